@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -102,16 +103,78 @@ void Summarise(Engine& engine, BatchResult& result) {
   result.medianF2 = Median(f2);
 }
 
+// The path with its links, "." and ".." resolved as far as it exists, so that two names of one file
+// compare equal.
+fs::path Resolved(const std::string& path) {
+  std::error_code failure;
+  const fs::path absolute = fs::absolute(path, failure);
+  if (failure) return fs::path(path).lexically_normal();
+  const fs::path resolved = fs::weakly_canonical(absolute, failure);
+  return failure ? absolute.lexically_normal() : resolved;
+}
+
+// The first of the paths that names anything already, a link that leads nowhere included; empty when none.
+std::string ExistingPath(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    std::error_code failure;
+    if (fs::exists(fs::symlink_status(path, failure))) return path;
+  }
+  return {};
+}
+
 }  // namespace
 
+std::vector<std::string> BatchOutputPaths(const BatchItem& item, const BatchOptions& /*options*/) {
+  return {item.outputBase + ".wav", item.outputBase + ".f0", item.outputBase + ".fr"};
+}
+
+bool FindOutputOverInput(const std::vector<BatchItem>& items, const BatchOptions& options,
+                         const std::vector<std::string>& extraOutputs, std::string& output, std::string& input) {
+  std::map<fs::path, std::string> inputs;  // resolved path -> as given
+  std::vector<std::string> linked;          // inputs with more than one name: a hard link may be an output
+  for (const BatchItem& item : items) {
+    std::error_code failure;
+    if (!fs::exists(item.input, failure)) continue;  // fails on its own as missing; nothing to lose
+    inputs.emplace(Resolved(item.input), item.input);
+    const auto links = fs::hard_link_count(item.input, failure);
+    if (!failure && links > 1) linked.push_back(item.input);
+  }
+  auto isInput = [&](const std::string& path) {
+    if (const auto found = inputs.find(Resolved(path)); found != inputs.end()) {
+      output = path;
+      input = found->second;
+      return true;
+    }
+    for (const std::string& candidate : linked) {
+      std::error_code failure;
+      if (fs::equivalent(path, candidate, failure) && !failure) {
+        output = path;
+        input = candidate;
+        return true;
+      }
+    }
+    return false;
+  };
+  for (const BatchItem& item : items) {
+    for (const std::string& path : BatchOutputPaths(item, options)) {
+      if (isInput(path)) return true;
+    }
+  }
+  for (const std::string& path : extraOutputs) {
+    if (!path.empty() && isInput(path)) return true;
+  }
+  return false;
+}
+
 bool CollectBatchItems(const std::vector<std::string>& inputs, const std::string& outputFolder,
-                       std::vector<BatchItem>& items, std::string& error) {
+                       std::vector<BatchItem>& items, std::string& errorFile, std::string& error) {
   items.clear();
   std::set<std::string> bases;
   auto add = [&](const fs::path& input, const fs::path& relative) {
     const std::string base = (fs::path(outputFolder) / relative).replace_extension().string();
     if (!bases.insert(base).second) {
-      error = "two inputs would write " + base + ".*: " + input.string();
+      errorFile = input.string();
+      error = "two inputs would write " + base + ".*";
       return false;
     }
     items.push_back({input.string(), base, true});
@@ -127,7 +190,8 @@ bool CollectBatchItems(const std::vector<std::string>& inputs, const std::string
         if (it->is_regular_file(failure) && IsAudioFileName(it->path())) found.push_back(it->path());
       }
       if (failure) {
-        error = "cannot list " + input + ": " + failure.message();
+        errorFile = input;
+        error = "cannot list the folder: " + failure.message();
         return false;
       }
       std::sort(found.begin(), found.end());
@@ -145,10 +209,20 @@ bool CollectBatchItems(const std::vector<std::string>& inputs, const std::string
   return true;
 }
 
-BatchResult AnalyseBatchItem(Settings& settings, const BatchItem& item) {
+BatchResult AnalyseBatchItem(Settings& settings, const BatchItem& item, const BatchOptions& options) {
   BatchResult result;
   result.input = item.input;
   result.outputBase = item.outputBase;
+  const std::vector<std::string> outputs = BatchOutputPaths(item, options);
+  // Checked before the work and again before the save, which replaces what is there.
+  auto refuseExisting = [&] {
+    if (options.force) return false;
+    const std::string existing = ExistingPath(outputs);
+    if (existing.empty()) return false;
+    result.error = existing + " exists already (-f replaces it)";
+    return true;
+  };
+  if (refuseExisting()) return result;
   try {
     // The Engine never records here; its input is a silent in-memory device.
     Engine engine(&settings, std::make_shared<VirtualWaveIn>());
@@ -163,6 +237,7 @@ BatchResult AnalyseBatchItem(Settings& settings, const BatchItem& item) {
       std::error_code ignored;  // a folder that cannot be made fails the save, with its message
       fs::create_directories(folder, ignored);
     }
+    if (refuseExisting()) return result;
     // The extension is given, so a dot in the base name is kept.
     engine.SaveFiles(item.outputBase + ".wav");
     Summarise(engine, result);
@@ -175,15 +250,15 @@ BatchResult AnalyseBatchItem(Settings& settings, const BatchItem& item) {
   return result;
 }
 
-std::vector<BatchResult> RunBatch(Settings& settings, const std::vector<BatchItem>& items, unsigned jobs,
-                                  const std::function<void(size_t, size_t)>& progress) {
+std::vector<BatchResult> RunBatch(Settings& settings, const std::vector<BatchItem>& items, const BatchOptions& options,
+                                  unsigned jobs, const std::function<void(size_t, size_t)>& progress) {
   std::vector<BatchResult> results(items.size());
   std::atomic<size_t> next{0};
   std::mutex reportLock;
   size_t done = 0;
   auto work = [&] {
     for (size_t i = next++; i < items.size(); i = next++) {
-      results[i] = AnalyseBatchItem(settings, items[i]);
+      results[i] = AnalyseBatchItem(settings, items[i], options);
       const std::lock_guard<std::mutex> hold(reportLock);
       ++done;
       if (progress) progress(done, items.size());

@@ -19,6 +19,20 @@ struct BatchItem {
   bool makeFolder = false; // the folder of outputBase is created when missing
 };
 
+// What the whole batch does beyond analysing and saving.
+struct BatchOptions {
+  bool force = false;  // replace existing outputs; without it an item whose output exists fails
+};
+
+// The files an item writes: <base>.wav, <base>.f0 and <base>.fr.
+std::vector<std::string> BatchOutputPaths(const BatchItem& item, const BatchOptions& options);
+
+// The first output (of the items' outputs and the extra ones, such as the summary) that is one of the
+// inputs, by path or by file (a symbolic or hard link, "dir/./x"), with that input; false when none is.
+// Writing it would replace a recording with its analysis copy.
+bool FindOutputOverInput(const std::vector<BatchItem>& items, const BatchOptions& options,
+                         const std::vector<std::string>& extraOutputs, std::string& output, std::string& input);
+
 struct BatchResult {
   std::string input;
   std::string outputBase;
@@ -33,17 +47,17 @@ struct BatchResult {
 
 // Files stay as given, with the output base OUTDIR/<name without extension>; folders are searched
 // through their subfolders for audio files by extension, and keep their layout below OUTDIR. False,
-// with the reason, for an input that does not exist or two inputs that would write the same base.
+// with the input concerned and the reason, for two inputs that would write the same base.
 bool CollectBatchItems(const std::vector<std::string>& inputs, const std::string& outputFolder,
-                       std::vector<BatchItem>& items, std::string& error);
+                       std::vector<BatchItem>& items, std::string& errorFile, std::string& error);
 
 // Analyses and saves one item; never throws: a failure is in the result.
-BatchResult AnalyseBatchItem(Settings& settings, const BatchItem& item);
+BatchResult AnalyseBatchItem(Settings& settings, const BatchItem& item, const BatchOptions& options);
 
 // All items on `jobs` threads (at least one); `progress` hears (items done, items in all) after each
 // item, on the thread that finished it, one call at a time. The results come in the items' order.
-std::vector<BatchResult> RunBatch(Settings& settings, const std::vector<BatchItem>& items, unsigned jobs,
-                                  const std::function<void(size_t, size_t)>& progress);
+std::vector<BatchResult> RunBatch(Settings& settings, const std::vector<BatchItem>& items, const BatchOptions& options,
+                                  unsigned jobs, const std::function<void(size_t, size_t)>& progress);
 
 // The summary table, one line per analysed item (comma-separated, a header line, a point as decimal
 // separator), written under a temporary name and renamed into place. False when it could not be.

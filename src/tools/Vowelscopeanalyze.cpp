@@ -27,8 +27,8 @@ namespace vowelscope {
 namespace {
 
 const char kUsage[] =
-    "usage: vowelscope-analyze [--settings FILE] INPUT [OUTPUT_BASE]\n"
-    "       vowelscope-analyze [--settings FILE] [-j N] [--summary TABLE.csv] -o OUTDIR INPUT|FOLDER...\n"
+    "usage: vowelscope-analyze [-f] [--settings FILE] INPUT [OUTPUT_BASE]\n"
+    "       vowelscope-analyze [-f] [--settings FILE] [-j N] [--summary TABLE.csv] -o OUTDIR INPUT|FOLDER...\n"
     "\n"
     "Analyses recordings as Vowelscope does after recording from the microphone, and saves each as a\n"
     "session that the program opens: BASE.wav (the sound in the recording format), BASE.f0 (the F0\n"
@@ -37,7 +37,10 @@ const char kUsage[] =
     "In the first form BASE is OUTPUT_BASE, or INPUT's own name beside it; an extension given with\n"
     "OUTPUT_BASE is replaced. In the second, every INPUT gives OUTDIR/<its name>, and every audio file\n"
     "found in a FOLDER and its subfolders gives OUTDIR/<folder name>/<its path below the folder>.\n"
-    "Every file is written under a temporary name and renamed into place when complete.\n"
+    "Missing output folders are created. Every file is written under a temporary name and renamed into\n"
+    "place when complete. An input is never replaced: an output that would be one of the inputs (by any\n"
+    "name or link) stops the run before any work, so a WAV input needs OUTPUT_BASE or -o. An existing\n"
+    "output is replaced only with -f; without it that input fails.\n"
     "\n"
     "INPUT may be any common audio file: WAV of any width (float and extensible too), FLAC, OGG/Vorbis,\n"
     "Opus, AIFF, MP3 where the installed libsndfile reads it. It is mixed to mono, resampled to 11025 Hz\n"
@@ -50,6 +53,7 @@ const char kUsage[] =
     "  -o, --output-dir OUTDIR\n"
     "                   analyse every INPUT and FOLDER given into OUTDIR (created when missing)\n"
     "  -j, --jobs N     analyse N files at a time (default: the number of processor cores)\n"
+    "  -f, --force      replace outputs that exist already (never an input)\n"
     "  --summary FILE   write a table of every analysed file: file, duration_s, voiced_share,\n"
     "                   median_f0_hz, median_f1_hz, median_f2_hz (comma-separated, with a header)\n"
     "  -h, --help       show this text\n"
@@ -61,7 +65,8 @@ const char kUsage[] =
     "  音声ファイルが壊れているか、途中で切れています。INPUT ends before its stated length\n"
     "  ファイルの保存に失敗しました。...               an output file could not be written\n"
     "The paths of the files written go to stdout, three lines per input, in the order of the inputs.\n"
-    "Exit status: 0 when every file was analysed and saved, 1 when any failed, 2 for a wrong command line.\n";
+    "Exit status: 0 when every file was analysed and saved, 1 when any failed, 2 when nothing was done (a\n"
+    "wrong command line, an output that is an input, two inputs with one output).\n";
 
 const char* const kSettingsMissing = "設定ファイルが見つかりません。";
 const char* const kSummaryFailed = "ファイルの保存に失敗しました。保存先が書き込み可能か、空き容量が十分か確認してください。";
@@ -73,7 +78,22 @@ struct Options {
   std::string settingsFile;
   std::string summaryFile;
   unsigned jobs = 0;         // 0: the number of cores
+  bool force = false;         // replace existing outputs
   bool help = false;
+};
+
+const char kProgram[] = "vowelscope-analyze";
+
+// Every message on stderr names the program and the file it is about, as compilers and shell tools do.
+void Say(const std::string& file, const std::string& message) {
+  std::fprintf(stderr, "%s: %s: %s\n", kProgram, file.c_str(), message.c_str());
+}
+
+// A failure that ends the run before or instead of the analyses, with the exit status to give.
+struct Stop {
+  std::string file;
+  std::string message;
+  int status;
 };
 
 // The value of an option given as "--name VALUE" or "--name=VALUE"; false when it is not this option.
@@ -103,6 +123,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     std::string value;
     if (arg == "-h" || arg == "--help") {
       options.help = true;
+    } else if (arg == "-f" || arg == "--force") {
+      options.force = true;
     } else if (OptionValue(argc, argv, i, nullptr, "--settings", value, error)) {
       options.settingsFile = value;
     } else if (OptionValue(argc, argv, i, "-o", "--output-dir", value, error)) {
@@ -151,7 +173,7 @@ std::unique_ptr<Settings> LoadSettings(const Options& options) {
   if (options.settingsFile.empty()) {
     settings = std::make_unique<Settings>();
   } else {
-    if (!FileExists(options.settingsFile)) throw Error(kSettingsMissing);
+    if (!FileExists(options.settingsFile)) throw Stop{options.settingsFile, kSettingsMissing, 2};
     settings = std::make_unique<Settings>(options.settingsFile);
   }
   settings->Load();  // a missing file leaves the defaults, as in the program
@@ -171,20 +193,30 @@ void DrawBar(size_t done, size_t total) {
 // whole path leads the line instead.
 std::string FirstLine(const std::string& message) { return message.substr(0, message.find('\n')); }
 
-// 0 when every input was analysed and saved, 1 otherwise; throws Error for a failure before the first.
+// 0 when every input was analysed and saved, 1 otherwise; throws Stop for a failure before the first.
 int Analyze(const Options& options) {
   const std::unique_ptr<Settings> settings = LoadSettings(options);
   std::vector<BatchItem> items;
   if (options.outputFolder.empty()) {
-    items.push_back({options.inputs.front(), ChangeExtension(options.output, "")});
+    items.push_back({options.inputs.front(), ChangeExtension(options.output, ""), true});
   } else {
-    std::string error;
-    if (!CollectBatchItems(options.inputs, options.outputFolder, items, error)) throw Error(error);
+    std::string file, error;
+    if (!CollectBatchItems(options.inputs, options.outputFolder, items, file, error)) throw Stop{file, error, 2};
+  }
+  BatchOptions batch;
+  batch.force = options.force;
+  // An input is never replaced, whatever the options: its analysis copy would take its place.
+  std::string output, input;
+  if (FindOutputOverInput(items, batch, {options.summaryFile}, output, input)) {
+    throw Stop{output, "is the input " + input + "; give another output (OUTPUT_BASE or -o OUTDIR)", 2};
+  }
+  if (!options.summaryFile.empty() && !options.force && FileExists(options.summaryFile)) {
+    throw Stop{options.summaryFile, "exists already (-f replaces it)", 2};
   }
   const unsigned jobs = options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
   const bool drawBar = platform::IsTerminal(stderr);
   const std::vector<BatchResult> results =
-      RunBatch(*settings, items, jobs, [&](size_t done, size_t total) {
+      RunBatch(*settings, items, batch, jobs, [&](size_t done, size_t total) {
         if (drawBar) DrawBar(done, total);
       });
 
@@ -197,16 +229,14 @@ int Analyze(const Options& options) {
     for (const char* ext : {".wav", ".f0", ".fr"}) std::printf("%s%s\n", result.outputBase.c_str(), ext);
   }
   for (const BatchResult& result : results) {
-    if (result.ok) continue;
-    // With one input the message stands alone, as the program shows it.
-    if (results.size() == 1) {
-      std::fprintf(stderr, "%s\n", FirstLine(result.error).c_str());
-    } else {
-      std::fprintf(stderr, "%s: %s\n", result.input.c_str(), FirstLine(result.error).c_str());
-    }
+    if (!result.ok) Say(result.input, FirstLine(result.error));
   }
-  if (results.size() > 1 && failed > 0) std::fprintf(stderr, "%d of %zu files failed\n", failed, results.size());
-  if (!options.summaryFile.empty() && !WriteBatchSummary(options.summaryFile, results)) throw Error(kSummaryFailed);
+  if (results.size() > 1 && failed > 0) {
+    std::fprintf(stderr, "%s: %d of %zu files failed\n", kProgram, failed, results.size());
+  }
+  if (!options.summaryFile.empty() && !WriteBatchSummary(options.summaryFile, results)) {
+    throw Stop{options.summaryFile, kSummaryFailed, 1};
+  }
   return failed > 0 ? 1 : 0;
 }
 
@@ -230,12 +260,15 @@ int main(int argc, char** argv) {
   platform::ReturnLargeBlocksAtOnce(128 * 1024);
   try {
     return Analyze(options);
+  } catch (const Stop& stop) {
+    Say(stop.file, stop.message);
+    return stop.status;
   } catch (const Error& failure) {
-    std::fprintf(stderr, "%s\n", failure.what());
+    std::fprintf(stderr, "%s: %s\n", kProgram, failure.what());
     return 1;
   } catch (const std::bad_alloc&) {
     // A recording too long for this machine's memory ends with the message, not an abort.
-    std::fprintf(stderr, "%s\n", "メモリの確保に失敗しました。");
+    std::fprintf(stderr, "%s: %s\n", kProgram, "メモリの確保に失敗しました。");
     return 1;
   }
   return 0;

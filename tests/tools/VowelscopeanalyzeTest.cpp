@@ -108,14 +108,15 @@ TEST_F(VowelscopeanalyzeTest, SessionFilesMatchWhatTheEngineRecordsFromTheSameSa
   engine->SaveFiles((dir / "engine.wav").string());
   ASSERT_GT(ReadFile((dir / "engine.fr").string()).size(), 0u);
 
-  // Into another base, then beside the input (which is rewritten with the same sound).
+  // Into another base, then beside an input of another format (FLAC keeps the samples as they are).
   const Outcome named =
       RunTool(dir, "--settings " + Quote(settingsFile) + " " + Quote(dir / "take.wav") + " " + Quote(dir / "out"));
   ASSERT_EQ(named.status, 0) << named.err;
-  const Outcome beside = RunTool(dir, "--settings=" + settingsFile.string() + " " + Quote(dir / "take.wav"));
+  ASSERT_TRUE(soxfiles::Convert(samples, 11025, "", dir / "lossless.flac"));
+  const Outcome beside = RunTool(dir, "--settings=" + settingsFile.string() + " " + Quote(dir / "lossless.flac"));
   ASSERT_EQ(beside.status, 0) << beside.err;
 
-  for (const char* base : {"out", "take"}) {
+  for (const char* base : {"out", "lossless"}) {
     SCOPED_TRACE(base);
     EXPECT_EQ(ReadFile((dir / (std::string(base) + ".wav")).string()), wav);
     EXPECT_EQ(ReadFile((dir / (std::string(base) + ".f0")).string()), ReadFile((dir / "engine.f0").string()));
@@ -149,10 +150,8 @@ TEST_F(VowelscopeanalyzeTest, FailuresGiveTheProgramsMessageAndANonZeroStatus) {
       {"missing input", settings + Quote(dir / "none.wav"), 1, "音声ファイルが見つかりません。"},
       {"output folder is a file", settings + Quote(dir / "good.wav") + " " + Quote(dir / "plain" / "x"), 1,
        "ファイルの保存に失敗しました。"},
-      {"output folder missing", settings + Quote(dir / "good.wav") + " " + Quote(dir / "gone" / "x"), 1,
-       "ファイルの保存に失敗しました。"},
-      {"missing settings file", "--settings " + Quote(dir / "none.ini") + " " + Quote(dir / "good.wav"), 1,
-       "設定ファイルが見つかりません。"},
+      {"missing settings file", "--settings " + Quote(dir / "none.ini") + " " + Quote(dir / "good.wav"), 2,
+       "vowelscope-analyze: " + (dir / "none.ini").string() + ": 設定ファイルが見つかりません。"},
       {"no input", settings, 2, "no input file given"},
       {"unknown option", "--fast " + Quote(dir / "good.wav"), 2, "unknown option --fast"},
       {"several inputs without a folder", Quote(dir / "good.wav") + " " + Quote(dir / "wide.wav") + " x", 2,
@@ -176,13 +175,94 @@ TEST_F(VowelscopeanalyzeTest, FailuresGiveTheProgramsMessageAndANonZeroStatus) {
   EXPECT_NE(help.out.find("--settings FILE"), std::string::npos);
 }
 
+// "vowelscope-analyze take.wav" replaced the recording with its 11025 Hz mono copy. An output that is
+// an input, under any of its names, stops the run before any work, -f or not.
+TEST_F(VowelscopeanalyzeTest, AnOutputThatIsAnInput_UnderAnyName_StopsTheRunAndLeavesTheInputAlone) {
+  const std::vector<int16_t> samples = Voice(6000);
+  ASSERT_TRUE(soxfiles::Convert(samples, 11025, "-r 44100 -c 2", dir / "take.wav"));
+  const std::string original = ReadFile(dir / "take.wav");
+  fs::create_symlink(dir / "take.wav", dir / "link.wav");
+  fs::create_hard_link(dir / "take.wav", dir / "hard.wav");
+  ASSERT_TRUE(soxfiles::Convert(samples, 11025, "", dir / "other.flac"));
+  const std::string take = Quote(dir / "take.wav");
+
+  struct Case {
+    const char* what;
+    std::string arguments;
+    fs::path output;  // the output named in the message
+  };
+  const std::vector<Case> cases = {
+      {"beside itself", take, dir / "take.wav"},
+      {"beside itself, forced", "-f " + take, dir / "take.wav"},
+      {"its own base", take + " " + Quote(dir / "take"), dir / "take.wav"},
+      {"its own name as the base", "--force " + take + " " + Quote(dir / "take.wav"), dir / "take.wav"},
+      {"through a dot folder", Quote(dir / "." / "take.wav") + " " + Quote(dir / "take"), dir / "take.wav"},
+      {"a symbolic link as the input", Quote(dir / "link.wav") + " " + Quote(dir / "take"), dir / "take.wav"},
+      {"a symbolic link as the output", "-f " + take + " " + Quote(dir / "link"), dir / "link.wav"},
+      {"a hard link as the output", "-f " + take + " " + Quote(dir / "hard"), dir / "hard.wav"},
+      {"the output folder holds it", "-f -o " + Quote(dir) + " " + take, dir / "take.wav"},
+      {"another input's output", "-o " + Quote(dir / "o") + " " + Quote(dir / "c") + " " + Quote(dir / "o" / "c" / "other.wav"),
+       dir / "o" / "c" / "other.wav"},
+      {"the summary", "--summary " + Quote(dir / "other.flac") + " -o " + Quote(dir / "out") + " " +
+       Quote(dir / "other.flac"), dir / "other.flac"},
+  };
+  fs::create_directories(dir / "c");
+  fs::create_directories(dir / "o" / "c");
+  ASSERT_TRUE(soxfiles::Convert(samples, 11025, "", dir / "c" / "other.flac"));
+  ASSERT_TRUE(soxfiles::Convert(samples, 11025, "", dir / "o" / "c" / "other.wav"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome outcome = RunTool(dir, c.arguments);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err.rfind("vowelscope-analyze: " + c.output.string() + ": is the input ", 0), 0u) << outcome.err;
+    EXPECT_EQ(ReadFile(dir / "take.wav"), original);
+    for (const char* left : {"take.f0", "take.fr", "link.f0", "hard.f0", "out", "other.f0", "o/other.f0", "o/c/other.f0"}) {
+      EXPECT_FALSE(fs::exists(dir / left)) << left << ": nothing is done";
+    }
+  }
+  EXPECT_TRUE(fs::is_symlink(dir / "link.wav"));
+  EXPECT_EQ(fs::hard_link_count(dir / "take.wav"), 2u);
+}
+
+// Any existing file of an output's name was replaced without a word. Without -f that input fails, named,
+// and the others go on; with -f it is replaced. Missing output folders are made.
+TEST_F(VowelscopeanalyzeTest, ExistingOutputs_FailTheirInputWithoutForce_AndAreReplacedWithIt) {
+  const std::vector<int16_t> samples = Voice(6000);
+  ASSERT_TRUE(soxfiles::Convert(samples, 11025, "", dir / "a.flac"));
+  ASSERT_TRUE(soxfiles::Convert(samples, 11025, "", dir / "b.flac"));
+  fs::create_directories(dir / "out");
+  WriteFile(dir / "out" / "a.f0", "kept\n");
+  const std::string inputs = Quote(dir / "a.flac") + " " + Quote(dir / "b.flac");
+
+  const Outcome kept = RunTool(dir, "-o " + Quote(dir / "out") + " " + inputs);
+  EXPECT_EQ(kept.status, 1);
+  EXPECT_NE(kept.err.find("vowelscope-analyze: " + (dir / "a.flac").string() + ": " + (dir / "out" / "a.f0").string() +
+                          " exists already (-f replaces it)"),
+            std::string::npos) << kept.err;
+  EXPECT_EQ(ReadFile(dir / "out" / "a.f0"), "kept\n");
+  EXPECT_FALSE(fs::exists(dir / "out" / "a.wav"));
+  EXPECT_TRUE(fs::exists(dir / "out" / "b.fr"));
+
+  // The first form, into folders that do not exist yet; then again over its own outputs.
+  const std::string single = Quote(dir / "a.flac") + " " + Quote(dir / "new" / "sub" / "a");
+  EXPECT_EQ(RunTool(dir, single).status, 0);
+  const Outcome again = RunTool(dir, single);
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.err.find("exists already (-f replaces it)"), std::string::npos) << again.err;
+
+  const Outcome forced = RunTool(dir, "-f -o " + Quote(dir / "out") + " " + inputs);
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(ReadFile(dir / "out" / "a.f0"), ReadFile(dir / "new" / "sub" / "a.f0"));
+}
+
 // A named pipe as the input blocked the tool in its open for ever.
 TEST_F(VowelscopeanalyzeTest, NamedPipeAsInput_IsRefusedAtOnceWithItsMessage) {
   const fs::path fifo = dir / "pipe.wav";
   ASSERT_TRUE(fifotest::MakeFifo(fifo.string()));
   bool returned = false;
   const Outcome outcome = fifotest::RunAgainstFifo(
-      fifo.string(), [&] { return RunTool(dir, "--settings " + Quote(settingsFile) + " " + Quote(fifo)); }, returned);
+      fifo.string(), [&] { return RunTool(dir, "--settings " + Quote(settingsFile) + " " + Quote(fifo) + " " + Quote(dir / "out")); },
+      returned);
   EXPECT_TRUE(returned) << "the tool blocked on the pipe";
   EXPECT_EQ(outcome.status, 1);
   EXPECT_NE(outcome.err.find("通常のファイルではないため読み込めません。"), std::string::npos) << outcome.err;
@@ -197,14 +277,15 @@ TEST_F(VowelscopeanalyzeTest, SettingsOutsideTheDialogRanges_AreClamped_AndGiveA
                            "[Formant]\nOrder=-5\n[F0]\nFrameShift=-10\nMinFrequency=900\nMaxFrequency=100\n"}) {
     SCOPED_TRACE(file);
     WriteFile(settingsFile.string(), file);
-    const Outcome outcome = RunTool(dir, "--settings " + Quote(settingsFile) + " " + Quote(dir / "take.wav"));
+    const Outcome outcome =
+        RunTool(dir, "-f --settings " + Quote(settingsFile) + " " + Quote(dir / "take.wav") + " " + Quote(dir / "out"));
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     // A frame shift of 1 ms: one F0 frame per 11 samples, true times in the first column.
-    const std::string f0 = ReadFile((dir / "take.f0").string());
+    const std::string f0 = ReadFile((dir / "out.f0").string());
     EXPECT_EQ(static_cast<size_t>(std::count(f0.begin(), f0.end(), '\n')), (samples.size() + 10) / 11);
     EXPECT_EQ(f0.substr(0, 2), "0\t");
     EXPECT_NE(f0.find("\r\n1\t"), std::string::npos);
-    const std::string fr = ReadFile((dir / "take.fr").string());
+    const std::string fr = ReadFile((dir / "out.fr").string());
     EXPECT_EQ(static_cast<size_t>(std::count(fr.begin(), fr.end(), '\n')), (samples.size() + 274) / 275);
   }
 }
@@ -272,8 +353,9 @@ TEST_F(VowelscopeanalyzeTest, SeveralInputsAndAFolder_InAnyFormat_MatchTheRecord
   // Two inputs that would write the same session are refused before anything runs.
   const Outcome clash = RunTool(dir, "-o " + Quote(dir / "out2") + " " + Quote(dir / "mono.wav") + " " +
                                          Quote(dir / "mono.wav"));
-  EXPECT_EQ(clash.status, 1);
-  EXPECT_NE(clash.err.find("two inputs would write"), std::string::npos) << clash.err;
+  EXPECT_EQ(clash.status, 2);
+  EXPECT_NE(clash.err.find("vowelscope-analyze: " + (dir / "mono.wav").string() + ": two inputs would write"),
+            std::string::npos) << clash.err;
   EXPECT_FALSE(fs::exists(dir / "out2" / "mono.f0"));
 }
 
