@@ -111,7 +111,7 @@ Baselines MeasureBaselines(const std::string& dir) {
   const std::string shortFile = dir + "/short.wav";
   WriteWave(shortFile, Speech(0.5));
   baselines.idle = MeasureApart(std::string(VOWELSCOPE_ANALYZE) + " --help >/dev/null");
-  baselines.loaded = MeasureApart(std::string(VOWELSCOPE_ANALYZE) + " -o '" + dir + "/short' '" + shortFile + "' >/dev/null");
+  baselines.loaded = MeasureApart(std::string(VOWELSCOPE_ANALYZE) + " -f -o '" + dir + "/short' '" + shortFile + "' >/dev/null");
   return baselines;
 }
 
@@ -137,8 +137,8 @@ bool ParallelFigures(const std::string& dir, const Baselines& baselines, const R
   }
   RunFigures one, two;
   for (int run = 0; run < 2; ++run) {
-    const RunFigures a = MeasureApart(std::string(VOWELSCOPE_ANALYZE) + " -j 1 -o '" + dir + "/j1'" + inputs + " >/dev/null");
-    const RunFigures b = MeasureApart(std::string(VOWELSCOPE_ANALYZE) + " -j 2 -o '" + dir + "/j2'" + inputs + " >/dev/null");
+    const RunFigures a = MeasureApart(std::string(VOWELSCOPE_ANALYZE) + " -f -j 1 -o '" + dir + "/j1'" + inputs + " >/dev/null");
+    const RunFigures b = MeasureApart(std::string(VOWELSCOPE_ANALYZE) + " -f -j 2 -o '" + dir + "/j2'" + inputs + " >/dev/null");
     if (a.seconds < 0 || b.seconds < 0) return false;
     if (one.seconds < 0 || a.seconds < one.seconds) one = a;
     if (two.seconds < 0 || b.seconds < two.seconds) two = b;
@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
 
   double ours = 1e30;
   for (int run = 0; run < 3; ++run) {
-    const double s = SecondsOf(std::string(VOWELSCOPE_ANALYZE) + " '" + dir + "/speech.wav' '" + dir + "/out' >/dev/null");
+    const double s = SecondsOf(std::string(VOWELSCOPE_ANALYZE) + " -f '" + dir + "/speech.wav' '" + dir + "/out' >/dev/null");
     if (s < 0) {
       std::printf("vowelscope-analyze failed\n");
       return 1;
@@ -210,7 +210,7 @@ int main(int argc, char** argv) {
   }
   const Baselines baselines = MeasureBaselines(dir);
   const RunFigures tenMinutes =
-      MeasureApart(std::string(VOWELSCOPE_ANALYZE) + " -o '" + dir + "/memory' '" + dir + "/speech.wav' >/dev/null");
+      MeasureApart(std::string(VOWELSCOPE_ANALYZE) + " -f -o '" + dir + "/memory' '" + dir + "/speech.wav' >/dev/null");
   if (!ParallelFigures(dir, baselines, tenMinutes)) std::printf("vowelscope-analyze failed on the forty files\n");
   std::system(("rm -rf '" + dir + "'").c_str());
   return 0;
