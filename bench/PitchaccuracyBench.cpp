@@ -1,45 +1,56 @@
-// Pitch accuracy on voices with known truth (tests/analysis/Voices.h): for each starting F0 from 70 to
-// 500 Hz, five vowels of 1.2 s each, gliding up four semitones with 30 cents of vibrato, 0.5 % jitter and
-// 4 % shimmer. Printed per starting F0, for the frames that lie wholly inside the sound:
-//   voiced  share of frames scoring >= 0.7 (what the chart draws);
-//   gross   share of those frames more than 20 % off the truth;
-//   halved  share of those frames at half the truth (0.4 .. 0.6 of it);
-//   cents   median error of the others, in cents.
-// Columns: the whole-lag search (the direct formula: best lag + 0.00008 per Hz), the analyzer, and the
-// peer's "To Pitch (ac)" when praat is installed (its voiced frames are those it gives a pitch).
-// Then the highest score over silence, white noise and a fricative-like burst.
+// Pitch accuracy on voices with known truth, clean and as real recordings bring them.
+//
+// 1. Clean voices from 70 to 500 Hz (tests/analysis/Voices.h: five vowels of 1.2 s each, gliding up four
+//    semitones with 30 cents of vibrato, 0.5 % jitter, 4 % shimmer), one F0 analysis of the whole sound:
+//    voiced share (score >= 0.7, what the chart draws), gross errors (> 20 % off), halved, median cents;
+//    the whole-lag search (the direct formula) beside the analyzer and, when installed, praat's
+//    "To Pitch (ac)".
+// 2. A man's, a woman's and a child's voice cut into words with pauses, through the conditions of
+//    tests/support/Voiceconditions.h, analysed as a finished take is (the F0 pass with the settings'
+//    defaults: 10 ms, 60 .. 1000 Hz, 35 dB). Per source, speaker and condition, over the frames whose
+//    analysis window lies wholly in speech or wholly in a pause:
+//      found  voiced frames drawn (%)          false  pause frames drawn (%)
+//      gross  drawn voiced frames > 20 % off   oct    of them at 1/2, 2 or 3 times the truth
+//      cents  median error of the others
+//    The "before" columns are the analysis as it was before the voicing and sub-harmonic checks
+//    (measured once on these voices, kept below); praat beside them when it is installed.
+// 3. Sounds without a voice alone (a noise floor, DC, hum, noise): the share of frames drawn.
+// 4. Speed of the F0 pass over all the voices of part 2, in multiples of real time.
 
 #include <algorithm>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "Benchwave.h"
 #include "Fzeroreference.h"
 #include "Signals.h"
-#include "Benchwave.h"
 #include "Voices.h"
 #include "analysis/Fzero.h"
+#include "analysis/Fzeropass.h"
 #include "analysis/Soundstreamwindowing.h"
 #include "sound/Soundmemorystream.h"
+#include "support/Voiceconditions.h"
 
 using namespace vowelscope;
+namespace tv = vowelscope::testvoices;
 namespace {
 
 constexpr unsigned kHop = 110;
 constexpr int kMinHz = 60;
 constexpr int kMaxHz = 1000;
+constexpr unsigned kHalfWindow = 11025 / kMinHz;  // the analysis frame reaches this far either side
 
 struct Track {
   std::vector<double> frequency;  // 0: no pitch
   std::vector<double> score;
-};
-
-struct Figures {
-  double voiced = 0.0, gross = 0.0, halved = 0.0, cents = 0.0;
 };
 
 Track WholeLag(std::vector<int16_t>& samples) {
@@ -74,9 +85,20 @@ Track Analyzer(std::vector<int16_t>& samples) {
   return t;
 }
 
-bool HavePraat() { return std::system("command -v praat >/dev/null 2>&1") == 0; }
+// The take's F0 as the program computes it after a recording.
+Track Pass(const std::vector<int16_t>& samples) {
+  ProgressCallbackContainer progress;
+  auto result = RunFZeroPass(samples.data(), static_cast<unsigned>(samples.size()), testsignals::MonoFormat(),
+                             FZeroPassSettings{}, progress);
+  Track t;
+  for (const auto& v : result->values) {
+    t.frequency.push_back(v.frequency);
+    t.score.push_back(v.score);
+  }
+  return t;
+}
 
-using bench::WriteWave;
+bool HavePraat() { return std::system("command -v praat >/dev/null 2>&1") == 0; }
 
 // The peer's pitch at the centre of each of our frames (frame k centred at k * hop).
 Track Praat(const std::vector<int16_t>& samples, unsigned frames) {
@@ -86,7 +108,7 @@ Track Praat(const std::vector<int16_t>& samples, unsigned frames) {
   const std::string wav = std::string(folder) + "/voice.wav";
   const std::string script = std::string(folder) + "/pitch.praat";
   const std::string output = std::string(folder) + "/pitch.txt";
-  WriteWave(wav, samples);
+  bench::WriteWave(wav, samples);
   {
     std::ofstream s(script);
     s << "sound = Read from file: \"" << wav << "\"\n"
@@ -110,8 +132,21 @@ Track Praat(const std::vector<int16_t>& samples, unsigned frames) {
   return t;
 }
 
-Figures Measure(const Track& t, const voices::Voice& voice) {
-  Figures fig;
+bool Drawn(const Track& t, size_t i) { return i < t.frequency.size() && t.score[i] >= 0.7 && t.frequency[i] > 0.0; }
+
+// Part 1: the clean sweep.
+struct SweepFigures {
+  double voiced = 0.0, gross = 0.0, halved = 0.0, cents = 0.0;
+};
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0.0;
+  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+  return v[v.size() / 2];
+}
+
+SweepFigures MeasureSweep(const Track& t, const voices::Voice& voice) {
+  SweepFigures fig;
   std::vector<double> cents;
   unsigned inside = 0, voiced = 0, gross = 0, halved = 0;
   const size_t frames = t.frequency.size();
@@ -119,8 +154,7 @@ Figures Measure(const Track& t, const voices::Voice& voice) {
     ++inside;
     if (t.score[i] < 0.7) continue;
     ++voiced;
-    const double truth = voice.F0At(static_cast<double>(i * kHop));
-    const double ratio = t.frequency[i] / truth;
+    const double ratio = t.frequency[i] / voice.F0At(static_cast<double>(i * kHop));
     if (std::fabs(ratio - 1.0) > 0.2) {
       ++gross;
       if (ratio > 0.4 && ratio < 0.6) ++halved;
@@ -131,63 +165,232 @@ Figures Measure(const Track& t, const voices::Voice& voice) {
   fig.voiced = 100.0 * voiced / std::max(1u, inside);
   fig.gross = 100.0 * gross / std::max(1u, voiced);
   fig.halved = 100.0 * halved / std::max(1u, voiced);
-  if (!cents.empty()) {
-    std::nth_element(cents.begin(), cents.begin() + cents.size() / 2, cents.end());
-    fig.cents = cents[cents.size() / 2];
+  fig.cents = Median(cents);
+  return fig;
+}
+
+// Part 2: a take with pauses.
+struct Figures {
+  unsigned voicedFrames = 0, found = 0, pauseFrames = 0, falseDrawn = 0, gross = 0, octave = 0;
+  std::vector<double> cents;
+
+  void Add(const Figures& o) {
+    voicedFrames += o.voicedFrames;
+    found += o.found;
+    pauseFrames += o.pauseFrames;
+    falseDrawn += o.falseDrawn;
+    gross += o.gross;
+    octave += o.octave;
+    cents.insert(cents.end(), o.cents.begin(), o.cents.end());
+  }
+};
+
+Figures Measure(const Track& t, const std::vector<float>& truth) {
+  Figures fig;
+  for (size_t i = 0; i < t.frequency.size(); ++i) {
+    const size_t centre = i * kHop;
+    if (centre < kHalfWindow || centre + kHalfWindow >= truth.size()) continue;
+    bool anyVoiced = false, anyPause = false;
+    for (size_t n = centre - kHalfWindow; n <= centre + kHalfWindow; n += 5) {
+      (truth[n] > 0.0f ? anyVoiced : anyPause) = true;
+    }
+    if (anyVoiced && anyPause) continue;  // the window straddles a word's edge
+    if (anyPause) {
+      ++fig.pauseFrames;
+      if (Drawn(t, i)) ++fig.falseDrawn;
+      continue;
+    }
+    ++fig.voicedFrames;
+    if (!Drawn(t, i)) continue;
+    ++fig.found;
+    const double ratio = t.frequency[i] / truth[centre];
+    if (std::fabs(ratio - 1.0) > 0.2) {
+      ++fig.gross;
+      for (double multiple : {0.5, 2.0, 3.0}) {
+        if (std::fabs(ratio / multiple - 1.0) < 0.1) ++fig.octave;
+      }
+    } else {
+      fig.cents.push_back(std::fabs(1200.0 * std::log2(ratio)));
+    }
   }
   return fig;
 }
 
-void PrintFigures(const Figures& f) {
-  std::printf(" | %5.1f %5.1f %5.1f %6.2f", f.voiced, f.gross, f.halved, f.cents);
+double Share(unsigned part, unsigned whole) { return whole == 0 ? 0.0 : 100.0 * part / whole; }
+
+std::string Row(const Figures& f) {
+  char text[80];
+  std::snprintf(text, sizeof text, "%5.1f %5.1f %5.1f %5.1f %5.1f", Share(f.found, f.voicedFrames),
+                Share(f.falseDrawn, f.pauseFrames), Share(f.gross, f.found), Share(f.octave, f.found),
+                Median(f.cents));
+  return text;
 }
 
-double HighestScore(std::vector<int16_t> samples, bool wholeLag) {
-  Track t = wholeLag ? WholeLag(samples) : Analyzer(samples);
-  double best = 0.0;
-  for (double s : t.score) best = std::max(best, s);
-  return best;
+struct Condition {
+  const char* name;
+  std::function<bool(tv::Conditioned&)> apply;  // false: not available here (lame missing)
+};
+
+std::vector<Condition> Conditions() {
+  return {
+      {"clean, floor 50 dB", [](tv::Conditioned& v) { tv::AddNoiseFloor(v, 50.0); return true; }},
+      {"floor 35 dB", [](tv::Conditioned& v) { tv::AddNoiseFloor(v, 35.0); return true; }},
+      {"floor 55 dB", [](tv::Conditioned& v) { tv::AddNoiseFloor(v, 55.0); return true; }},
+      {"DC 1.5 %", [](tv::Conditioned& v) { tv::AddNoiseFloor(v, 50.0); tv::AddDcOffset(v, 0.015); return true; }},
+      {"hum 50 Hz -30 dB", [](tv::Conditioned& v) { tv::AddNoiseFloor(v, 50.0); tv::AddHum(v, 50.0, 30.0); return true; }},
+      {"hum 60 Hz -30 dB", [](tv::Conditioned& v) { tv::AddNoiseFloor(v, 50.0); tv::AddHum(v, 60.0, 30.0); return true; }},
+      {"breath -25 dB", [](tv::Conditioned& v) { tv::AddBreath(v, 25.0); tv::AddNoiseFloor(v, 50.0); return true; }},
+      {"creak (last 25 %)", [](tv::Conditioned& v) { tv::AddCreak(v, 0.25); tv::AddNoiseFloor(v, 50.0); return true; }},
+      {"white 20 dB SNR", [](tv::Conditioned& v) { tv::AddWhiteNoise(v, 20.0); return true; }},
+      {"white 10 dB SNR", [](tv::Conditioned& v) { tv::AddWhiteNoise(v, 10.0); return true; }},
+      {"babble 20 dB SNR", [](tv::Conditioned& v) { tv::AddBabble(v, 20.0); return true; }},
+      {"babble 10 dB SNR", [](tv::Conditioned& v) { tv::AddBabble(v, 10.0); return true; }},
+      {"room, RT60 0.4 s", [](tv::Conditioned& v) { tv::AddReverberation(v, 0.4); tv::AddNoiseFloor(v, 50.0); return true; }},
+      {"phone 300-3400 Hz", [](tv::Conditioned& v) { tv::AddNoiseFloor(v, 50.0); tv::PhoneBand(v); return true; }},
+      {"MP3 64 kbit/s", [](tv::Conditioned& v) { tv::AddNoiseFloor(v, 50.0); return tv::Mp3(v, 64); }},
+  };
+}
+
+// The analysis before the voicing and sub-harmonic checks, measured once on these voices (all speakers
+// together): found, false, gross, oct, cents.
+const std::map<std::string, const char*> kBefore = {
+    {"clean, floor 50 dB", " 99.3   0.0   0.0   0.0   2.7"},
+    {"floor 35 dB", " 99.3   4.2   0.0   0.0   2.6"},
+    {"floor 55 dB", " 99.3   0.0   0.0   0.0   2.7"},
+    {"DC 1.5 %", " 99.3   4.2   0.0   0.0   2.7"},
+    {"hum 50 Hz -30 dB", " 99.3 100.0   0.0   0.0   2.7"},
+    {"hum 60 Hz -30 dB", " 99.3 100.0   0.0   0.0   2.7"},
+    {"breath -25 dB", " 99.3   0.0   0.0   0.0   2.7"},
+    {"creak (last 25 %)", " 85.7   2.4   1.9   0.3   3.0"},
+    {"white 20 dB SNR", " 99.3   0.0   0.0   0.0   2.7"},
+    {"white 10 dB SNR", " 99.1   0.0   0.0   0.0   3.4"},
+    {"babble 20 dB SNR", " 99.3  75.5   0.0   0.0   2.9"},
+    {"babble 10 dB SNR", " 99.1  75.6   0.0   0.0   4.6"},
+    {"room, RT60 0.4 s", " 99.2  28.6   0.0   0.0   3.0"},
+    {"phone 300-3400 Hz", " 99.4   0.0   3.6   3.6   2.7"},
+    {"MP3 64 kbit/s", " 99.3   0.0   0.0   0.0   2.7"},
+};
+
+// The same for the sounds without a voice: frames drawn (%).
+const std::map<std::string, double> kBeforeAlone = {
+    {"silence", 0.0},
+    {"noise floor 1 % of full scale", 3.7},
+    {"DC 1.5 % with a floor", 3.7},
+    {"hum 50 Hz, 3 % of full scale", 100.0},
+    {"hum 60 Hz with a floor", 99.7},
+    {"white noise 10 % of full scale", 3.7},
+    {"breath", 0.0},
+};
+
+// A take of a speaker: the rising vowels cut into words of 0.6 s with pauses of 0.4 s.
+tv::Conditioned Take(double f0, unsigned seed) {
+  const voices::Voice voice = voices::RisingVowels(f0, 0.9, seed);
+  tv::Conditioned take{voice.samples, voice.f0, {}};
+  tv::InsertPauses(take, 0.6, 0.4);
+  return take;
 }
 
 }  // namespace
 
 int main() {
   const bool praat = HavePraat();
-  std::printf("Pitch on synthetic voices (five vowels x 1.2 s, glide +4 semitones, vibrato 30 cents, jitter 0.5 %%)\n");
+  std::printf("1. Clean voices (five vowels x 1.2 s, glide +4 semitones, vibrato 30 cents, jitter 0.5 %%)\n");
   std::printf("per column: voiced %% | gross %% | halved %% | median cents\n\n");
   std::printf("  F0 Hz |        whole-lag search       |           analyzer            %s\n",
               praat ? "|      praat To Pitch (ac)" : "");
-  double worstGross = 0.0, worstHalved = 0.0, worstCents = 0.0;
   for (double f0 : {70.0, 85.0, 110.0, 140.0, 175.0, 220.0, 260.0, 300.0, 360.0, 430.0, 500.0}) {
     auto voice = voices::RisingVowels(f0, 1.2, static_cast<unsigned>(f0));
-    const Figures old = Measure(WholeLag(voice.samples), voice);
-    const Figures now = Measure(Analyzer(voice.samples), voice);
-    worstGross = std::max(worstGross, now.gross);
-    worstHalved = std::max(worstHalved, now.halved);
-    worstCents = std::max(worstCents, now.cents);
     std::printf("  %5.0f", f0);
-    PrintFigures(old);
-    PrintFigures(now);
+    for (const SweepFigures& f : {MeasureSweep(WholeLag(voice.samples), voice), MeasureSweep(Analyzer(voice.samples), voice)}) {
+      std::printf(" | %5.1f %5.1f %5.1f %6.2f", f.voiced, f.gross, f.halved, f.cents);
+    }
     if (praat) {
-      const Track p = Praat(voice.samples, static_cast<unsigned>(Analyzer(voice.samples).frequency.size()));
-      PrintFigures(Measure(p, voice));
+      const SweepFigures f = MeasureSweep(Praat(voice.samples, static_cast<unsigned>(Analyzer(voice.samples).frequency.size())), voice);
+      std::printf(" | %5.1f %5.1f %5.1f %6.2f", f.voiced, f.gross, f.halved, f.cents);
     }
     std::printf("\n");
   }
-  std::printf("\nanalyzer, worst over all F0: gross %.2f %%, halved %.2f %%, median %.2f cents"
-              " (goals: <= 1 %%, <= 0.5 %%, <= 5 cents)\n",
-              worstGross, worstHalved, worstCents);
 
-  std::printf("\nhighest score (drawn from 0.7):        whole-lag  analyzer\n");
-  std::vector<int16_t> silence(22050, 0);
+  std::printf("\n2. Takes with pauses through the conditions of real recordings (the F0 pass, settings' defaults)\n");
+  std::printf("per column: found %% | false %% | gross %% | oct %% | median cents\n");
+  std::printf("goals: clean found >= 98, false <= 5, gross <= 0.5; phone gross <= 4; 10 dB SNR found >= 93\n\n");
+  std::printf("  source     speaker condition          |               analyzer          |                before          %s\n",
+              praat ? "|             praat" : "");
+  const struct {
+    voices::Speaker speaker;
+    double f0;
+  } speakers[] = {{voices::Speaker::Man, 100.0}, {voices::Speaker::Woman, 200.0}, {voices::Speaker::Child, 300.0}};
+  double soundSeconds = 0.0, analysisSeconds = 0.0;
+  for (const Condition& condition : Conditions()) {
+    Figures all, allPraat;
+    bool available = true;
+    for (const auto& s : speakers) {
+      tv::Conditioned take = Take(s.f0, static_cast<unsigned>(s.f0));
+      if (!condition.apply(take)) {
+        available = false;
+        break;
+      }
+      const std::clock_t begin = std::clock();
+      const Track t = Pass(take.samples);
+      analysisSeconds += static_cast<double>(std::clock() - begin) / CLOCKS_PER_SEC;
+      soundSeconds += take.samples.size() / 11025.0;
+      const Figures f = Measure(t, take.f0);
+      all.Add(f);
+      std::printf("  rosenberg  %-7s %-18s | %s |                                 ", voices::SpeakerName(s.speaker),
+                  condition.name, Row(f).c_str());
+      if (praat) {
+        const Figures p = Measure(Praat(take.samples, static_cast<unsigned>(t.frequency.size())), take.f0);
+        allPraat.Add(p);
+        std::printf(" | %s", Row(p).c_str());
+      }
+      std::printf("\n");
+    }
+    if (!available) {
+      std::printf("  rosenberg  all     %-18s | (not available: lame is missing)\n", condition.name);
+      continue;
+    }
+    const auto before = kBefore.find(condition.name);
+    std::printf("  rosenberg  all     %-18s | %s | %s", condition.name, Row(all).c_str(),
+                before != kBefore.end() ? before->second : "                               ");
+    if (praat) std::printf(" | %s", Row(allPraat).c_str());
+    std::printf("\n");
+  }
+
+  std::printf("\n3. Without a voice: frames drawn (%%)               analyzer  before%s\n", praat ? "   praat" : "");
+  const size_t count = 3 * 11025;
   const struct {
     const char* name;
-    std::vector<int16_t> samples;
-  } unvoiced[] = {{"silence", silence},
-                  {"white noise", voices::WhiteNoise(2.0, 3000.0)},
-                  {"fricative burst", voices::FricativeBurst(2.0, 8000.0)}};
-  for (const auto& u : unvoiced) {
-    std::printf("  %-36s %9.3f %9.3f\n", u.name, HighestScore(u.samples, true), HighestScore(u.samples, false));
+    std::function<void(tv::Conditioned&)> apply;
+  } alone[] = {
+      {"silence", [](tv::Conditioned&) {}},
+      {"noise floor 1 % of full scale", [](tv::Conditioned& v) { tv::AddNoiseFloor(v, 40.0); }},
+      {"DC 1.5 % with a floor", [](tv::Conditioned& v) { tv::AddNoiseFloor(v, 45.0); tv::AddDcOffset(v, 0.015); }},
+      {"hum 50 Hz, 3 % of full scale", [](tv::Conditioned& v) { tv::AddHum(v, 50.0, 30.0); }},
+      {"hum 60 Hz with a floor", [](tv::Conditioned& v) { tv::AddHum(v, 60.0, 30.0); tv::AddNoiseFloor(v, 40.0); }},
+      {"white noise 10 % of full scale", [](tv::Conditioned& v) { tv::AddNoiseFloor(v, 20.0); }},
+      {"breath", [](tv::Conditioned& v) { tv::AddBreath(v, 20.0); }},
+  };
+  for (const auto& a : alone) {
+    // A reference level of full scale / 3 for the conditions' "below the peak"; no voice at all.
+    tv::Conditioned v{std::vector<int16_t>(count, 0), std::vector<float>(count, 0.0f), {}};
+    v.samples[count / 2] = 10000;
+    a.apply(v);
+    v.samples[count / 2] = 0;
+    const Track t = Pass(v.samples);
+    unsigned drawn = 0;
+    for (size_t i = 0; i < t.frequency.size(); ++i) drawn += Drawn(t, i) ? 1 : 0;
+    std::printf("  %-44s %7.1f %7.1f", a.name, Share(drawn, static_cast<unsigned>(t.frequency.size())),
+                kBeforeAlone.at(a.name));
+    if (praat) {
+      const Track p = Praat(v.samples, static_cast<unsigned>(t.frequency.size()));
+      unsigned pd = 0;
+      for (size_t i = 0; i < p.frequency.size(); ++i) pd += Drawn(p, i) ? 1 : 0;
+      std::printf(" %7.1f", Share(pd, static_cast<unsigned>(p.frequency.size())));
+    }
+    std::printf("\n");
   }
+
+  std::printf("\n4. F0 pass speed over the takes of part 2: %.0f s of sound in %.3f s of CPU time, %.0fx real time (goal >= 2000x)\n",
+              soundSeconds, analysisSeconds, soundSeconds / std::max(1e-9, analysisSeconds));
   return 0;
 }
