@@ -25,7 +25,7 @@
 #include "Signals.h"
 #include "Rootpolynomials.h"
 #include "Formanttrack.h"
-#include "Voices.h"
+#include "support/Voicesources.h"
 #include "analysis/Formantanalyzer.h"
 #include "analysis/Fzero.h"
 #include "analysis/Fzeropass.h"
@@ -166,14 +166,14 @@ std::vector<int16_t> VoicesLike() {
   std::vector<int16_t> out;
   unsigned seed = 1;
   while (out.size() < 30u * 11025u) {
-    for (const auto speaker : {voices::Speaker::Man, voices::Speaker::Woman, voices::Speaker::Child}) {
-      for (const auto& vowel : voices::JapaneseVowels(speaker)) {
-        voices::VoiceRecipe recipe;
+    for (const auto speaker : {testvoices::Speaker::Man, testvoices::Speaker::Woman, testvoices::Speaker::Child}) {
+      for (const auto& vowel : testvoices::JapaneseVowels(speaker)) {
+        testvoices::VoiceRecipe recipe;
         recipe.seconds = 0.4;
-        recipe.f0Start = recipe.f0End = voices::TypicalF0(speaker);
-        recipe.formants = voices::VowelResonances(speaker, vowel.f1, vowel.f2);
+        recipe.f0Start = recipe.f0End = testvoices::TypicalF0(speaker);
+        recipe.formants = testvoices::VowelResonances(speaker, vowel.f1, vowel.f2);
         recipe.seed = seed++;
-        const auto v = voices::Synthesize(recipe);
+        const auto v = testvoices::Synthesize(recipe);
         out.insert(out.end(), v.samples.begin(), v.samples.end());
       }
     }

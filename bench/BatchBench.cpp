@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "Benchwave.h"
-#include "Voices.h"
+#include "support/Voicesources.h"
 
 namespace {
 
@@ -29,24 +29,24 @@ using namespace vowelscope;
 
 std::vector<int16_t> Speech(double seconds) {
   std::vector<int16_t> out;
-  const voices::Speaker speakers[] = {voices::Speaker::Man, voices::Speaker::Woman, voices::Speaker::Child};
+  const testvoices::Speaker speakers[] = {testvoices::Speaker::Man, testvoices::Speaker::Woman, testvoices::Speaker::Child};
   unsigned k = 0;
-  while (out.size() < seconds * voices::kRate) {
-    const voices::Speaker speaker = speakers[(k / 7) % 3];
-    const auto vowels = voices::JapaneseVowels(speaker);
+  while (out.size() < seconds * testvoices::kRate) {
+    const testvoices::Speaker speaker = speakers[(k / 7) % 3];
+    const auto vowels = testvoices::JapaneseVowels(speaker);
     const auto& vowel = vowels[k % vowels.size()];
-    voices::VoiceRecipe recipe;
+    testvoices::VoiceRecipe recipe;
     recipe.seconds = 0.3;
-    recipe.f0Start = voices::TypicalF0(speaker) * (0.9 + 0.05 * (k % 5));
+    recipe.f0Start = testvoices::TypicalF0(speaker) * (0.9 + 0.05 * (k % 5));
     recipe.f0End = recipe.f0Start * 1.08;
-    recipe.formants = voices::VowelResonances(speaker, vowel.f1, vowel.f2);
+    recipe.formants = testvoices::VowelResonances(speaker, vowel.f1, vowel.f2);
     recipe.seed = k;
-    auto v = voices::Synthesize(recipe);
+    auto v = testvoices::Synthesize(recipe);
     out.insert(out.end(), v.samples.begin(), v.samples.end());
-    out.insert(out.end(), static_cast<size_t>(0.1 * voices::kRate), 0);
+    out.insert(out.end(), static_cast<size_t>(0.1 * testvoices::kRate), 0);
     ++k;
   }
-  out.resize(static_cast<size_t>(seconds * voices::kRate));
+  out.resize(static_cast<size_t>(seconds * testvoices::kRate));
   return out;
 }
 

@@ -1,4 +1,4 @@
-// Formant accuracy on voices with known truth (tests/analysis/Voices.h): the five Japanese vowels of a man
+// Formant accuracy on voices with known truth (the test voices, tests/support/Voicesources.h): the five Japanese vowels of a man
 // (F0 115 Hz), a woman (220 Hz) and a child (290 Hz), one second each with 1 % jitter and 4 % shimmer, and
 // the same at the ends of the range (100 and 350 Hz). Per vowel: the truth, then the median F1 and F2 over
 // the 25 ms blocks and their errors for the fixed order 16 and for the automatic analysis, and, when praat
@@ -21,7 +21,7 @@
 
 #include "Signals.h"
 #include "Formanttrack.h"
-#include "Voices.h"
+#include "support/Voicesources.h"
 #include "analysis/Formantanalyzer.h"
 #include "analysis/Harmonicformants.h"
 #include "analysis/Windowfunction.h"
@@ -108,25 +108,25 @@ std::vector<std::pair<double, double>> PeerFormants(const std::vector<std::vecto
   return out;
 }
 
-void Table(const char* title, double (*pitch)(voices::Speaker)) {
+void Table(const char* title, double (*pitch)(testvoices::Speaker)) {
   struct Row {
-    voices::Speaker speaker;
-    voices::VowelTarget vowel;
+    testvoices::Speaker speaker;
+    testvoices::VowelTarget vowel;
     double f0;
   };
   std::vector<Row> rows;
   std::vector<std::vector<int16_t>> sounds;
   std::vector<double> ceilings;
   unsigned seed = 1;
-  for (const auto speaker : {voices::Speaker::Man, voices::Speaker::Woman, voices::Speaker::Child}) {
-    for (const auto& vowel : voices::JapaneseVowels(speaker)) {
-      voices::VoiceRecipe recipe;
+  for (const auto speaker : {testvoices::Speaker::Man, testvoices::Speaker::Woman, testvoices::Speaker::Child}) {
+    for (const auto& vowel : testvoices::JapaneseVowels(speaker)) {
+      testvoices::VoiceRecipe recipe;
       recipe.f0Start = recipe.f0End = pitch(speaker);
-      recipe.formants = voices::VowelResonances(speaker, vowel.f1, vowel.f2);
+      recipe.formants = testvoices::VowelResonances(speaker, vowel.f1, vowel.f2);
       recipe.seed = seed++;
       rows.push_back({speaker, vowel, recipe.f0Start});
-      sounds.push_back(voices::Synthesize(recipe).samples);
-      ceilings.push_back(speaker == voices::Speaker::Man ? 5000.0 : 5500.0);
+      sounds.push_back(testvoices::Synthesize(recipe).samples);
+      ceilings.push_back(speaker == testvoices::Speaker::Man ? 5000.0 : 5500.0);
     }
   }
   const auto peer = PeerFormants(sounds, ceilings);
@@ -138,7 +138,7 @@ void Table(const char* title, double (*pitch)(voices::Speaker)) {
   Totals fixed, automatic, burg;
   for (size_t k = 0; k < rows.size(); ++k) {
     const auto& row = rows[k];
-    std::printf("  %-7s  /%s/ %4.0f | %5.0f %5.0f |", voices::SpeakerName(row.speaker), row.vowel.name, row.f0,
+    std::printf("  %-7s  /%s/ %4.0f | %5.0f %5.0f |", testvoices::SpeakerName(row.speaker), row.vowel.name, row.f0,
                 row.vowel.f1, row.vowel.f2);
     auto column = [&](double f1, double f2, Totals& totals) {
       const double e1 = 100.0 * (f1 / row.vowel.f1 - 1.0), e2 = 100.0 * (f2 / row.vowel.f2 - 1.0);
@@ -158,9 +158,9 @@ void Table(const char* title, double (*pitch)(voices::Speaker)) {
   std::printf("\n");
 }
 
-double Typical(voices::Speaker s) { return voices::TypicalF0(s); }
-double Low(voices::Speaker s) { return s == voices::Speaker::Man ? 100.0 : s == voices::Speaker::Woman ? 180.0 : 250.0; }
-double High(voices::Speaker s) { return s == voices::Speaker::Man ? 150.0 : s == voices::Speaker::Woman ? 260.0 : 350.0; }
+double Typical(testvoices::Speaker s) { return testvoices::TypicalF0(s); }
+double Low(testvoices::Speaker s) { return s == testvoices::Speaker::Man ? 100.0 : s == testvoices::Speaker::Woman ? 180.0 : 250.0; }
+double High(testvoices::Speaker s) { return s == testvoices::Speaker::Man ? 150.0 : s == testvoices::Speaker::Woman ? 260.0 : 350.0; }
 
 int Jumps(const Track& t) {
   int jumps = 0;
@@ -195,16 +195,16 @@ void TiltTable() {
   std::printf("  tilt  speaker |      fixed order 16: F1           F2 |      fixed lift: F1           F2 |"
               "  following tilt: F1           F2\n");
   for (const double tilt : {-6.0, 0.0, 6.0}) {
-    for (const auto speaker : {voices::Speaker::Man, voices::Speaker::Woman, voices::Speaker::Child}) {
+    for (const auto speaker : {testvoices::Speaker::Man, testvoices::Speaker::Woman, testvoices::Speaker::Child}) {
       Totals fixed, fixedLift, automatic;
       unsigned seed = 1;
-      for (const auto& vowel : voices::JapaneseVowels(speaker)) {
-        voices::VoiceRecipe recipe;
-        recipe.f0Start = recipe.f0End = voices::TypicalF0(speaker);
-        recipe.formants = voices::VowelResonances(speaker, vowel.f1, vowel.f2);
+      for (const auto& vowel : testvoices::JapaneseVowels(speaker)) {
+        testvoices::VoiceRecipe recipe;
+        recipe.f0Start = recipe.f0End = testvoices::TypicalF0(speaker);
+        recipe.formants = testvoices::VowelResonances(speaker, vowel.f1, vowel.f2);
         recipe.tilt = tilt;
         recipe.seed = seed++;
-        const auto samples = voices::Synthesize(recipe).samples;
+        const auto samples = testvoices::Synthesize(recipe).samples;
         auto add = [&](const Track& t, Totals& totals) {
           totals.Add(100.0 * (Median(t.f1) / vowel.f1 - 1.0), 100.0 * (Median(t.f2) / vowel.f2 - 1.0));
         };
@@ -212,7 +212,7 @@ void TiltTable() {
         add(AnalyseFixedLift(samples), fixedLift);
         add(Analyse(samples, true), automatic);
       }
-      std::printf("  %+4.0f  %-7s |", tilt, voices::SpeakerName(speaker));
+      std::printf("  %+4.0f  %-7s |", tilt, testvoices::SpeakerName(speaker));
       for (const Totals* totals : {&fixed, &fixedLift, &automatic})
         std::printf("  %6.2f / %6.2f   %5.2f / %5.2f |", totals->f1Sum / totals->count, totals->f1Worst,
                     totals->f2Sum / totals->count, totals->f2Worst);
@@ -228,10 +228,10 @@ int main() {
   Table("Lower pitch", Low);
   Table("Higher pitch", High);
   std::printf("2-second /a/ -> /i/ glide: blocks where F1 or F2 moves by more than 15 %% (goal: at most 1)\n");
-  for (const auto speaker : {voices::Speaker::Man, voices::Speaker::Woman, voices::Speaker::Child}) {
-    const auto vowels = voices::JapaneseVowels(speaker);
-    const auto voice = voices::Synthesize(voices::VowelGlide(speaker, vowels[0], vowels[1], 2.0));
-    std::printf("  %-6s fixed order 16: %2d   automatic: %2d\n", voices::SpeakerName(speaker),
+  for (const auto speaker : {testvoices::Speaker::Man, testvoices::Speaker::Woman, testvoices::Speaker::Child}) {
+    const auto vowels = testvoices::JapaneseVowels(speaker);
+    const auto voice = testvoices::Synthesize(testvoices::VowelGlide(speaker, vowels[0], vowels[1], 2.0));
+    std::printf("  %-6s fixed order 16: %2d   automatic: %2d\n", testvoices::SpeakerName(speaker),
                 Jumps(Analyse(voice.samples, false)), Jumps(Analyse(voice.samples, true)));
   }
   std::printf("\n");

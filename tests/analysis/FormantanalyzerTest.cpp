@@ -9,7 +9,7 @@
 #include "analysis/Windowfunction.h"
 #include "Formanttrack.h"
 #include "Signals.h"
-#include "Voices.h"
+#include "support/Voicesources.h"
 
 namespace vowelscope {
 namespace {
@@ -150,13 +150,13 @@ TEST(FormantAnalyzerAuto, VowelsOfMenWomenAndChildrenWithinTheirTolerances) {
   ASSERT_TRUE(formanttest::PrepareAsRecording(analyzer));
   double f1Sum = 0.0, f2Sum = 0.0;
   int vowels = 0;
-  for (const auto speaker : {voices::Speaker::Man, voices::Speaker::Woman, voices::Speaker::Child}) {
-    for (const auto& vowel : voices::JapaneseVowels(speaker)) {
-      voices::VoiceRecipe recipe;
-      recipe.f0Start = recipe.f0End = voices::TypicalF0(speaker);
-      recipe.formants = voices::VowelResonances(speaker, vowel.f1, vowel.f2);
+  for (const auto speaker : {testvoices::Speaker::Man, testvoices::Speaker::Woman, testvoices::Speaker::Child}) {
+    for (const auto& vowel : testvoices::JapaneseVowels(speaker)) {
+      testvoices::VoiceRecipe recipe;
+      recipe.f0Start = recipe.f0End = testvoices::TypicalF0(speaker);
+      recipe.formants = testvoices::VowelResonances(speaker, vowel.f1, vowel.f2);
       recipe.seed = 3 + vowels;
-      const auto voice = voices::Synthesize(recipe);
+      const auto voice = testvoices::Synthesize(recipe);
       std::vector<double> f1s, f2s;
       for (unsigned from = kBlock; from + 2 * kBlock <= voice.samples.size(); from += kBlock) {
         std::vector<double> frame(kBlock);
@@ -170,8 +170,8 @@ TEST(FormantAnalyzerAuto, VowelsOfMenWomenAndChildrenWithinTheirTolerances) {
       std::nth_element(f2s.begin(), f2s.begin() + f2s.size() / 2, f2s.end());
       const double f1Error = 100.0 * std::fabs(f1s[f1s.size() / 2] / vowel.f1 - 1.0);
       const double f2Error = 100.0 * std::fabs(f2s[f2s.size() / 2] / vowel.f2 - 1.0);
-      EXPECT_LE(f1Error, 10.0) << voices::SpeakerName(speaker) << " /" << vowel.name << "/ F1 error in per cent";
-      EXPECT_LE(f2Error, 4.0) << voices::SpeakerName(speaker) << " /" << vowel.name << "/ F2 error in per cent";
+      EXPECT_LE(f1Error, 10.0) << testvoices::SpeakerName(speaker) << " /" << vowel.name << "/ F1 error in per cent";
+      EXPECT_LE(f2Error, 4.0) << testvoices::SpeakerName(speaker) << " /" << vowel.name << "/ F2 error in per cent";
       f1Sum += f1Error;
       f2Sum += f2Error;
       ++vowels;
@@ -184,17 +184,17 @@ TEST(FormantAnalyzerAuto, VowelsOfMenWomenAndChildrenWithinTheirTolerances) {
 // A 2-second /a/ -> /i/ glide of each speaker, the pitch rising by 10 %: the track follows the resonators
 // block by block and does not jump between analyses (a jump: F1 or F2 more than 15 % from the last block).
 TEST(FormantAnalyzerAuto, AVowelGlideIsFollowedWithoutJumps) {
-  for (const auto speaker : {voices::Speaker::Man, voices::Speaker::Woman, voices::Speaker::Child}) {
+  for (const auto speaker : {testvoices::Speaker::Man, testvoices::Speaker::Woman, testvoices::Speaker::Child}) {
     FormantAnalyzer analyzer;
     analyzer.SetSampleRate(11025);
     analyzer.SetOrder(16);
     analyzer.SetMaxBandwidth(500.0);
     analyzer.SetAutoOrder(true);
     ASSERT_TRUE(analyzer.Prepare(kBlock));
-    const auto vowels = voices::JapaneseVowels(speaker);
-    voices::VoiceRecipe recipe = voices::VowelGlide(speaker, vowels[0], vowels[1], 2.0);
+    const auto vowels = testvoices::JapaneseVowels(speaker);
+    testvoices::VoiceRecipe recipe = testvoices::VowelGlide(speaker, vowels[0], vowels[1], 2.0);
     recipe.seed = 5;
-    const auto voice = voices::Synthesize(recipe);
+    const auto voice = testvoices::Synthesize(recipe);
     int jumps = 0;
     double last1 = 0.0, last2 = 0.0;
     for (unsigned from = kBlock; from + kBlock <= voice.samples.size(); from += kBlock) {
@@ -204,14 +204,14 @@ TEST(FormantAnalyzerAuto, AVowelGlideIsFollowedWithoutJumps) {
       ASSERT_TRUE(analyzer.Analyze(frame.data(), power, f, b));
       const double centre = from + kBlock / 2.0;
       EXPECT_NEAR(f[0], voice.F1At(centre), 0.12 * voice.F1At(centre))
-          << voices::SpeakerName(speaker) << " F1 Hz (12 %) at " << from;
+          << testvoices::SpeakerName(speaker) << " F1 Hz (12 %) at " << from;
       EXPECT_NEAR(f[1], voice.F2At(centre), 0.05 * voice.F2At(centre))
-          << voices::SpeakerName(speaker) << " F2 Hz (5 %) at " << from;
+          << testvoices::SpeakerName(speaker) << " F2 Hz (5 %) at " << from;
       if (last1 > 0.0) jumps += std::fabs(f[0] / last1 - 1.0) > 0.15 || std::fabs(f[1] / last2 - 1.0) > 0.15;
       last1 = f[0];
       last2 = f[1];
     }
-    EXPECT_LE(jumps, 1) << voices::SpeakerName(speaker) << ": blocks where F1 or F2 moved by more than 15 %";
+    EXPECT_LE(jumps, 1) << testvoices::SpeakerName(speaker) << ": blocks where F1 or F2 moved by more than 15 %";
   }
 }
 
@@ -227,11 +227,11 @@ TEST(FormantAnalyzerAuto, OffIsTheFixedOrderAnalysisBitForBit) {
   switchedOff.SetAutoOrder(false);
   ASSERT_TRUE(fixed.Prepare(kBlock));
   ASSERT_TRUE(switchedOff.Prepare(kBlock));
-  voices::VoiceRecipe recipe;
+  testvoices::VoiceRecipe recipe;
   recipe.f0Start = 290.0;
   recipe.f0End = 200.0;
-  recipe.formants = voices::VowelResonances(voices::Speaker::Child, 990, 1584);
-  const auto voice = voices::Synthesize(recipe);
+  recipe.formants = testvoices::VowelResonances(testvoices::Speaker::Child, 990, 1584);
+  const auto voice = testvoices::Synthesize(recipe);
   for (unsigned from = 0; from + kBlock <= voice.samples.size(); from += kBlock) {
     std::vector<double> frame(kBlock);
     for (unsigned i = 0; i < kBlock; ++i) frame[i] = Hann(i, kBlock) * voice.samples[from + i];
@@ -257,9 +257,9 @@ TEST(FormantAnalyzerAuto, SamePowerAndZeroConventionsAsTheFixedAnalysis) {
   EXPECT_EQ(power, 0.0);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(f[i], 0.0) << i;
 
-  voices::VoiceRecipe recipe;
-  recipe.formants = voices::VowelResonances(voices::Speaker::Woman, 850, 1400);
-  const auto voice = voices::Synthesize(recipe);
+  testvoices::VoiceRecipe recipe;
+  recipe.formants = testvoices::VowelResonances(testvoices::Speaker::Woman, 850, 1400);
+  const auto voice = testvoices::Synthesize(recipe);
   std::vector<double> frame(kBlock);
   for (unsigned i = 0; i < kBlock; ++i) frame[i] = Hann(i, kBlock) * voice.samples[2000 + i];
   double fixedPower = 0.0;

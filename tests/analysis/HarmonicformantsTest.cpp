@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "Voices.h"
+#include "support/Voicesources.h"
 #include "analysis/Windowfunction.h"
 
 namespace vowelscope {
@@ -24,11 +24,11 @@ TEST(HarmonicFormants, PitchFollowsAnOctaveJumpAtOnce) {
     std::vector<int16_t> samples;
     std::vector<double> truth;
     for (const double f0 : {jump.before, jump.after}) {
-      voices::VoiceRecipe recipe;
-      recipe.seconds = (20 * kBlock + 0.5) / voices::kRate;  // the jump falls on a block boundary
+      testvoices::VoiceRecipe recipe;
+      recipe.seconds = (20 * kBlock + 0.5) / testvoices::kRate;  // the jump falls on a block boundary
       recipe.f0Start = recipe.f0End = f0;
-      recipe.formants = voices::VowelResonances(voices::Speaker::Woman, 850, 1400);
-      const auto voice = voices::Synthesize(recipe);
+      recipe.formants = testvoices::VowelResonances(testvoices::Speaker::Woman, 850, 1400);
+      const auto voice = testvoices::Synthesize(recipe);
       samples.insert(samples.end(), voice.samples.begin(), voice.samples.end());
       truth.insert(truth.end(), voice.f0.begin(), voice.f0.end());
     }
@@ -78,14 +78,14 @@ TEST(HarmonicFormants, AMansVowelsAreRightAtAnySpectralSlope) {
   for (const auto& c : cases) {
     double f1Sum = 0.0, f2Sum = 0.0;
     unsigned seed = 3;
-    const auto vowels = voices::JapaneseVowels(voices::Speaker::Man);
+    const auto vowels = testvoices::JapaneseVowels(testvoices::Speaker::Man);
     for (const auto& vowel : vowels) {
-      voices::VoiceRecipe recipe;
-      recipe.f0Start = recipe.f0End = voices::TypicalF0(voices::Speaker::Man);
-      recipe.formants = voices::VowelResonances(voices::Speaker::Man, vowel.f1, vowel.f2);
+      testvoices::VoiceRecipe recipe;
+      recipe.f0Start = recipe.f0End = testvoices::TypicalF0(testvoices::Speaker::Man);
+      recipe.formants = testvoices::VowelResonances(testvoices::Speaker::Man, vowel.f1, vowel.f2);
       recipe.tilt = c.tilt;
       recipe.seed = seed++;
-      const auto samples = voices::Synthesize(recipe).samples;
+      const auto samples = testvoices::Synthesize(recipe).samples;
       const Medians m = MedianFormants(samples, true);
       const double f1Error = 100.0 * std::fabs(m.f1 / vowel.f1 - 1.0);
       const double f2Error = 100.0 * std::fabs(m.f2 / vowel.f2 - 1.0);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Formanttrack.h"
-#include "Voices.h"
+#include "support/Voicesources.h"
 
 namespace vowelscope {
 namespace {
@@ -16,10 +16,10 @@ using formanttest::BlockTrack;
 void Append(std::vector<int16_t>& to, const std::vector<int16_t>& samples) { to.insert(to.end(), samples.begin(), samples.end()); }
 
 TEST(SteadyStretches, FiveHeldVowelsGiveFiveStretchesNearTheirFormants) {
-  for (const auto speaker : {voices::Speaker::Man, voices::Speaker::Woman}) {
-    const auto vowels = voices::JapaneseVowels(speaker);
-    const auto stretches = SteadyStretchFinder::Find(BlockTrack(voices::HeldVowels(speaker, 0.6)));
-    ASSERT_EQ(stretches.size(), vowels.size()) << voices::SpeakerName(speaker);
+  for (const auto speaker : {testvoices::Speaker::Man, testvoices::Speaker::Woman}) {
+    const auto vowels = testvoices::JapaneseVowels(speaker);
+    const auto stretches = SteadyStretchFinder::Find(BlockTrack(testvoices::HeldVowels(speaker, 0.6)));
+    ASSERT_EQ(stretches.size(), vowels.size()) << testvoices::SpeakerName(speaker);
     for (size_t i = 0; i < vowels.size(); ++i) {
       EXPECT_GE(stretches[i].count, 16u) << "blocks of " << vowels[i].name << ", 0.6 s held";
       EXPECT_NEAR(stretches[i].f1, vowels[i].f1, 0.15 * vowels[i].f1) << "Hz (15 %), F1 of " << vowels[i].name;
@@ -30,14 +30,14 @@ TEST(SteadyStretches, FiveHeldVowelsGiveFiveStretchesNearTheirFormants) {
 
 TEST(SteadyStretches, GlidesShortVowelsAndSilenceHaveNoSteadyStretch) {
   // Speech that never holds a vowel for 200 ms: glides from vowel to vowel, 150 ms vowels between pauses.
-  const auto vowels = voices::JapaneseVowels(voices::Speaker::Man);
+  const auto vowels = testvoices::JapaneseVowels(testvoices::Speaker::Man);
   std::vector<int16_t> take(2205, 0);
   for (size_t i = 0; i + 1 < vowels.size(); ++i) {
-    Append(take, voices::Synthesize(voices::VowelGlide(voices::Speaker::Man, vowels[i], vowels[i + 1], 0.5)).samples);
-    voices::VoiceRecipe recipe;
+    Append(take, testvoices::Synthesize(testvoices::VowelGlide(testvoices::Speaker::Man, vowels[i], vowels[i + 1], 0.5)).samples);
+    testvoices::VoiceRecipe recipe;
     recipe.seconds = 0.15;
-    recipe.formants = voices::VowelResonances(voices::Speaker::Man, vowels[i].f1, vowels[i].f2);
-    Append(take, voices::Synthesize(recipe).samples);
+    recipe.formants = testvoices::VowelResonances(testvoices::Speaker::Man, vowels[i].f1, vowels[i].f2);
+    Append(take, testvoices::Synthesize(recipe).samples);
     Append(take, std::vector<int16_t>(1100, 0));
   }
   EXPECT_TRUE(SteadyStretchFinder::Find(BlockTrack(take)).empty());

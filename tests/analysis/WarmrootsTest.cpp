@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Rootpolynomials.h"
-#include "Voices.h"
+#include "support/Voicesources.h"
 #include "analysis/Lpc.h"
 #include "analysis/Windowfunction.h"
 
@@ -52,18 +52,18 @@ std::vector<Resonance> Sorted(const std::vector<ComplexNumber>& roots) {
 TEST(WarmRoots, AgreeWithTheStandardSearchWithinAHundredthOfAHertzOnVoiceFrames) {
   std::vector<int16_t> voice;
   unsigned seed = 1;
-  for (const auto speaker : {voices::Speaker::Man, voices::Speaker::Woman, voices::Speaker::Child}) {
-    const auto vowels = voices::JapaneseVowels(speaker);
+  for (const auto speaker : {testvoices::Speaker::Man, testvoices::Speaker::Woman, testvoices::Speaker::Child}) {
+    const auto vowels = testvoices::JapaneseVowels(speaker);
     for (size_t v = 0; v < vowels.size(); ++v) {
-      voices::VoiceRecipe recipe;
+      testvoices::VoiceRecipe recipe;
       recipe.seconds = 0.3;
-      recipe.f0Start = voices::TypicalF0(speaker);
+      recipe.f0Start = testvoices::TypicalF0(speaker);
       recipe.f0End = recipe.f0Start * 1.2;
-      recipe.formants = voices::VowelResonances(speaker, vowels[v].f1, vowels[v].f2);
+      recipe.formants = testvoices::VowelResonances(speaker, vowels[v].f1, vowels[v].f2);
       const auto& next = vowels[(v + 1) % vowels.size()];
-      recipe.formantsEnd = voices::VowelResonances(speaker, next.f1, next.f2);
+      recipe.formantsEnd = testvoices::VowelResonances(speaker, next.f1, next.f2);
       recipe.seed = seed++;
-      const auto s = voices::Synthesize(recipe);
+      const auto s = testvoices::Synthesize(recipe);
       voice.insert(voice.end(), s.samples.begin(), s.samples.end());
     }
   }

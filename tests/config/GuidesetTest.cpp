@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../analysis/Formanttrack.h"
-#include "../analysis/Voices.h"
+#include "support/Voicesources.h"
 #include "base/Error.h"
 #include "config/Regionslist.h"
 #include "support/Scopedenv.h"
@@ -51,10 +51,10 @@ TEST(GuideSet, TheWrittenEllipseHoldsTwoStandardDeviationsOfItsCloudAsTheChartDr
 }
 
 TEST(GuideSet, FiveHeldVowelsGiveFiveGuides_EachHoldingMostOfItsOwnVowelAndNoneOfTheOthers) {
-  const auto vowels = voices::JapaneseVowels(voices::Speaker::Woman);
+  const auto vowels = testvoices::JapaneseVowels(testvoices::Speaker::Woman);
   std::vector<std::string> labels;
   for (const auto& vowel : vowels) labels.push_back(vowel.name);
-  const auto track = formanttest::BlockTrack(voices::HeldVowels(voices::Speaker::Woman, 0.8));
+  const auto track = formanttest::BlockTrack(testvoices::HeldVowels(testvoices::Speaker::Woman, 0.8));
   const auto stretches = SteadyStretchFinder::Find(track);
   ASSERT_EQ(stretches.size(), vowels.size());
   const auto regions = BuildGuideRegions(track, stretches, labels);

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../analysis/Voices.h"
+#include "support/Voicesources.h"
 #include "../sound/Soxfiles.h"
 #include "Enginetestsupport.h"
 #include "support/Cienvironment.h"
@@ -50,14 +50,14 @@ Summary Summarise(Engine& engine) {
   return {Median(f0), Median(f1), Median(f2)};
 }
 
-voices::Voice Vowel(voices::Speaker speaker, int index, double seconds = 1.5) {
-  const voices::VowelTarget target = voices::JapaneseVowels(speaker)[index];
-  voices::VoiceRecipe recipe;
+testvoices::Voice Vowel(testvoices::Speaker speaker, int index, double seconds = 1.5) {
+  const testvoices::VowelTarget target = testvoices::JapaneseVowels(speaker)[index];
+  testvoices::VoiceRecipe recipe;
   recipe.seconds = seconds;
-  recipe.f0Start = voices::TypicalF0(speaker);
+  recipe.f0Start = testvoices::TypicalF0(speaker);
   recipe.f0End = recipe.f0Start * 0.95;
-  recipe.formants = voices::VowelResonances(speaker, target.f1, target.f2);
-  return voices::Synthesize(recipe);
+  recipe.formants = testvoices::VowelResonances(speaker, target.f1, target.f2);
+  return testvoices::Synthesize(recipe);
 }
 
 // The progress of one job: a single scale from near its start to its end that never goes back, where
@@ -119,7 +119,7 @@ class EngineAnalysisTest : public ::testing::Test {
 };
 
 TEST_F(EngineAnalysisTest, FileInTheRecordingFormat_GivesExactlyTheTracksOfARecording) {
-  const voices::Voice voice = Vowel(voices::Speaker::Woman, 0);
+  const testvoices::Voice voice = Vowel(testvoices::Speaker::Woman, 0);
   Record(voice.samples);
   const std::vector<FormantValue> recordedTrack = *engine->GetFormantTrack();
   const auto recordedF0 = engine->GetFZeroResult();
@@ -153,7 +153,7 @@ struct FormatCase {
 };
 
 class EngineAnalysisFormats : public EngineAnalysisTest,
-                              public ::testing::WithParamInterface<std::tuple<FormatCase, voices::Speaker, int>> {};
+                              public ::testing::WithParamInterface<std::tuple<FormatCase, testvoices::Speaker, int>> {};
 
 TEST_P(EngineAnalysisFormats, AnalyseToTheF0AndFormantsOfTheRecordingFormat) {
   const auto& [format, speaker, vowel] = GetParam();
@@ -163,7 +163,7 @@ TEST_P(EngineAnalysisFormats, AnalyseToTheF0AndFormantsOfTheRecordingFormat) {
     if (testsupport::InCi()) FAIL() << program << " is missing (scripts/packages.txt lists it)";
     GTEST_SKIP() << program << " is not installed (scripts/packages.txt lists it)";
   }
-  const voices::Voice voice = Vowel(speaker, vowel);
+  const testvoices::Voice voice = Vowel(speaker, vowel);
   Record(voice.samples);
   const Summary reference = Summarise(*engine);
   ASSERT_GT(reference.f0, 0);
@@ -197,15 +197,15 @@ INSTANTIATE_TEST_SUITE_P(
                                          FormatCase{"ogg44", "-r 44100 -c 2 -C 8", ".ogg"},
                                          FormatCase{"opus48", "-r 48000 -c 1 -b 16", ".opus", "opusenc --quiet"},
                                          FormatCase{"mp344", "-r 44100 -c 2 -b 16", ".mp3", "lame --quiet -b 160"}),
-                       ::testing::Values(voices::Speaker::Man, voices::Speaker::Woman, voices::Speaker::Child),
+                       ::testing::Values(testvoices::Speaker::Man, testvoices::Speaker::Woman, testvoices::Speaker::Child),
                        ::testing::Values(0, 1)),
     [](const auto& info) {
-      return std::string(std::get<0>(info.param).name) + "_" + voices::SpeakerName(std::get<1>(info.param)) + "_" +
-             voices::JapaneseVowels(std::get<1>(info.param))[std::get<2>(info.param)].name;
+      return std::string(std::get<0>(info.param).name) + "_" + testvoices::SpeakerName(std::get<1>(info.param)) + "_" +
+             testvoices::JapaneseVowels(std::get<1>(info.param))[std::get<2>(info.param)].name;
     });
 
 TEST_F(EngineAnalysisTest, FileThatCannotBeRead_EndsWithItsMessage_AndKeepsTheSessionWhole) {
-  const voices::Voice voice = Vowel(voices::Speaker::Man, 3, 1.0);
+  const testvoices::Voice voice = Vowel(testvoices::Speaker::Man, 3, 1.0);
   Record(voice.samples);
   const std::vector<int16_t> sound = Sound();
   const std::vector<FormantValue> track = *engine->GetFormantTrack();
@@ -235,7 +235,7 @@ TEST_F(EngineAnalysisTest, FileThatCannotBeRead_EndsWithItsMessage_AndKeepsTheSe
 }
 
 TEST_F(EngineAnalysisTest, Reanalysis_UsesTheSettingsOfNow_OnTheSameSound) {
-  const voices::Voice voice = Vowel(voices::Speaker::Woman, 0, 1.0);
+  const testvoices::Voice voice = Vowel(testvoices::Speaker::Woman, 0, 1.0);
   Record(voice.samples);
   const Summary before = Summarise(*engine);
   ASSERT_NEAR(before.f0, 220.0 * 0.975, 220.0 * 0.03);
@@ -261,7 +261,7 @@ TEST_F(EngineAnalysisTest, Reanalysis_UsesTheSettingsOfNow_OnTheSameSound) {
 
 TEST_F(EngineAnalysisTest, FileAnalysis_ReportsOneRisingScale_OverReadingBlocksAndF0) {
   const fs::path file = dir / "phone.wav";
-  ASSERT_TRUE(soxfiles::Convert(Vowel(voices::Speaker::Man, 0, 3.0).samples, 11025, "-r 44100 -c 2", file));
+  ASSERT_TRUE(soxfiles::Convert(Vowel(testvoices::Speaker::Man, 0, 3.0).samples, 11025, "-r 44100 -c 2", file));
   ASSERT_TRUE(Analyse(file));
   ExpectOneRisingScale(listener->Progress());
 }

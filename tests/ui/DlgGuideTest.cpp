@@ -3,7 +3,7 @@
 #include "ui/DlgGuide.h"
 
 #include "../analysis/Formanttrack.h"
-#include "../analysis/Voices.h"
+#include "support/Voicesources.h"
 #include "config/Regionslist.h"
 #include "support/Testfolder.h"
 
@@ -32,7 +32,7 @@ using testsupport::WriteFile;
 const std::vector<std::string> kCaptions = {"a", "i", "u", "e", "o"};
 
 const std::vector<FormantValue>& FiveVowels() {
-  static const auto track = formanttest::BlockTrack(voices::HeldVowels(voices::Speaker::Woman, 0.8));
+  static const auto track = formanttest::BlockTrack(testvoices::HeldVowels(testvoices::Speaker::Woman, 0.8));
   return track;
 }
 
@@ -54,7 +54,7 @@ TEST(GuideDialogTest, ListsTheHeldVowels_AndWritesTheLabelledOnesAsASetTheRegion
   const fs::path folder = TestFolder("dlgguide") / "user" / "regions";
   TfrmGuide dialog(FiveVowels(), "vowels.wav", kCaptions, folder.string());
   dialog.show();
-  const auto vowels = voices::JapaneseVowels(voices::Speaker::Woman);
+  const auto vowels = testvoices::JapaneseVowels(testvoices::Speaker::Woman);
   ASSERT_EQ(dialog.grdStretches->rowCount(), 5);
   EXPECT_FALSE(dialog.lblNone->isVisible());
   for (int i = 0; i < 5; ++i) {
@@ -110,10 +110,10 @@ TEST(GuideDialogTest, ListsTheHeldVowels_AndWritesTheLabelledOnesAsASetTheRegion
 TEST(GuideDialogTest, ATakeWithoutAHeldVowelSaysSo_AndWritesNothing) {
   const fs::path folder = TestFolder("dlgguide") / "regions";
   // Glides from vowel to vowel, between pauses, never hold one for 200 ms; silence has no formants at all.
-  const auto vowels = voices::JapaneseVowels(voices::Speaker::Man);
+  const auto vowels = testvoices::JapaneseVowels(testvoices::Speaker::Man);
   std::vector<int16_t> glides;
   for (size_t i = 0; i + 1 < vowels.size(); ++i) {
-    const auto s = voices::Synthesize(voices::VowelGlide(voices::Speaker::Man, vowels[i], vowels[i + 1], 0.5)).samples;
+    const auto s = testvoices::Synthesize(testvoices::VowelGlide(testvoices::Speaker::Man, vowels[i], vowels[i + 1], 0.5)).samples;
     glides.insert(glides.end(), s.begin(), s.end());
     glides.insert(glides.end(), 1100, 0);  // a pause, so that no vowel is held across two glides
   }

@@ -21,7 +21,7 @@
 #include <memory>
 #include <string>
 
-#include "../analysis/Voices.h"
+#include "support/Voicesources.h"
 #include "Wndmaintestsupport.h"
 #include "charts/Formantchart.h"
 #include "ui/DlgGuide.h"
@@ -51,11 +51,11 @@ constexpr const char* kOtherGuides =
 
 // A man holding a vowel at his usual pitch.
 std::vector<int16_t> ManVowel(double f1, double f2, double seconds) {
-  voices::VoiceRecipe recipe;
+  testvoices::VoiceRecipe recipe;
   recipe.seconds = seconds;
-  recipe.f0Start = recipe.f0End = voices::TypicalF0(voices::Speaker::Man);
-  recipe.formants = voices::VowelResonances(voices::Speaker::Man, f1, f2);
-  return voices::Synthesize(recipe).samples;
+  recipe.f0Start = recipe.f0End = testvoices::TypicalF0(testvoices::Speaker::Man);
+  recipe.formants = testvoices::VowelResonances(testvoices::Speaker::Man, f1, f2);
+  return testvoices::Synthesize(recipe).samples;
 }
 
 class MainWindowPracticeTest : public ::testing::Test {
@@ -239,8 +239,8 @@ TEST_F(MainWindowPracticeTest, AVowelInsideTheTargetScoresHigh_OneOutsideLow_Eac
 
 TEST_F(MainWindowPracticeTest, AGuideMadeFromHeldVowels_IsWrittenToTheUsersFolder_ListedAndSelected) {
   EXPECT_FALSE(Action(*window, "actMakeGuide")->isEnabled()) << "no take yet";
-  const auto vowels = voices::JapaneseVowels(voices::Speaker::Man);
-  RecordUntilHeard(voices::HeldVowels(voices::Speaker::Man, 0.8));
+  const auto vowels = testvoices::JapaneseVowels(testvoices::Speaker::Man);
+  RecordUntilHeard(testvoices::HeldVowels(testvoices::Speaker::Man, 0.8));
   EXPECT_FALSE(Action(*window, "actMakeGuide")->isEnabled()) << "while recording";
   StopAndWaitForTheAnalysis();
   window->UpdateActions();
@@ -275,10 +275,10 @@ TEST_F(MainWindowPracticeTest, ATakeWithoutAHeldVowelSaysSo_AndWritesNothing) {
   bool boxShown = false;
   hooks.runGuide = [&](TfrmGuide&) { return boxShown = true; };
   // Glides from vowel to vowel between pauses: voice with formants, but never 200 ms of one vowel.
-  const auto vowels = voices::JapaneseVowels(voices::Speaker::Man);
+  const auto vowels = testvoices::JapaneseVowels(testvoices::Speaker::Man);
   std::vector<int16_t> take(2205, 0);
   for (size_t i = 0; i + 1 < vowels.size(); ++i) {
-    const auto glide = voices::Synthesize(voices::VowelGlide(voices::Speaker::Man, vowels[i], vowels[i + 1], 0.5)).samples;
+    const auto glide = testvoices::Synthesize(testvoices::VowelGlide(testvoices::Speaker::Man, vowels[i], vowels[i + 1], 0.5)).samples;
     take.insert(take.end(), glide.begin(), glide.end());
     take.insert(take.end(), 1100, 0);
   }
@@ -302,7 +302,7 @@ TEST_F(MainWindowPracticeTest, AUserFolderThatCannotBeMade_GivesAMessage_AndLose
   data.reset();
   data = std::make_unique<testsupport::ScopedEnv>("XDG_DATA_HOME", blocked.string());
   MakeWindow();
-  RecordUntilHeard(voices::HeldVowels(voices::Speaker::Man, 0.8));
+  RecordUntilHeard(testvoices::HeldVowels(testvoices::Speaker::Man, 0.8));
   StopAndWaitForTheAnalysis();
 
   QString message;

@@ -1,0 +1,158 @@
+#pragma once
+// The sources of the test voices: synthetic vowels with known truth, as 16-bit samples at 11025 Hz, from
+// more than one model of the glottis and the vocal tract, so that an analysis is judged on voices it was not
+// tuned on.
+//
+// Glottal sources, both sampled at their true continuous phase (periods are not whole samples, as in a
+// recording) and differentiated, which includes the lip radiation:
+// - a Rosenberg pulse (raised cosine opening, quarter cosine closing) with a fixed open quotient;
+// - the Liljencrants-Fant (LF) model set by one figure, Rd, from a pressed voice (0.3: short, sharp
+//   closing, strong harmonics high up) to a breathy one (2.7: long, soft return, a steep slope), with
+//   aspiration noise that follows the glottal flow.
+// The pitch glides linearly in semitones and trembles with a sinusoidal vibrato, with cycle-to-cycle
+// jitter and shimmer.
+// Vocal tracts:
+// - cascade: second-order resonators in series, each with unit gain at 0 Hz, so the formants' levels
+//   follow from their frequencies and bandwidths as in a real tract;
+// - parallel: the same resonators side by side, each scaled to the cascade's level at its own frequency
+//   and then by a random factor of a few dB, signs alternating, so a picker cannot rely on one spectral
+//   shape between the formants.
+// Formant sets: the four resonances the project's tests have always used (VowelResonances), and five with
+// the bandwidths measured on real speakers (NaturalResonances).
+// The truth of every sample (the smooth F0, F1 and F2 before jitter) is kept beside the sound so that tests
+// and benches can state errors in cents and per cent.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vowelscope::testvoices {
+
+constexpr double kRate = 11025.0;
+constexpr double kPi = 3.14159265358979323846;
+
+struct Resonance {
+  double frequency;  // Hz
+  double bandwidth;  // Hz
+};
+
+enum class Source { Rosenberg, Lf };
+enum class Tract { Cascade, Parallel };
+
+struct VoiceRecipe {
+  double seconds = 1.0;
+  double f0Start = 120.0;       // Hz at the start
+  double f0End = 120.0;         // Hz at the end; the glide is linear in semitones
+  double vibratoCents = 0.0;    // peak deviation of a sinusoidal vibrato
+  double vibratoRate = 5.5;     // Hz
+  double jitter = 0.01;         // standard deviation of each period, relative
+  double shimmer = 0.04;        // standard deviation of each pulse's amplitude, relative
+  Source source = Source::Rosenberg;
+  double openQuotient = 0.6;    // Rosenberg: share of the period the glottis is open
+  double rd = 1.0;              // LF: voice quality, 0.3 (pressed) .. 2.7 (breathy)
+  double breath = 0.0;          // aspiration noise, relative to the pulse
+  double tilt = 0.0;            // extra spectral slope, dB per octave (-6 darker ... +6 brighter), see Tilt
+  Tract tract = Tract::Cascade;
+  double amplitudeSpread = 6.0; // parallel: each formant's level drawn within +- this many dB
+  std::vector<Resonance> formants;     // at the start
+  std::vector<Resonance> formantsEnd;  // at the end (empty: no glide)
+  double peak = 12000.0;        // largest sample
+  unsigned seed = 1;
+};
+
+struct Voice {
+  std::vector<int16_t> samples;
+  std::vector<float> f0;  // smooth F0 at every sample, Hz
+  std::vector<float> f1;  // first resonance at every sample, Hz
+  std::vector<float> f2;
+
+  // Truth at a sample position (clamped to the sound), such as the centre of an analysis frame.
+  double F0At(double centre) const { return At(f0, centre); }
+  double F1At(double centre) const { return At(f1, centre); }
+  double F2At(double centre) const { return At(f2, centre); }
+
+ private:
+  static double At(const std::vector<float>& v, double centre);
+};
+
+// Glottal flow of the Rosenberg pulse at phase p in [0, 1): a raised cosine while opening, a quarter
+// cosine while closing, closed for the rest.
+double RosenbergFlow(double p, double openQuotient);
+
+// The LF model's glottal flow over one period, its peak scaled to 1, for one Rd.
+class LfPulse {
+ public:
+  explicit LfPulse(double rd);
+  // Flow at phase p in [0, 1]: 0 at both ends.
+  double Flow(double p) const;
+  // The instants of the model as shares of the period: peak flow, main excitation, return time constant.
+  double Tp() const { return tp; }
+  double Te() const { return te; }
+  double Ta() const { return ta; }
+
+ private:
+  double RawFlow(double p) const;
+  double tp = 0.0, te = 0.0, ta = 0.0;
+  double omega = 0.0, alpha = 0.0, epsilon = 0.0, e0 = 0.0;
+  double flowAtTe = 0.0, scale = 1.0;
+};
+
+// Recordings differ in spectral slope: one first-order section, a zero for a brighter sound, a pole for a
+// darker one, changing the gain from 200 to 2000 Hz by `tilt` dB per octave (capped at c = 0.99).
+void Tilt(std::vector<double>& signal, double tilt);
+
+Voice Synthesize(const VoiceRecipe& recipe);
+
+// Speakers and the five Japanese vowels (F1, F2 in Hz; averages of published measurements).
+enum class Speaker { Man, Woman, Child };
+
+struct VowelTarget {
+  const char* name;
+  double f1;
+  double f2;
+};
+
+const char* SpeakerName(Speaker s);
+std::vector<VowelTarget> JapaneseVowels(Speaker s);
+double TypicalF0(Speaker s);
+
+// The resonances of a vowel for a speaker: F1, F2 as given, F3 and F4 typical of the speaker above them,
+// bandwidths that widen with frequency.
+std::vector<Resonance> VowelResonances(Speaker s, double f1, double f2);
+
+// A formant's bandwidth as measured on real speakers (a smooth fit of bandwidth against frequency, wider
+// at a higher F0), Hz.
+double NaturalBandwidth(double frequency, double f0);
+
+// F1 and F2 as given, F3 to F5 typical of the speaker (those below 5200 Hz), natural bandwidths at `f0`.
+std::vector<Resonance> NaturalResonances(Speaker s, double f1, double f2, double f0);
+
+// The families of voices the accuracy benches and tests judge an analysis on: the Rosenberg pulse through
+// the four resonances; the LF source (Rd and aspiration given by the recipe) through a cascade of five
+// natural resonances; the same source through the parallel tract with random levels.
+enum class Family { Rosenberg, LfCascade, LfParallel };
+const char* FamilyName(Family f);
+// One vowel of `family` for a speaker: `seconds` long, the pitch from f0Start to f0End; for the LF families
+// Rd as given, with aspiration that grows with it.
+VoiceRecipe VowelRecipe(Family family, Speaker s, const VowelTarget& vowel, double f0Start, double f0End,
+                        double seconds, double rd, unsigned seed);
+
+// A speaker gliding from one vowel to another over `seconds`, the pitch rising from the speaker's typical
+// one by a tenth.
+VoiceRecipe VowelGlide(Speaker s, const VowelTarget& from, const VowelTarget& to, double seconds);
+
+// A take of the five vowels each held for `seconds` at the speaker's typical pitch with a light vibrato,
+// 200 ms of silence before, between and after: what a speaker records to make a guide set.
+std::vector<int16_t> HeldVowels(Speaker s, double seconds);
+
+// The five vowels one after another, each `seconds` long, the pitch rising from `f0` by four semitones with
+// a 30-cent vibrato and a little jitter, spoken by the speaker whose pitch that is: the pitch trackers'
+// test of voices from 70 to 500 Hz. The seeds run on from `seed`.
+Voice RisingVowels(double f0, double seconds, unsigned seed);
+
+// Sounds without a pitch.
+std::vector<int16_t> WhiteNoise(double seconds, double amplitude, unsigned seed = 7);
+// Noise through one broad resonance high in the spectrum, like /s/ or /ʃ/, swelling and fading.
+std::vector<int16_t> FricativeBurst(double seconds, double amplitude, double centre = 4200.0, unsigned seed = 11);
+
+}  // namespace vowelscope::testvoices
