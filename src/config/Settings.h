@@ -32,6 +32,9 @@ class Settings {
   // clamped into their dialog ranges (order 4-32, F0 50-8000 Hz with minimum <= maximum, frame shift
   // 1-9999 ms, ...); the display ranges are taken as they stand.
   bool Load();
+  // Brings the analysis values into the dialog's ranges, as Load does (for values set from elsewhere,
+  // such as a command line).
+  void ClampAnalysisValues();
   // Writes every key; false at the first key the file refuses.
   bool Save();
 
@@ -106,7 +109,6 @@ class Settings {
 
  private:
   void Register();
-  void ClampAnalysisValues();
 
   AppIniPropertyList properties;
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <filesystem>
-#include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,7 +17,9 @@
 #include "base/Callback.h"
 #include "engine/Engine.h"
 #include "base/Error.h"
+#include "base/Fileutilities.h"
 #include "platform/Virtualwavein.h"
+#include "sound/Textgrid.h"
 
 namespace vowelscope {
 
@@ -27,7 +29,8 @@ namespace fs = std::filesystem;
 
 const char* const kInternalError = "内部エラーが発生しました。";
 const char* const kOutOfMemory = "メモリの確保に失敗しました。";
-constexpr float kVoicedScore = 0.7f;
+const char* const kInterrupted = "interrupted";
+constexpr double kMissing = std::numeric_limits<double>::quiet_NaN();
 
 bool IsAudioFileName(const fs::path& path) {
   static const std::set<std::string> extensions = {".wav", ".wave", ".flac", ".ogg", ".oga", ".opus", ".mp3",
@@ -39,7 +42,7 @@ bool IsAudioFileName(const fs::path& path) {
 }
 
 double Median(std::vector<double> values) {
-  if (values.empty()) return 0.0;
+  if (values.empty()) return kMissing;
   const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
   std::nth_element(values.begin(), middle, values.end());
   return *middle;
@@ -48,8 +51,9 @@ double Median(std::vector<double> values) {
 // Waits for the end of one Engine's analysis; the completion listener runs on its worker.
 class AnalysisWait {
  public:
-  explicit AnalysisWait(Engine& engine) {
+  AnalysisWait(Engine& engine, const std::function<void(double)>& share) : share(share) {
     engine.AddFZeroAnalyzeCallback(CallbackMethod<AnalysisWait, bool>(this, &AnalysisWait::OnDone));
+    if (share) engine.AddProgressCallback(CallbackMethod<AnalysisWait, ProgressCallbackParams>(this, &AnalysisWait::OnProgress));
   }
   bool Wait() {
     std::unique_lock<std::mutex> guard(mutex);
@@ -64,6 +68,12 @@ class AnalysisWait {
     analysed = result;
     changed.notify_all();
   }
+  void OnProgress(ProgressCallbackParams& params) {
+    if (params.maximum > params.minimum) {
+      share(static_cast<double>(params.position - params.minimum) / (params.maximum - params.minimum));
+    }
+  }
+  std::function<void(double)> share;
   std::mutex mutex;
   std::condition_variable changed;
   bool ended = false;
@@ -73,6 +83,7 @@ class AnalysisWait {
 void Summarise(Engine& engine, BatchResult& result) {
   const SoundMemoryStream* sound = engine.GetSound();
   result.seconds = static_cast<double>(sound->GetLength()) / Engine::kSampleRate;
+  result.medianF0 = result.medianF1 = result.medianF2 = kMissing;
   const std::shared_ptr<const FZeroResult> f0 = engine.GetFZeroResult();
   if (!f0 || f0->values.empty()) return;
   std::vector<double> pitches;
@@ -89,7 +100,7 @@ void Summarise(Engine& engine, BatchResult& result) {
   // A block counts as voiced when the F0 frame nearest its centre is.
   std::vector<double> f1, f2;
   const std::vector<FormantValue>& track = *engine.GetFormantTrack();
-  constexpr double kBlock = 275.0;
+  constexpr double kBlock = kFormantBlockSamples;
   for (size_t i = 0; i < track.size(); ++i) {
     if (track[i].f1 <= 0 || track[i].f2 <= 0) continue;
     const double centre = (i * kBlock + kBlock / 2) / Engine::kSampleRate;
@@ -101,6 +112,12 @@ void Summarise(Engine& engine, BatchResult& result) {
   }
   result.medianF1 = Median(f1);
   result.medianF2 = Median(f2);
+}
+
+// Writes the lines under a temporary name that replaces the file once complete; throws the program's
+// save message naming the file otherwise.
+void WriteOutput(const std::string& path, const std::list<std::string>& lines) {
+  if (!WriteLines(path, lines)) throw Error(std::string(kSaveFailed) + "\n" + path);
 }
 
 // The path with its links, "." and ".." resolved as far as it exists, so that two names of one file
@@ -124,20 +141,31 @@ std::string ExistingPath(const std::vector<std::string>& paths) {
 
 }  // namespace
 
-std::vector<std::string> BatchOutputPaths(const BatchItem& item, const BatchOptions& /*options*/) {
-  return {item.outputBase + ".wav", item.outputBase + ".f0", item.outputBase + ".fr"};
+std::string TextGridBeside(const std::string& input) { return fs::path(input).replace_extension(".TextGrid").string(); }
+
+std::vector<std::string> BatchOutputPaths(const BatchItem& item, const BatchOptions& options) {
+  std::vector<std::string> paths;
+  if (options.session) paths = {item.outputBase + ".wav", item.outputBase + ".f0", item.outputBase + ".fr"};
+  if (options.framesTable) paths.push_back(item.outputBase + ".frames.csv");
+  if (options.writeTextGrid) paths.push_back(item.outputBase + ".TextGrid");
+  return paths;
 }
 
 bool FindOutputOverInput(const std::vector<BatchItem>& items, const BatchOptions& options,
                          const std::vector<std::string>& extraOutputs, std::string& output, std::string& input) {
   std::map<fs::path, std::string> inputs;  // resolved path -> as given
   std::vector<std::string> linked;          // inputs with more than one name: a hard link may be an output
-  for (const BatchItem& item : items) {
+  auto addInput = [&](const std::string& path) {
     std::error_code failure;
-    if (!fs::exists(item.input, failure)) continue;  // fails on its own as missing; nothing to lose
-    inputs.emplace(Resolved(item.input), item.input);
-    const auto links = fs::hard_link_count(item.input, failure);
-    if (!failure && links > 1) linked.push_back(item.input);
+    if (!fs::exists(path, failure)) return;  // fails on its own as missing; nothing to lose
+    inputs.emplace(Resolved(path), path);
+    const auto links = fs::hard_link_count(path, failure);
+    if (!failure && links > 1) linked.push_back(path);
+  };
+  for (const BatchItem& item : items) {
+    addInput(item.input);
+    // The labels beside a recording are the user's work as much as the recording.
+    if (options.readTextGrid || options.writeTextGrid) addInput(TextGridBeside(item.input));
   }
   auto isInput = [&](const std::string& path) {
     if (const auto found = inputs.find(Resolved(path)); found != inputs.end()) {
@@ -161,10 +189,39 @@ bool FindOutputOverInput(const std::vector<BatchItem>& items, const BatchOptions
     }
   }
   for (const std::string& path : extraOutputs) {
-    if (!path.empty() && isInput(path)) return true;
+    if (!path.empty() && path != "-" && isInput(path)) return true;
   }
   return false;
 }
+
+namespace {
+
+// The audio files of a folder and its subfolders (links to folders are not entered, so a loop of links
+// ends); a folder that cannot be listed, here or below, is kept with the reason instead of its files.
+void ListAudioFiles(const fs::path& folder, std::vector<fs::path>& found,
+                    std::vector<std::pair<fs::path, std::string>>& unlisted) {
+  std::error_code failure;
+  fs::directory_iterator it(folder, failure);
+  if (failure) {
+    unlisted.emplace_back(folder, failure.message());
+    return;
+  }
+  std::vector<fs::path> subfolders;
+  for (const fs::directory_iterator end; it != end; it.increment(failure)) {
+    std::error_code entryFailure;
+    const fs::directory_entry& entry = *it;
+    if (entry.is_directory(entryFailure) && !entry.is_symlink(entryFailure)) {
+      subfolders.push_back(entry.path());
+    } else if (!entry.is_directory(entryFailure) && IsAudioFileName(entry.path())) {
+      // Unreadable files are kept: reading them fails with their own message.
+      found.push_back(entry.path());
+    }
+  }
+  if (failure) unlisted.emplace_back(folder, failure.message());
+  for (const fs::path& subfolder : subfolders) ListAudioFiles(subfolder, found, unlisted);
+}
+
+}  // namespace
 
 bool CollectBatchItems(const std::vector<std::string>& inputs, const std::string& outputFolder,
                        std::vector<BatchItem>& items, std::string& errorFile, std::string& error) {
@@ -177,7 +234,7 @@ bool CollectBatchItems(const std::vector<std::string>& inputs, const std::string
       error = "two inputs would write " + base + ".*";
       return false;
     }
-    items.push_back({input.string(), base, true});
+    items.push_back({input.string(), base, true, {}});
     return true;
   };
   for (const std::string& input : inputs) {
@@ -185,21 +242,15 @@ bool CollectBatchItems(const std::vector<std::string>& inputs, const std::string
     const fs::file_status status = fs::status(input, failure);
     if (fs::is_directory(status)) {
       std::vector<fs::path> found;
-      for (fs::recursive_directory_iterator it(input, fs::directory_options::skip_permission_denied, failure), end;
-           !failure && it != end; it.increment(failure)) {
-        if (it->is_regular_file(failure) && IsAudioFileName(it->path())) found.push_back(it->path());
-      }
-      if (failure) {
-        errorFile = input;
-        error = "cannot list the folder: " + failure.message();
-        return false;
-      }
+      std::vector<std::pair<fs::path, std::string>> unlisted;
+      ListAudioFiles(input, found, unlisted);
       std::sort(found.begin(), found.end());
+      const fs::path top = fs::path(input).filename().empty() ? fs::path() : fs::path(input).filename();
       for (const fs::path& file : found) {
-        if (!add(file, fs::path(input).filename().empty() ? file.lexically_relative(input)
-                                                          : fs::path(input).filename() / file.lexically_relative(input))) {
-          return false;
-        }
+        if (!add(file, top / file.lexically_relative(input))) return false;
+      }
+      for (const auto& [folder, reason] : unlisted) {
+        items.push_back({folder.string(), {}, false, "cannot list the folder: " + reason});
       }
     } else {
       // Files are taken whatever their name says; a missing or unreadable one fails on its own later.
@@ -209,10 +260,16 @@ bool CollectBatchItems(const std::vector<std::string>& inputs, const std::string
   return true;
 }
 
-BatchResult AnalyseBatchItem(Settings& settings, const BatchItem& item, const BatchOptions& options) {
+BatchResult AnalyseBatchItem(Settings& settings, const BatchItem& item, const BatchOptions& options,
+                             const std::function<void(double)>& share) {
   BatchResult result;
   result.input = item.input;
   result.outputBase = item.outputBase;
+  result.medianF0 = result.medianF1 = result.medianF2 = kMissing;
+  if (!item.failure.empty()) {
+    result.error = item.failure;
+    return result;
+  }
   const std::vector<std::string> outputs = BatchOutputPaths(item, options);
   // Checked before the work and again before the save, which replaces what is there.
   auto refuseExisting = [&] {
@@ -222,25 +279,62 @@ BatchResult AnalyseBatchItem(Settings& settings, const BatchItem& item, const Ba
     result.error = existing + " exists already (-f replaces it)";
     return true;
   };
-  if (refuseExisting()) return result;
+  auto stopped = [&] {
+    if (!options.interrupted || !options.interrupted()) return false;
+    result.interrupted = true;
+    result.error = kInterrupted;
+    return true;
+  };
+  if (stopped() || refuseExisting()) return result;
   try {
+    // The labels first: a broken TextGrid fails the item before the work.
+    TextGrid labels;
+    const TextGridTier* tier = nullptr;
+    if (options.readTextGrid) {
+      const std::string path = TextGridBeside(item.input);
+      std::string error;
+      if (!ReadTextGrid(path, labels, error)) throw Error(path + ": " + error);
+      tier = labels.FindIntervalTier(options.tier);
+      if (tier == nullptr) {
+        throw Error(path + ": " +
+                    (options.tier.empty() ? std::string("no interval tier") : "no interval tier \"" + options.tier + "\""));
+      }
+    }
     // The Engine never records here; its input is a silent in-memory device.
     Engine engine(&settings, std::make_shared<VirtualWaveIn>());
-    AnalysisWait wait(engine);
+    AnalysisWait wait(engine, share);
     // Reading, converting and analysing all run on the Engine's worker; a file that cannot be read
     // ends there with its message.
     if (!engine.StartFileAnalysis(item.input) || !wait.Wait()) {
       throw Error(engine.GetAnalysisError().empty() ? kInternalError : engine.GetAnalysisError());
     }
+    if (stopped() || refuseExisting()) return result;
     const fs::path folder = fs::path(item.outputBase).parent_path();
-    if (item.makeFolder && !folder.empty()) {
-      std::error_code ignored;  // a folder that cannot be made fails the save, with its message
-      fs::create_directories(folder, ignored);
+    if (item.makeFolder && !folder.empty() && !outputs.empty()) {
+      std::error_code failure;
+      fs::create_directories(folder, failure);
+      if (failure) throw Error(folder.string() + ": cannot make the folder: " + failure.message());
     }
-    if (refuseExisting()) return result;
+    const std::shared_ptr<const FZeroResult> f0 = engine.GetFZeroResult();
+    const FZeroResult noFrames(0.01, 0);
+    const FZeroResult& frames = f0 ? *f0 : noFrames;
+    const std::vector<FormantValue>& track = *engine.GetFormantTrack();
     // The extension is given, so a dot in the base name is kept.
-    engine.SaveFiles(item.outputBase + ".wav");
+    if (options.session) engine.SaveFiles(item.outputBase + ".wav");
     Summarise(engine, result);
+    if (options.framesTable || options.keepFramesTable) {
+      std::list<std::string> table = FramesTable(frames, track, Engine::kSampleRate);
+      if (options.framesTable) WriteOutput(item.outputBase + ".frames.csv", table);
+      if (options.keepFramesTable) result.framesTable = std::move(table);
+    }
+    if (options.writeTextGrid) {
+      WriteOutput(item.outputBase + ".TextGrid",
+                  FormatTextGrid(AnalysisTextGrid(frames, track, Engine::kSampleRate, result.seconds)));
+    }
+    if (tier != nullptr) {
+      result.intervals = MeasureIntervals(*tier, frames, track, Engine::kSampleRate);
+      for (IntervalMeasurement& row : result.intervals) row.file = item.input;
+    }
     result.ok = true;
   } catch (const Error& failure) {
     result.error = failure.what();
@@ -251,17 +345,29 @@ BatchResult AnalyseBatchItem(Settings& settings, const BatchItem& item, const Ba
 }
 
 std::vector<BatchResult> RunBatch(Settings& settings, const std::vector<BatchItem>& items, const BatchOptions& options,
-                                  unsigned jobs, const std::function<void(size_t, size_t)>& progress) {
+                                  unsigned jobs, const std::function<void(const BatchProgress&)>& progress) {
   std::vector<BatchResult> results(items.size());
   std::atomic<size_t> next{0};
   std::mutex reportLock;
-  size_t done = 0;
+  BatchProgress where;
+  where.total = items.size();
   auto work = [&] {
     for (size_t i = next++; i < items.size(); i = next++) {
-      results[i] = AnalyseBatchItem(settings, items[i], options);
+      auto share = [&, i](double part) {
+        if (!progress) return;
+        const std::lock_guard<std::mutex> hold(reportLock);
+        where.current = items[i].input;
+        where.share = part;
+        progress(where);
+      };
+      results[i] = AnalyseBatchItem(settings, items[i], options, share);
       const std::lock_guard<std::mutex> hold(reportLock);
-      ++done;
-      if (progress) progress(done, items.size());
+      ++where.done;
+      if (where.current == items[i].input) {
+        where.current.clear();
+        where.share = 0.0;
+      }
+      if (progress) progress(where);
     }
   };
   const unsigned threads = std::max(1u, std::min<unsigned>(jobs, static_cast<unsigned>(items.size())));
@@ -273,39 +379,25 @@ std::vector<BatchResult> RunBatch(Settings& settings, const std::vector<BatchIte
 }
 
 bool WriteBatchSummary(const std::string& path, const std::vector<BatchResult>& results) {
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << "file,duration_s,voiced_share,median_f0_hz,median_f1_hz,median_f2_hz\n";
-    char line[128];
-    for (const BatchResult& r : results) {
-      if (!r.ok) continue;
-      std::string file = r.input;
-      // A comma or quote in a name is quoted, as the CSV readers of R and pandas expect.
-      if (file.find_first_of(",\"\n") != std::string::npos) {
-        std::string quoted = "\"";
-        for (char c : file) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-        file = quoted + "\"";
-      }
-      std::snprintf(line, sizeof(line), ",%.3f,%.4f,%.2f,%.1f,%.1f\n", r.seconds, r.voicedShare, r.medianF0,
-                    r.medianF1, r.medianF2);
-      out << file << line;
+  std::list<std::string> lines = {"file,duration_s,voiced_share,median_f0_hz,median_f1_hz,median_f2_hz,status"};
+  for (const BatchResult& r : results) {
+    std::string line = CsvField(r.input);
+    if (r.ok) {
+      line += "," + CsvNumber(r.seconds, 3) + "," + CsvNumber(r.voicedShare, 4) + "," + CsvNumber(r.medianF0, 2) + "," +
+              CsvNumber(r.medianF1, 1) + "," + CsvNumber(r.medianF2, 1) + ",ok";
+    } else {
+      // The message's first line: the program's messages name the file on a second one.
+      line += ",,,,,," + CsvField(r.error.substr(0, r.error.find('\n')));
     }
-    out.flush();
-    if (!out) {
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      return false;
-    }
+    lines.push_back(std::move(line));
   }
-  std::error_code failure;
-  fs::rename(temporary, path, failure);
-  if (failure) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-  }
-  return !failure;
+  return WriteLines(path, lines);
+}
+
+bool WriteIntervalTable(const std::string& path, const std::vector<BatchResult>& results) {
+  std::vector<IntervalMeasurement> rows;
+  for (const BatchResult& r : results) rows.insert(rows.end(), r.intervals.begin(), r.intervals.end());
+  return WriteLines(path, IntervalTable(rows));
 }
 
 }  // namespace vowelscope

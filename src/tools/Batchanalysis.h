@@ -6,30 +6,51 @@
 
 #include <cstddef>
 #include <functional>
+#include <list>
 #include <string>
 #include <vector>
+
+#include "tools/Batchtables.h"
 
 namespace vowelscope {
 
 class Settings;
 
+// What the user is told when an output cannot be written, as the program says it.
+inline constexpr char kSaveFailed[] =
+    "ファイルの保存に失敗しました。保存先が書き込み可能か、空き容量が十分か確認してください。";
+
 struct BatchItem {
   std::string input;
   std::string outputBase;  // <base>.wav, <base>.f0 and <base>.fr are written
   bool makeFolder = false; // the folder of outputBase is created when missing
+  std::string failure;     // set for a folder that could not be listed: the item fails with it unread
 };
 
 // What the whole batch does beyond analysing and saving.
 struct BatchOptions {
-  bool force = false;  // replace existing outputs; without it an item whose output exists fails
+  bool force = false;            // replace existing outputs; without it an item whose output exists fails
+  bool session = true;           // write <base>.wav/.f0/.fr
+  bool framesTable = false;      // write <base>.frames.csv
+  bool keepFramesTable = false;  // keep the frames table in the result instead (for standard output)
+  bool readTextGrid = false;     // measure the intervals of the TextGrid beside each input
+  std::string tier;              // of that tier; empty: the first interval tier
+  bool writeTextGrid = false;    // write <base>.TextGrid of what the analysis found
+  // Asked before each item and before each save: true stops the batch, leaving the items not yet
+  // saved as interrupted.
+  std::function<bool()> interrupted;
 };
 
-// The files an item writes: <base>.wav, <base>.f0 and <base>.fr.
+// <input without extension>.TextGrid.
+std::string TextGridBeside(const std::string& input);
+
+// The files an item writes under the options.
 std::vector<std::string> BatchOutputPaths(const BatchItem& item, const BatchOptions& options);
 
 // The first output (of the items' outputs and the extra ones, such as the summary) that is one of the
-// inputs, by path or by file (a symbolic or hard link, "dir/./x"), with that input; false when none is.
-// Writing it would replace a recording with its analysis copy.
+// inputs (with the TextGrids beside them when TextGrids are read or written), by path or by file (a
+// symbolic or hard link, "dir/./x"), with that input; false when none is. Writing it would replace a
+// recording, or its labels, with the analysis.
 bool FindOutputOverInput(const std::vector<BatchItem>& items, const BatchOptions& options,
                          const std::vector<std::string>& extraOutputs, std::string& output, std::string& input);
 
@@ -37,30 +58,49 @@ struct BatchResult {
   std::string input;
   std::string outputBase;
   bool ok = false;
+  bool interrupted = false;  // not analysed or not saved because the batch was stopped
   std::string error;         // the program's message when not ok
   double seconds = 0;        // duration of the analysed sound
   double voicedShare = 0;    // share of F0 frames shown as voiced (score at least 0.7)
-  double medianF0 = 0;       // Hz, over the voiced frames; 0 when there are none
-  double medianF1 = 0;       // Hz, over the blocks inside voiced frames that have formants
+  double medianF0 = 0;       // Hz, over the voiced frames; NaN when there are none
+  double medianF1 = 0;       // Hz, over the blocks inside voiced frames that have formants; NaN when none
   double medianF2 = 0;
+  std::vector<IntervalMeasurement> intervals;  // with readTextGrid
+  std::list<std::string> framesTable;          // with keepFramesTable
 };
 
 // Files stay as given, with the output base OUTDIR/<name without extension>; folders are searched
-// through their subfolders for audio files by extension, and keep their layout below OUTDIR. False,
-// with the input concerned and the reason, for two inputs that would write the same base.
+// through their subfolders for audio files by extension, and keep their layout below OUTDIR. A folder
+// that cannot be listed becomes an item that fails with the reason. False, with the input concerned
+// and the reason, for two inputs that would write the same base.
 bool CollectBatchItems(const std::vector<std::string>& inputs, const std::string& outputFolder,
                        std::vector<BatchItem>& items, std::string& errorFile, std::string& error);
 
-// Analyses and saves one item; never throws: a failure is in the result.
-BatchResult AnalyseBatchItem(Settings& settings, const BatchItem& item, const BatchOptions& options);
+// Analyses and saves one item; never throws: a failure is in the result. `share` hears the item's
+// progress from 0 to 1 (on the Engine's worker).
+BatchResult AnalyseBatchItem(Settings& settings, const BatchItem& item, const BatchOptions& options,
+                             const std::function<void(double)>& share = {});
 
-// All items on `jobs` threads (at least one); `progress` hears (items done, items in all) after each
-// item, on the thread that finished it, one call at a time. The results come in the items' order.
+// Where the batch is: items done out of all, and the share of the item begun last that is still running.
+struct BatchProgress {
+  size_t done = 0;
+  size_t total = 0;
+  std::string current;
+  double share = 0.0;
+};
+
+// All items on `jobs` threads (at least one); `progress` hears where the batch is after each item and
+// as a running item advances, on the thread that moved it, one call at a time. The results come in the
+// items' order.
 std::vector<BatchResult> RunBatch(Settings& settings, const std::vector<BatchItem>& items, const BatchOptions& options,
-                                  unsigned jobs, const std::function<void(size_t, size_t)>& progress);
+                                  unsigned jobs, const std::function<void(const BatchProgress&)>& progress);
 
-// The summary table, one line per analysed item (comma-separated, a header line, a point as decimal
-// separator), written under a temporary name and renamed into place. False when it could not be.
+// The summary table, one line per item (comma-separated, a header line, a point as decimal separator,
+// a status column: "ok", "interrupted" or the message), written under a temporary name and renamed into
+// place. False when it could not be.
 bool WriteBatchSummary(const std::string& path, const std::vector<BatchResult>& results);
+
+// The interval table of every item's intervals (see IntervalTable), written the same way.
+bool WriteIntervalTable(const std::string& path, const std::vector<BatchResult>& results);
 
 }  // namespace vowelscope

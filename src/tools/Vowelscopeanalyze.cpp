@@ -5,30 +5,35 @@
 // inputs and whole folders run side by side, one Engine per job.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <new>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "config/Settings.h"
 #include "base/Error.h"
 #include "base/Fileutilities.h"
 #include "base/Stringutilities.h"
+#include "config/Settings.h"
+#include "platform/Interruption.h"
 #include "platform/Memorypolicy.h"
 #include "platform/Terminal.h"
 #include "tools/Batchanalysis.h"
+#include "tools/Batchoptions.h"
 
 namespace vowelscope {
 namespace {
 
 const char kUsage[] =
-    "usage: vowelscope-analyze [-f] [--settings FILE] INPUT [OUTPUT_BASE]\n"
-    "       vowelscope-analyze [-f] [--settings FILE] [-j N] [--summary TABLE.csv] -o OUTDIR INPUT|FOLDER...\n"
+    "usage: vowelscope-analyze [OPTIONS] INPUT [OUTPUT_BASE]\n"
+    "       vowelscope-analyze [OPTIONS] -o OUTDIR INPUT|FOLDER...\n"
+    "       vowelscope-analyze [OPTIONS] -o - INPUT\n"
     "\n"
     "Analyses recordings as Vowelscope does after recording from the microphone, and saves each as a\n"
     "session that the program opens: BASE.wav (the sound in the recording format), BASE.f0 (the F0\n"
@@ -36,8 +41,9 @@ const char kUsage[] =
     "\n"
     "In the first form BASE is OUTPUT_BASE, or INPUT's own name beside it; an extension given with\n"
     "OUTPUT_BASE is replaced. In the second, every INPUT gives OUTDIR/<its name>, and every audio file\n"
-    "found in a FOLDER and its subfolders gives OUTDIR/<folder name>/<its path below the folder>.\n"
-    "Missing output folders are created. Every file is written under a temporary name and renamed into\n"
+    "found in a FOLDER and its subfolders gives OUTDIR/<folder name>/<its path below the folder>. In the\n"
+    "third no session is written: the frames table (see --tables) goes to standard output.\n"
+    "Missing output folders are made. Every file is written under a temporary name and renamed into\n"
     "place when complete. An input is never replaced: an output that would be one of the inputs (by any\n"
     "name or link) stops the run before any work, so a WAV input needs OUTPUT_BASE or -o. An existing\n"
     "output is replaced only with -f; without it that input fails.\n"
@@ -48,39 +54,47 @@ const char kUsage[] =
     "(25 ms) through the same code as a recording: the live formant analysis, then the F0 pass.\n"
     "\n"
     "options:\n"
-    "  --settings FILE  read the analysis settings from FILE instead of the user's Settings.ini\n"
-    "                   (<config folder>/Halcyon/Vowelscope/Settings.ini, where the program keeps them)\n"
     "  -o, --output-dir OUTDIR\n"
-    "                   analyse every INPUT and FOLDER given into OUTDIR (created when missing)\n"
+    "                   analyse every INPUT and FOLDER given into OUTDIR\n"
     "  -j, --jobs N     analyse N files at a time (default: the number of processor cores)\n"
     "  -f, --force      replace outputs that exist already (never an input)\n"
-    "  --summary FILE   write a table of every analysed file: file, duration_s, voiced_share,\n"
-    "                   median_f0_hz, median_f1_hz, median_f2_hz (comma-separated, with a header)\n"
+    "  -q, --quiet      draw no progress\n"
+    "  --summary FILE   a table of every input: file, duration_s, voiced_share, median_f0_hz,\n"
+    "                   median_f1_hz, median_f2_hz, status (\"ok\" or why not; medians empty without\n"
+    "                   voiced frames); FILE.settings.ini beside it records the version and settings\n"
+    "  --tables         also BASE.frames.csv, one row per F0 frame: time_s, f0_hz, f0_score, voiced,\n"
+    "                   power_db, f1_hz, f2_hz (of the 25 ms block at that time; empty: none found)\n"
+    "  --intervals FILE read the TextGrid beside each input (take.wav: take.TextGrid; text formats, UTF-8\n"
+    "                   or UTF-16) and write one row per labelled interval: file, speaker, tier, label,\n"
+    "                   start_s, end_s, duration_s, F1 and F2 at 20/50/80 % (medians of the blocks within\n"
+    "                   12.5 ms), f0_mean_hz, power_mean_db, formant_share, then Lobanov z-scores and\n"
+    "                   Nearey log-means of F1 and F2 per speaker (from the speaker's midpoints)\n"
+    "  --tier NAME      the interval tier to measure (default: the first interval tier)\n"
+    "  --speakers MAP.csv\n"
+    "                   lines \"file,speaker\" (file as given, by name, or by name without extension);\n"
+    "                   without it every input is a speaker of its own\n"
+    "  --write-textgrid also BASE.TextGrid: tiers \"voiced\" and \"steady\" (the held vowels)\n"
+    "\n"
+    "analysis settings: the built-in defaults, the same on every machine, unless\n"
+    "  --settings FILE  reads them from FILE (the program's Settings.ini format), or\n"
+    "  --user-settings  from the desktop user's Settings.ini; then these flags override:\n"
+    "  --f0-min HZ, --f0-max HZ   F0 range (50-8000)      --frame-shift MS   F0 frame shift (1-9999)\n"
+    "  --f0-threshold DB          F0 power threshold      --formant-threshold DB\n"
+    "  --order auto|N             automatic formant method, or LPC order N (4-32)\n"
     "  -h, --help       show this text\n"
     "\n"
-    "A progress bar of the files done is drawn on stderr when stderr is a terminal. A file that fails\n"
-    "does not stop the others; every failure is listed on stderr at the end, with the program's message:\n"
+    "A progress bar of the files done (and the share of a long file) is drawn on stderr when stderr is a\n"
+    "terminal. A file that fails does not stop the others; every failure is listed on stderr at the end,\n"
+    "each line \"vowelscope-analyze: FILE: message\", for example:\n"
     "  音声ファイルが見つかりません。                  INPUT does not exist\n"
     "  この形式の音声ファイルは読み込めません。        INPUT is no audio file this program reads\n"
     "  音声ファイルが壊れているか、途中で切れています。INPUT ends before its stated length\n"
     "  ファイルの保存に失敗しました。...               an output file could not be written\n"
-    "The paths of the files written go to stdout, three lines per input, in the order of the inputs.\n"
+    "The paths of the files written go to stdout, in the order of the inputs. Ctrl+C stops the batch\n"
+    "after the files under way, writes the summary of what finished and ends with status 130.\n"
     "Exit status: 0 when every file was analysed and saved, 1 when any failed, 2 when nothing was done (a\n"
-    "wrong command line, an output that is an input, two inputs with one output).\n";
-
-const char* const kSettingsMissing = "設定ファイルが見つかりません。";
-const char* const kSummaryFailed = "ファイルの保存に失敗しました。保存先が書き込み可能か、空き容量が十分か確認してください。";
-
-struct Options {
-  std::vector<std::string> inputs;
-  std::string output;        // the first form's OUTPUT_BASE
-  std::string outputFolder;  // the second form's OUTDIR
-  std::string settingsFile;
-  std::string summaryFile;
-  unsigned jobs = 0;         // 0: the number of cores
-  bool force = false;         // replace existing outputs
-  bool help = false;
-};
+    "wrong command line, a settings file that cannot be read, an output that is an input, two inputs with\n"
+    "one output).\n";
 
 const char kProgram[] = "vowelscope-analyze";
 
@@ -96,148 +110,146 @@ struct Stop {
   int status;
 };
 
-// The value of an option given as "--name VALUE" or "--name=VALUE"; false when it is not this option.
-bool OptionValue(int argc, char** argv, int& i, const char* shortName, const char* longName, std::string& value,
-                 std::string& error) {
-  const std::string arg = argv[i];
-  const std::string prefix = std::string(longName) + "=";
-  if (arg.rfind(prefix, 0) == 0) {
-    value = arg.substr(prefix.size());
-    return true;
-  }
-  if (arg != longName && (shortName == nullptr || arg != shortName)) return false;
-  if (i + 1 >= argc) {
-    error = std::string(longName) + " needs a value";
-    value.clear();
-    return true;
-  }
-  value = argv[++i];
-  return true;
-}
-
-// False, with the reason in `error`, for a command line that names no input, too much, or a bad value.
-bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
-  std::vector<std::string> positional;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    std::string value;
-    if (arg == "-h" || arg == "--help") {
-      options.help = true;
-    } else if (arg == "-f" || arg == "--force") {
-      options.force = true;
-    } else if (OptionValue(argc, argv, i, nullptr, "--settings", value, error)) {
-      options.settingsFile = value;
-    } else if (OptionValue(argc, argv, i, "-o", "--output-dir", value, error)) {
-      options.outputFolder = value;
-    } else if (OptionValue(argc, argv, i, nullptr, "--summary", value, error)) {
-      options.summaryFile = value;
-    } else if (OptionValue(argc, argv, i, "-j", "--jobs", value, error)) {
-      char* end = nullptr;
-      const long jobs = std::strtol(value.c_str(), &end, 10);
-      if (value.empty() || *end != '\0' || jobs < 1 || jobs > 1024) {
-        error = "--jobs needs a number from 1 to 1024";
-        return false;
-      }
-      options.jobs = static_cast<unsigned>(jobs);
-    } else if (arg == "--") {
-      for (++i; i < argc; ++i) positional.emplace_back(argv[i]);
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      error = "unknown option " + arg;
-      return false;
-    } else {
-      positional.push_back(arg);
-    }
-    if (!error.empty()) return false;
-  }
-  if (options.help) return true;
-  if (positional.empty()) {
-    error = "no input file given";
-    return false;
-  }
-  if (options.outputFolder.empty()) {
-    // The first form: one input, and where its session goes.
-    if (positional.size() > 2) {
-      error = "too many arguments (several inputs need -o OUTDIR)";
-      return false;
-    }
-    options.inputs = {positional[0]};
-    options.output = positional.size() > 1 ? positional[1] : positional[0];
-  } else {
-    options.inputs = positional;
-  }
-  return true;
-}
-
-std::unique_ptr<Settings> LoadSettings(const Options& options) {
-  std::unique_ptr<Settings> settings;
-  if (options.settingsFile.empty()) {
-    settings = std::make_unique<Settings>();
-  } else {
-    if (!FileExists(options.settingsFile)) throw Stop{options.settingsFile, kSettingsMissing, 2};
-    settings = std::make_unique<Settings>(options.settingsFile);
-  }
-  settings->Load();  // a missing file leaves the defaults, as in the program
-  return settings;
-}
-
-// Files done out of all, on stderr; called by the job that finished one, under the batch's lock.
-void DrawBar(size_t done, size_t total) {
-  constexpr size_t kWidth = 40;
-  const size_t filled = total == 0 ? kWidth : done * kWidth / total;
-  std::fprintf(stderr, "\r[%s%s] %zu/%zu%s", std::string(filled, '#').c_str(), std::string(kWidth - filled, '.').c_str(),
-               done, total, done == total ? "\n" : "");
-  std::fflush(stderr);
-}
-
 // The message's first line: the program's own messages name the file on a second line, and here the
 // whole path leads the line instead.
 std::string FirstLine(const std::string& message) { return message.substr(0, message.find('\n')); }
 
-// 0 when every input was analysed and saved, 1 otherwise; throws Stop for a failure before the first.
-int Analyze(const Options& options) {
-  const std::unique_ptr<Settings> settings = LoadSettings(options);
+// Files done out of all, and the share of a file under way, on stderr; redrawn when a figure shown
+// changes. Called under the batch's lock.
+class ProgressBar {
+ public:
+  void Draw(const BatchProgress& where) {
+    constexpr size_t kWidth = 40;
+    const double part = where.total == 0 ? 1.0 : (where.done + where.share) / static_cast<double>(where.total);
+    const auto filled = static_cast<size_t>(std::min(1.0, part) * kWidth);
+    const int percent = where.current.empty() ? -1 : static_cast<int>(where.share * 100);
+    if (where.done == lastDone && percent == lastPercent && filled == lastFilled) return;
+    lastDone = where.done;
+    lastPercent = percent;
+    lastFilled = filled;
+    std::string name = where.current.substr(where.current.find_last_of('/') + 1);
+    if (name.size() > 30) name = "..." + name.substr(name.size() - 27);
+    char share[64] = "";
+    if (percent >= 0) std::snprintf(share, sizeof share, "  %s %d%%", name.c_str(), percent);
+    std::fprintf(stderr, "\r[%s%s] %zu/%zu%-40s%s", std::string(filled, '#').c_str(),
+                 std::string(kWidth - filled, '.').c_str(), where.done, where.total, share,
+                 where.done == where.total ? "\n" : "");
+    std::fflush(stderr);
+  }
+
+ private:
+  size_t lastDone = SIZE_MAX;
+  int lastPercent = -2;
+  size_t lastFilled = SIZE_MAX;
+};
+
+std::string ParentOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// 0 when every input was analysed and saved, 1 when any failed, the signal's status when stopped;
+// throws Stop for a failure before the first.
+int Analyze(const CommandLine& line) {
+  std::string file, error;
+  const std::unique_ptr<Settings> settings = MakeBatchSettings(line, file, error);
+  if (!settings) throw Stop{file, error, 2};
+  std::map<std::string, std::string> speakers;
+  if (!line.speakersFile.empty() && !ReadSpeakerMap(line.speakersFile, speakers, error)) {
+    throw Stop{line.speakersFile, error, 2};
+  }
+
   std::vector<BatchItem> items;
-  if (options.outputFolder.empty()) {
-    items.push_back({options.inputs.front(), ChangeExtension(options.output, ""), true});
-  } else {
-    std::string file, error;
-    if (!CollectBatchItems(options.inputs, options.outputFolder, items, file, error)) throw Stop{file, error, 2};
+  if (line.ToStandardOutput()) {
+    items.push_back({line.inputs.front(), {}, false, {}});
+  } else if (line.outputFolder.empty()) {
+    items.push_back({line.inputs.front(), ChangeExtension(line.output, ""), true, {}});
+  } else if (!CollectBatchItems(line.inputs, line.outputFolder, items, file, error)) {
+    throw Stop{file, error, 2};
   }
   BatchOptions batch;
-  batch.force = options.force;
-  // An input is never replaced, whatever the options: its analysis copy would take its place.
+  batch.force = line.force;
+  batch.session = !line.ToStandardOutput();
+  batch.framesTable = line.tables && !line.ToStandardOutput();
+  batch.keepFramesTable = line.ToStandardOutput();
+  batch.readTextGrid = !line.intervalsFile.empty();
+  batch.tier = line.tier;
+  batch.writeTextGrid = line.writeTextGrid;
+  batch.interrupted = [] { return platform::InterruptingSignal() != 0; };
+
+  // The outputs of the whole run: none may be an input, whatever the options; none may exist without -f.
+  const std::string settingsRecord = line.summaryFile.empty() ? std::string() : line.summaryFile + ".settings.ini";
+  const std::vector<std::string> runOutputs = {line.summaryFile, settingsRecord, line.intervalsFile};
   std::string output, input;
-  if (FindOutputOverInput(items, batch, {options.summaryFile}, output, input)) {
+  if (FindOutputOverInput(items, batch, runOutputs, output, input)) {
     throw Stop{output, "is the input " + input + "; give another output (OUTPUT_BASE or -o OUTDIR)", 2};
   }
-  if (!options.summaryFile.empty() && !options.force && FileExists(options.summaryFile)) {
-    throw Stop{options.summaryFile, "exists already (-f replaces it)", 2};
+  if (!line.summaryFile.empty() && line.summaryFile == line.intervalsFile) {
+    throw Stop{line.summaryFile, "is both the summary and the interval table", 2};
   }
-  const unsigned jobs = options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
-  const bool drawBar = platform::IsTerminal(stderr);
-  const std::vector<BatchResult> results =
-      RunBatch(*settings, items, batch, jobs, [&](size_t done, size_t total) {
-        if (drawBar) DrawBar(done, total);
-      });
+  for (const std::string& path : runOutputs) {
+    if (path.empty()) continue;
+    if (!line.force && FileExists(path)) throw Stop{path, "exists already (-f replaces it)", 2};
+    const std::string folder = ParentOf(path);
+    if (!folder.empty() && !ForceDirectories(folder)) throw Stop{folder, "cannot make the folder", 2};
+  }
 
-  int failed = 0;
+  const unsigned jobs = line.jobs != 0 ? line.jobs : std::max(1u, std::thread::hardware_concurrency());
+  const bool drawBar = !line.quiet && platform::IsTerminal(stderr);
+  ProgressBar bar;
+  std::vector<BatchResult> results = RunBatch(*settings, items, batch, jobs, [&](const BatchProgress& where) {
+    if (drawBar) bar.Draw(where);
+  });
+
+  size_t failed = 0, interrupted = 0;
   for (const BatchResult& result : results) {
-    if (!result.ok) {
+    if (result.interrupted) {
+      ++interrupted;
+    } else if (!result.ok) {
       ++failed;
-      continue;
+    } else if (line.ToStandardOutput()) {
+      for (const std::string& row : result.framesTable) std::printf("%s\n", row.c_str());
+    } else {
+      for (const std::string& path : BatchOutputPaths({result.input, result.outputBase, false, {}}, batch)) {
+        std::printf("%s\n", path.c_str());
+      }
     }
-    for (const char* ext : {".wav", ".f0", ".fr"}) std::printf("%s%s\n", result.outputBase.c_str(), ext);
   }
+  std::fflush(stdout);
   for (const BatchResult& result : results) {
-    if (!result.ok) Say(result.input, FirstLine(result.error));
+    if (!result.ok && !result.interrupted) Say(result.input, FirstLine(result.error));
   }
   if (results.size() > 1 && failed > 0) {
-    std::fprintf(stderr, "%s: %d of %zu files failed\n", kProgram, failed, results.size());
+    Say(line.outputFolder, std::to_string(failed) + " of " + std::to_string(results.size()) + " files failed");
   }
-  if (!options.summaryFile.empty() && !WriteBatchSummary(options.summaryFile, results)) {
-    throw Stop{options.summaryFile, kSummaryFailed, 1};
+  int status = failed > 0 ? 1 : 0;
+  if (!line.summaryFile.empty()) {
+    if (!WriteBatchSummary(line.summaryFile, results)) {
+      Say(line.summaryFile, kSaveFailed);
+      status = 1;
+    } else if (!WriteSettingsRecord(settingsRecord, *settings, VOWELSCOPE_VERSION)) {
+      Say(settingsRecord, kSaveFailed);
+      status = 1;
+    }
   }
-  return failed > 0 ? 1 : 0;
+  if (!line.intervalsFile.empty()) {
+    for (BatchResult& result : results) {
+      for (IntervalMeasurement& row : result.intervals) row.speaker = SpeakerOf(speakers, result.input);
+    }
+    if (!WriteIntervalTable(line.intervalsFile, results)) {
+      Say(line.intervalsFile, kSaveFailed);
+      status = 1;
+    }
+  }
+  if (const int signal = platform::InterruptingSignal(); signal != 0) {
+    const size_t finished = results.size() - interrupted;
+    Say(line.summaryFile.empty() ? line.inputs.front() : line.summaryFile,
+        std::string("stopped by ") + (signal == 2 ? "Ctrl+C" : "a signal") + " after " + std::to_string(finished) +
+            " of " + std::to_string(results.size()) + " files" +
+            (line.summaryFile.empty() ? "" : "; the summary lists them, the others as interrupted"));
+    return platform::ExitStatusForSignal(signal);
+  }
+  return status;
 }
 
 }  // namespace
@@ -245,21 +257,24 @@ int Analyze(const Options& options) {
 
 int main(int argc, char** argv) {
   using namespace vowelscope;
-  Options options;
-  std::string error;
-  if (!ParseOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "vowelscope-analyze: %s (see --help)\n", error.c_str());
+  CommandLine line;
+  std::string argument, error;
+  if (!ParseCommandLine(argc, argv, line, argument, error)) {
+    Say(argument, error);
     return 2;
   }
-  if (options.help) {
+  if (line.help) {
     std::fputs(kUsage, stdout);
     return 0;
   }
   // Each file's sound is freed when the next begins; held in the allocator's lists instead, the sounds
   // of files gone would count beside the ones being analysed.
   platform::ReturnLargeBlocksAtOnce(128 * 1024);
+  // Ctrl+C lets the files under way end and their outputs be renamed into place, so no temporary is
+  // left behind, and the summary still tells what was done.
+  platform::CatchInterruptions();
   try {
-    return Analyze(options);
+    return Analyze(line);
   } catch (const Stop& stop) {
     Say(stop.file, stop.message);
     return stop.status;

@@ -139,30 +139,54 @@ TEST_F(VowelscopeanalyzeTest, FailuresGiveTheProgramsMessageAndANonZeroStatus) {
   WriteWave((dir / "good.wav").string(), Engine::GetSoundFormat(), std::vector<int16_t>(3000, 100));
   const std::string settings = "--settings " + Quote(settingsFile) + " ";
 
+  WriteFile(dir / "binary.ini", std::string("RIFF\0\0\0\0WAVEfmt ", 16) + "\x01\x02");
+  const fs::path good = dir / "good.wav";
+  const fs::path out = dir / "out";
+
+  // Every message starts with the program and the file (or argument) it is about; the status says
+  // whether some inputs failed (1) or nothing was done (2).
   struct Case {
     const char* what;
     std::string arguments;
     int status;
+    std::string file;
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"not an audio file", settings + Quote(dir / "plain"), 1, "この形式の音声ファイルは読み込めません。"},
-      {"missing input", settings + Quote(dir / "none.wav"), 1, "音声ファイルが見つかりません。"},
-      {"output folder is a file", settings + Quote(dir / "good.wav") + " " + Quote(dir / "plain" / "x"), 1,
-       "ファイルの保存に失敗しました。"},
-      {"missing settings file", "--settings " + Quote(dir / "none.ini") + " " + Quote(dir / "good.wav"), 2,
-       "vowelscope-analyze: " + (dir / "none.ini").string() + ": 設定ファイルが見つかりません。"},
-      {"no input", settings, 2, "no input file given"},
-      {"unknown option", "--fast " + Quote(dir / "good.wav"), 2, "unknown option --fast"},
-      {"several inputs without a folder", Quote(dir / "good.wav") + " " + Quote(dir / "wide.wav") + " x", 2,
-       "several inputs need -o OUTDIR"},
-      {"jobs not a number", "-j many -o " + Quote(dir) + " " + Quote(dir / "good.wav"), 2, "--jobs needs a number"},
+      {"not an audio file", settings + Quote(dir / "plain"), 1, (dir / "plain").string(),
+       "この形式の音声ファイルは読み込めません。"},
+      {"missing input", settings + Quote(dir / "none.wav"), 1, (dir / "none.wav").string(), "音声ファイルが見つかりません。"},
+      {"output folder is a file", settings + Quote(good) + " " + Quote(dir / "plain" / "x"), 1, good.string(),
+       (dir / "plain").string() + ": cannot make the folder"},
+      {"missing settings file", "--settings " + Quote(dir / "none.ini") + " " + Quote(good) + " " + Quote(out), 2,
+       (dir / "none.ini").string(), "設定ファイルが見つかりません。"},
+      {"settings file that is none", "--settings " + Quote(dir / "binary.ini") + " " + Quote(good) + " " + Quote(out), 2,
+       (dir / "binary.ini").string(), "line 1: not a settings file"},
+      {"settings file that is a folder", "--settings " + Quote(dir) + " " + Quote(good) + " " + Quote(out), 2,
+       dir.string(), "設定ファイルが見つかりません。"},
+      {"both settings sources", settings + "--user-settings " + Quote(good) + " " + Quote(out), 2, "--user-settings",
+       "goes with no --settings file"},
+      {"no input", settings, 2, "INPUT", "no input file given"},
+      {"unknown option", "--fast " + Quote(good), 2, "--fast", "unknown option"},
+      {"several inputs without a folder", Quote(good) + " " + Quote(dir / "wide.wav") + " x", 2, "x",
+       "too many arguments (several inputs need -o OUTDIR)"},
+      {"jobs not a number", "-j many -o " + Quote(dir) + " " + Quote(good), 2, "-j", "needs a number from 1 to 1024"},
+      {"order out of range", "--order=40 " + Quote(good) + " " + Quote(out), 2, "--order", "needs \"auto\" or a number"},
+      {"F0 range upside down", "--f0-min 300 --f0-max 100 " + Quote(good) + " " + Quote(out), 2, "--f0-min",
+       "is above --f0-max"},
+      {"F0 bound not a number", "--f0-max 1e3x " + Quote(good) + " " + Quote(out), 2, "--f0-max", "needs a number"},
+      {"tier without intervals", "--tier vowel " + Quote(good) + " " + Quote(out), 2, "--tier", "needs --intervals"},
+      {"standard output with several inputs", "-o - " + Quote(good) + " " + Quote(dir / "wide.wav"), 2, "-o -",
+       "writes the table of one input file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Outcome outcome = RunTool(dir, c.arguments);
     EXPECT_EQ(outcome.status, c.status);
-    EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err.rfind("vowelscope-analyze: " + c.file + ": " + c.message, 0), 0u) << outcome.err;
+    std::istringstream lines(outcome.err);
+    for (std::string line; std::getline(lines, line);) EXPECT_EQ(line.rfind("vowelscope-analyze: ", 0), 0u) << line;
+    EXPECT_FALSE(fs::exists(dir / "out.f0"));
   }
   // Nothing was written for the refused inputs.
   EXPECT_FALSE(fs::exists(dir / "wide.f0"));
@@ -324,14 +348,18 @@ TEST_F(VowelscopeanalyzeTest, SeveralInputsAndAFolder_InAnyFormat_MatchTheRecord
   }
   EXPECT_FALSE(fs::exists(dir / "out" / "corpus" / "notes.f0"));
 
-  // One row per analysed file; every conversion agrees with the recording format.
+  // One row per input, the failed one with its message and no figures; every conversion agrees with
+  // the recording format.
   std::map<std::string, std::vector<double>> rows;
   std::istringstream table(ReadFile((dir / "table.csv").string()));
   std::string line;
   std::getline(table, line);
-  EXPECT_EQ(line, "file,duration_s,voiced_share,median_f0_hz,median_f1_hz,median_f2_hz");
+  EXPECT_EQ(line, "file,duration_s,voiced_share,median_f0_hz,median_f1_hz,median_f2_hz,status\r");
   while (std::getline(table, line)) {
-    std::istringstream fields(line);
+    line.pop_back();  // CR
+    if (line == (corpus / "notes.wav").string() + ",,,,,,この形式の音声ファイルは読み込めません。") continue;
+    ASSERT_EQ(line.substr(line.size() - 3), ",ok") << line;
+    std::istringstream fields(line.substr(0, line.size() - 3));
     std::string name, field;
     std::getline(fields, name, ',');
     while (std::getline(fields, field, ',')) rows[fs::path(name).filename().string()].push_back(std::stod(field));

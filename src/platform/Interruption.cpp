@@ -1,0 +1,35 @@
+#include "platform/Interruption.h"
+
+#include <atomic>
+#include <csignal>
+
+namespace vowelscope::platform {
+
+namespace {
+
+// Lock-free, so the handler may store into it.
+std::atomic<int> caught{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+extern "C" void OnSignal(int signal) {
+  int none = 0;
+  caught.compare_exchange_strong(none, signal);
+}
+
+}  // namespace
+
+void CatchInterruptions() {
+  struct sigaction action = {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  // Restarted system calls: a read or write under way finishes instead of failing with EINTR.
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+int InterruptingSignal() { return caught.load(); }
+
+int ExitStatusForSignal(int signal) { return 128 + signal; }
+
+}  // namespace vowelscope::platform

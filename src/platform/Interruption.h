@@ -1,0 +1,17 @@
+#pragma once
+// Ctrl+C and a polite kill for a command-line tool that must finish tidily: once caught, SIGINT and
+// SIGTERM only raise a flag, which the tool's workers look at between files, so that nothing is cut off
+// half-written and the tool can say what it did before it ends.
+
+namespace vowelscope::platform {
+
+// From now on SIGINT and SIGTERM set the flag instead of ending the process. Call once, early.
+void CatchInterruptions();
+
+// The signal number caught first since CatchInterruptions; 0 when none came. Safe from any thread.
+int InterruptingSignal();
+
+// The exit status a shell gives a process ended by that signal (128 + its number: 130 for SIGINT).
+int ExitStatusForSignal(int signal);
+
+}  // namespace vowelscope::platform

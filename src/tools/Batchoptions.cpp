@@ -1,0 +1,266 @@
+#include "tools/Batchoptions.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "base/Fileutilities.h"
+#include "config/Settings.h"
+#include "platform/Filesystem.h"
+
+namespace vowelscope {
+
+namespace {
+
+const char* const kSettingsMissing = "設定ファイルが見つかりません。";
+
+// The value of an option given as "--name VALUE" or "--name=VALUE"; false when it is not this option.
+bool OptionValue(int argc, char** argv, int& i, const char* shortName, const char* longName, std::string& value,
+                 std::string& error) {
+  const std::string arg = argv[i];
+  const std::string prefix = std::string(longName) + "=";
+  if (arg.rfind(prefix, 0) == 0) {
+    value = arg.substr(prefix.size());
+    return true;
+  }
+  if (arg != longName && (shortName == nullptr || arg != shortName)) return false;
+  if (i + 1 >= argc) {
+    error = "needs a value";
+    value.clear();
+    return true;
+  }
+  value = argv[++i];
+  return true;
+}
+
+// The whole text as a number, without a sign of its own beyond '-', in [low, high].
+template <typename T>
+bool ParseNumber(const std::string& text, T low, T high, T& value) {
+  const char* last = text.data() + text.size();
+  const auto [stop, failure] = std::from_chars(text.data(), last, value);
+  if constexpr (std::is_floating_point_v<T>) {
+    if (!std::isfinite(value)) return false;
+  }
+  return !text.empty() && failure == std::errc() && stop == last && value >= low && value <= high;
+}
+
+std::string Trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+}
+
+// A settings file must read as one: a missing or unreadable file, or one whose lines are not all
+// sections, key=value pairs, comments or blank, is refused rather than left to the defaults unseen.
+bool CheckSettingsFile(const std::string& path, std::string& error) {
+  if (!FileExists(path)) {
+    error = kSettingsMissing;
+    return false;
+  }
+  size_t line = 0;
+  std::string lineError;
+  const LineReadResult result = ForEachLine(path, 4096, [&](std::string_view text) {
+    ++line;
+    if (line == 1 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    const std::string trimmed = Trimmed(text);
+    const bool fine = trimmed.empty() || trimmed[0] == ';' || trimmed[0] == '#' ||
+                      (trimmed.front() == '[' && trimmed.back() == ']') ||
+                      (trimmed.find('=') != std::string::npos && trimmed[0] != '=');
+    if (!fine || trimmed.find('\0') != std::string::npos) {
+      lineError = "line " + std::to_string(line) + ": not a settings file (neither [section] nor key=value)";
+      return false;
+    }
+    return true;
+  });
+  if (!lineError.empty()) {
+    error = lineError;
+    return false;
+  }
+  switch (result) {
+    case LineReadResult::Done:
+      return true;
+    case LineReadResult::LineTooLong:
+      error = "line " + std::to_string(line + 1) + ": too long for a settings file";
+      return false;
+    case LineReadResult::NotRegularFile:
+      error = "not a regular file";
+      return false;
+    default:
+      error = "cannot be read";
+      return false;
+  }
+}
+
+}  // namespace
+
+bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& argument, std::string& error) {
+  std::vector<std::string> positional;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    argument = arg.substr(0, arg.find('='));
+    std::string value;
+    auto number = [&](auto low, auto high, auto& target) {
+      decltype(low) parsed{};
+      if (!ParseNumber(value, low, high, parsed)) {
+        error = "needs a number from " + std::to_string(low) + " to " + std::to_string(high);
+        return;
+      }
+      target = parsed;
+    };
+    if (arg == "-h" || arg == "--help") {
+      line.help = true;
+    } else if (arg == "-f" || arg == "--force") {
+      line.force = true;
+    } else if (arg == "-q" || arg == "--quiet") {
+      line.quiet = true;
+    } else if (arg == "--tables") {
+      line.tables = true;
+    } else if (arg == "--user-settings") {
+      line.userSettings = true;
+    } else if (arg == "--write-textgrid") {
+      line.writeTextGrid = true;
+    } else if (arg == "--textgrid") {
+      // Kept for readability of scripts: --intervals alone says where the measurements go.
+    } else if (OptionValue(argc, argv, i, nullptr, "--settings", value, error)) {
+      line.settingsFile = value;
+    } else if (OptionValue(argc, argv, i, "-o", "--output-dir", value, error)) {
+      line.outputFolder = value;
+    } else if (OptionValue(argc, argv, i, nullptr, "--summary", value, error)) {
+      line.summaryFile = value;
+    } else if (OptionValue(argc, argv, i, nullptr, "--intervals", value, error)) {
+      line.intervalsFile = value;
+    } else if (OptionValue(argc, argv, i, nullptr, "--tier", value, error)) {
+      line.tier = value;
+    } else if (OptionValue(argc, argv, i, nullptr, "--speakers", value, error)) {
+      line.speakersFile = value;
+    } else if (OptionValue(argc, argv, i, "-j", "--jobs", value, error)) {
+      if (error.empty()) {
+        int jobs = 0;
+        number(1, 1024, jobs);
+        line.jobs = static_cast<unsigned>(jobs);
+      }
+    } else if (OptionValue(argc, argv, i, nullptr, "--f0-min", value, error)) {
+      if (error.empty()) number(50, 8000, line.f0Min);
+    } else if (OptionValue(argc, argv, i, nullptr, "--f0-max", value, error)) {
+      if (error.empty()) number(50, 8000, line.f0Max);
+    } else if (OptionValue(argc, argv, i, nullptr, "--frame-shift", value, error)) {
+      if (error.empty()) number(1, 9999, line.frameShift);
+    } else if (OptionValue(argc, argv, i, nullptr, "--f0-threshold", value, error)) {
+      if (error.empty()) number(1.0, 100.0, line.f0Threshold);
+    } else if (OptionValue(argc, argv, i, nullptr, "--formant-threshold", value, error)) {
+      if (error.empty()) number(1.0, 90.0, line.formantThreshold);
+    } else if (OptionValue(argc, argv, i, nullptr, "--order", value, error)) {
+      if (error.empty() && value == "auto") {
+        line.order = 0;
+      } else if (error.empty()) {
+        number(4, 32, line.order);
+        if (!error.empty()) error = "needs \"auto\" or a number from 4 to 32";
+      }
+    } else if (arg == "--") {
+      for (++i; i < argc; ++i) positional.emplace_back(argv[i]);
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      error = "unknown option (see --help)";
+      return false;
+    } else {
+      positional.push_back(arg);
+    }
+    if (!error.empty()) return false;
+  }
+  argument.clear();
+  if (line.help) return true;
+  auto refuse = [&](const std::string& what, const std::string& why) {
+    argument = what;
+    error = why;
+    return false;
+  };
+  if (positional.empty()) return refuse("INPUT", "no input file given (see --help)");
+  if (!line.settingsFile.empty() && line.userSettings) {
+    return refuse("--user-settings", "goes with no --settings file");
+  }
+  if (line.f0Min && line.f0Max && *line.f0Min > *line.f0Max) return refuse("--f0-min", "is above --f0-max");
+  if (line.intervalsFile.empty() && (!line.tier.empty() || !line.speakersFile.empty())) {
+    return refuse(line.tier.empty() ? "--speakers" : "--tier", "needs --intervals FILE");
+  }
+  if (line.outputFolder.empty()) {
+    // The first form: one input, and where its session goes.
+    if (positional.size() > 2) return refuse(positional[2], "too many arguments (several inputs need -o OUTDIR)");
+    line.inputs = {positional[0]};
+    line.output = positional.size() > 1 ? positional[1] : positional[0];
+  } else {
+    line.inputs = positional;
+  }
+  if (line.ToStandardOutput()) {
+    std::error_code ignored;
+    if (line.inputs.size() != 1 || std::filesystem::is_directory(line.inputs[0], ignored)) {
+      return refuse("-o -", "writes the table of one input file to standard output");
+    }
+    if (line.writeTextGrid) return refuse("--write-textgrid", "needs an output folder, not -o -");
+  }
+  return true;
+}
+
+std::unique_ptr<Settings> MakeBatchSettings(const CommandLine& line, std::string& file, std::string& error) {
+  std::unique_ptr<Settings> settings;
+  if (!line.settingsFile.empty()) {
+    if (!CheckSettingsFile(line.settingsFile, error)) {
+      file = line.settingsFile;
+      return nullptr;
+    }
+    settings = std::make_unique<Settings>(line.settingsFile);
+    settings->Load();
+  } else if (line.userSettings) {
+    settings = std::make_unique<Settings>();
+    settings->Load();  // a user without a settings file has the defaults, as in the program
+  } else {
+    // Bound to no file: nothing is read, and nothing could be written.
+    settings = std::make_unique<Settings>(std::string());
+  }
+  if (line.f0Min) settings->SetF0Min(*line.f0Min);
+  if (line.f0Max) settings->SetF0Max(*line.f0Max);
+  if (line.frameShift) settings->SetF0FrameShift(*line.frameShift);
+  if (line.f0Threshold) settings->SetF0Threshold(*line.f0Threshold);
+  if (line.formantThreshold) settings->SetFormantThreshold(*line.formantThreshold);
+  if (line.order) {
+    settings->SetFormantAutoOrder(*line.order == 0);
+    if (*line.order != 0) settings->SetFormantOrder(*line.order);
+  }
+  settings->ClampAnalysisValues();
+  return settings;
+}
+
+bool WriteSettingsRecord(const std::string& path, const Settings& used, const std::string& version) {
+  std::string temporary;
+  std::FILE* created = platform::CreateFileBeside(path, temporary);
+  if (created == nullptr) return false;
+  std::fclose(created);
+  bool ok = true;
+  {
+    // The settings' own writer, so the keys are those every later version reads.
+    Settings record(temporary);
+    record.SetFormantPreEmphasis(used.GetFormantPreEmphasis());
+    record.SetFormantOrder(used.GetFormantOrder());
+    record.SetFormantAutoOrder(used.GetFormantAutoOrder());
+    record.SetFormantThreshold(used.GetFormantThreshold());
+    record.SetFormantBandWidth(used.GetFormantBandWidth());
+    record.SetF0FrameShift(used.GetF0FrameShift());
+    record.SetF0Min(used.GetF0Min());
+    record.SetF0Max(used.GetF0Max());
+    record.SetF0Threshold(used.GetF0Threshold());
+    record.SetMaxRecordMinute(used.GetMaxRecordMinute());
+    ok = record.Save();
+  }
+  if (ok) {
+    std::FILE* file = std::fopen(temporary.c_str(), "ab");
+    const std::string program = "\r\n[Program]\r\nName=vowelscope-analyze\r\nVersion=" + version + "\r\n";
+    ok = file != nullptr && std::fwrite(program.data(), 1, program.size(), file) == program.size();
+    if (file != nullptr) ok = std::fclose(file) == 0 && ok;
+  }
+  ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+  if (!ok) std::remove(temporary.c_str());
+  return ok;
+}
+
+}  // namespace vowelscope
