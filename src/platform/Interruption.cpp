@@ -24,8 +24,12 @@ void CatchInterruptions() {
   sigemptyset(&action.sa_mask);
   // Restarted system calls: a read or write under way finishes instead of failing with EINTR.
   action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  for (const int signal : {SIGINT, SIGTERM}) {
+    struct sigaction before = {};
+    sigaction(signal, &action, &before);
+    // A signal ignored from the start (a job started in the background, nohup) stays ignored.
+    if (before.sa_handler == SIG_IGN) sigaction(signal, &before, nullptr);
+  }
 }
 
 int InterruptingSignal() { return caught.load(); }

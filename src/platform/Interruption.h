@@ -5,7 +5,8 @@
 
 namespace vowelscope::platform {
 
-// From now on SIGINT and SIGTERM set the flag instead of ending the process. Call once, early.
+// From now on SIGINT and SIGTERM set the flag instead of ending the process (unless the process was
+// started with them ignored, as a background job is). Call once, early.
 void CatchInterruptions();
 
 // The signal number caught first since CatchInterruptions; 0 when none came. Safe from any thread.

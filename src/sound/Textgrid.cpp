@@ -133,7 +133,7 @@ class Tokenizer {
 
 class Parser {
  public:
-  explicit Parser(std::string_view text) : tokens(text) {}
+  explicit Parser(std::string_view text) : tokens(text), textSize(text.size()) {}
 
   bool Parse(TextGrid& grid) {
     std::string fileType, objectClass;
@@ -173,12 +173,14 @@ class Parser {
     for (size_t i = 0; i < count; ++i) {
       if (tier.intervalTier) {
         TextGridInterval interval;
-        if (!Number(interval.start) || !Number(interval.end) || !Text(interval.label)) return false;
-        if (interval.end < interval.start) return Fail("an interval that ends before it starts");
+        if (!Number(interval.start)) return false;
+        const size_t startLine = lastLine;
+        if (!Number(interval.end) || !Text(interval.label)) return false;
+        if (interval.end < interval.start) return FailAt(startLine, "an interval that ends before it starts");
         // Neighbours meet; a rounding in the last digit of a hand-made file is let pass.
         const double tolerance = 1e-9 * std::max(1.0, std::fabs(interval.start));
         if (!tier.intervals.empty() && interval.start < tier.intervals.back().end - tolerance) {
-          return Fail("an interval that starts before the one above it ends (intervals out of order)");
+          return FailAt(startLine, "an interval that starts before the one above it ends (intervals out of order)");
         }
         tier.intervals.push_back(std::move(interval));
       } else {
@@ -194,6 +196,7 @@ class Parser {
   bool Take(Token::Kind kind, const char* what, Token& token) {
     std::string tokenError;
     if (!tokens.Next(token, tokenError)) return Fail(tokenError);
+    lastLine = token.line;
     if (token.kind == kind) return true;
     if (token.kind == Token::Kind::End) {
       error = "line " + std::to_string(token.line) + ": the file ends where " + what + " should follow";
@@ -222,17 +225,22 @@ class Parser {
   bool Count(size_t& value) {
     double number = 0.0;
     if (!Number(number)) return false;
-    if (number < 0 || number != std::floor(number) || number > 1e9) return Fail("a count that is no whole number");
+    if (number < 0 || number != std::floor(number)) return Fail("a count that is no whole number");
+    // Every item takes more than a byte, so this also bounds what a count can make the reader do.
+    if (number > static_cast<double>(textSize)) return Fail("a count larger than the file");
     value = static_cast<size_t>(number);
     return true;
   }
   bool Span(double start, double end) { return end >= start || Fail("an end before the start"); }
-  bool Fail(const std::string& what) {
-    error = "line " + std::to_string(tokens.Line()) + ": " + what;
+  bool Fail(const std::string& what) { return FailAt(tokens.Line(), what); }
+  bool FailAt(size_t line, const std::string& what) {
+    error = "line " + std::to_string(line) + ": " + what;
     return false;
   }
 
   Tokenizer tokens;
+  size_t textSize;
+  size_t lastLine = 1;  // of the value taken last
 };
 
 void AppendUtf8(std::string& out, uint32_t code) {

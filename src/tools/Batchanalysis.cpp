@@ -80,6 +80,11 @@ class AnalysisWait {
   bool analysed = false;
 };
 
+// Seconds between the frames of an F0 result: its shift in whole samples, as the F0 pass steps.
+double FrameSeconds(const FZeroResult& f0) {
+  return static_cast<double>(Engine::GetFZeroHop(f0.frameShift)) / Engine::kSampleRate;
+}
+
 void Summarise(Engine& engine, BatchResult& result) {
   const SoundMemoryStream* sound = engine.GetSound();
   result.seconds = static_cast<double>(sound->GetLength()) / Engine::kSampleRate;
@@ -104,7 +109,7 @@ void Summarise(Engine& engine, BatchResult& result) {
   for (size_t i = 0; i < track.size(); ++i) {
     if (track[i].f1 <= 0 || track[i].f2 <= 0) continue;
     const double centre = (i * kBlock + kBlock / 2) / Engine::kSampleRate;
-    const auto k = static_cast<size_t>(std::llround(centre / f0->frameShift));
+    const auto k = static_cast<size_t>(std::llround(centre / FrameSeconds(*f0)));
     if (k < voiced.size() && voiced[k]) {
       f1.push_back(track[i].f1);
       f2.push_back(track[i].f2);
@@ -318,21 +323,21 @@ BatchResult AnalyseBatchItem(Settings& settings, const BatchItem& item, const Ba
     const std::shared_ptr<const FZeroResult> f0 = engine.GetFZeroResult();
     const FZeroResult noFrames(0.01, 0);
     const FZeroResult& frames = f0 ? *f0 : noFrames;
-    const std::vector<FormantValue>& track = *engine.GetFormantTrack();
+    const TakeTracks take = {frames, FrameSeconds(frames), *engine.GetFormantTrack(), Engine::kSampleRate};
     // The extension is given, so a dot in the base name is kept.
     if (options.session) engine.SaveFiles(item.outputBase + ".wav");
     Summarise(engine, result);
     if (options.framesTable || options.keepFramesTable) {
-      std::list<std::string> table = FramesTable(frames, track, Engine::kSampleRate);
+      std::list<std::string> table = FramesTable(take);
       if (options.framesTable) WriteOutput(item.outputBase + ".frames.csv", table);
       if (options.keepFramesTable) result.framesTable = std::move(table);
     }
     if (options.writeTextGrid) {
       WriteOutput(item.outputBase + ".TextGrid",
-                  FormatTextGrid(AnalysisTextGrid(frames, track, Engine::kSampleRate, result.seconds)));
+                  FormatTextGrid(AnalysisTextGrid(take, result.seconds)));
     }
     if (tier != nullptr) {
-      result.intervals = MeasureIntervals(*tier, frames, track, Engine::kSampleRate);
+      result.intervals = MeasureIntervals(*tier, take);
       for (IntervalMeasurement& row : result.intervals) row.file = item.input;
     }
     result.ok = true;

@@ -91,11 +91,14 @@ std::string CsvNumber(double value, int decimals) {
   return text;
 }
 
-std::list<std::string> FramesTable(const FZeroResult& f0, const std::vector<FormantValue>& track, double sampleRate) {
+std::list<std::string> FramesTable(const TakeTracks& take) {
+  const FZeroResult& f0 = take.f0;
+  const std::vector<FormantValue>& track = take.formants;
+  const double sampleRate = take.sampleRate;
   std::list<std::string> lines = {"time_s,f0_hz,f0_score,voiced,power_db,f1_hz,f2_hz"};
   for (size_t k = 0; k < f0.values.size(); ++k) {
     const FZeroValue& v = f0.values[k];
-    const double time = static_cast<double>(k) * f0.frameShift;
+    const double time = static_cast<double>(k) * take.frameSeconds;
     const auto block = static_cast<size_t>(time * sampleRate / kFormantBlockSamples);
     const FormantValue formants = block < track.size() ? track[block] : FormantValue{};
     lines.push_back(CsvNumber(time, 4) + "," + CsvNumber(v.frequency > 0 ? v.frequency : kMissing, 2) + "," +
@@ -106,8 +109,11 @@ std::list<std::string> FramesTable(const FZeroResult& f0, const std::vector<Form
   return lines;
 }
 
-std::vector<IntervalMeasurement> MeasureIntervals(const TextGridTier& tier, const FZeroResult& f0,
-                                                  const std::vector<FormantValue>& track, double sampleRate) {
+std::vector<IntervalMeasurement> MeasureIntervals(const TextGridTier& tier, const TakeTracks& take) {
+  const FZeroResult& f0 = take.f0;
+  const std::vector<FormantValue>& track = take.formants;
+  const double sampleRate = take.sampleRate;
+  const double frameSeconds = take.frameSeconds;
   std::vector<IntervalMeasurement> rows;
   for (const TextGridInterval& interval : tier.intervals) {
     if (IsBlank(interval.label)) continue;
@@ -132,9 +138,9 @@ std::vector<IntervalMeasurement> MeasureIntervals(const TextGridTier& tier, cons
     // F0 frames at times in [start, end).
     double pitchSum = 0.0;
     size_t pitches = 0;
-    if (f0.frameShift > 0) {
-      const auto firstFrame = static_cast<size_t>(std::max(0.0, std::ceil(interval.start / f0.frameShift - 1e-9)));
-      for (size_t k = firstFrame; k < f0.values.size() && static_cast<double>(k) * f0.frameShift < interval.end; ++k) {
+    if (frameSeconds > 0) {
+      const auto firstFrame = static_cast<size_t>(std::max(0.0, std::ceil(interval.start / frameSeconds - 1e-9)));
+      for (size_t k = firstFrame; k < f0.values.size() && static_cast<double>(k) * frameSeconds < interval.end; ++k) {
         if (Voiced(f0.values[k])) {
           pitchSum += f0.values[k].frequency;
           ++pitches;
@@ -197,24 +203,25 @@ std::list<std::string> IntervalTable(const std::vector<IntervalMeasurement>& row
   return lines;
 }
 
-TextGrid AnalysisTextGrid(const FZeroResult& f0, const std::vector<FormantValue>& track, double sampleRate,
-                          double seconds) {
+TextGrid AnalysisTextGrid(const TakeTracks& take, double seconds) {
+  const FZeroResult& f0 = take.f0;
+  const double sampleRate = take.sampleRate;
   TextGrid grid;
   grid.end = seconds;
   // A voiced stretch runs from its first voiced frame to one frame shift past its last.
   std::vector<TextGridInterval> voiced;
   for (size_t k = 0; k < f0.values.size(); ++k) {
     if (!Voiced(f0.values[k])) continue;
-    const double time = static_cast<double>(k) * f0.frameShift;
+    const double time = static_cast<double>(k) * take.frameSeconds;
     if (!voiced.empty() && k > 0 && Voiced(f0.values[k - 1])) {
-      voiced.back().end = time + f0.frameShift;
+      voiced.back().end = std::min(seconds, time + take.frameSeconds);
     } else {
-      voiced.push_back({time, time + f0.frameShift, "V"});
+      voiced.push_back({time, std::min(seconds, time + take.frameSeconds), "V"});
     }
   }
   grid.tiers.push_back(IntervalTierFromSpans("voiced", 0.0, seconds, voiced));
   std::vector<TextGridInterval> steady;
-  for (const SteadyStretch& stretch : SteadyStretchFinder::Find(track)) {
+  for (const SteadyStretch& stretch : SteadyStretchFinder::Find(take.formants)) {
     char label[64];
     std::snprintf(label, sizeof label, "F1 %.0f F2 %.0f", stretch.f1, stretch.f2);
     steady.push_back({static_cast<double>(stretch.first) * kFormantBlockSamples / sampleRate,

@@ -24,9 +24,18 @@ std::string CsvField(const std::string& text);
 // A number with the given decimals; empty for NaN (a missing value).
 std::string CsvNumber(double value, int decimals);
 
+// The tracks of one take. F0 frame k lies at k * frameSeconds: the frame shift in whole samples, as the
+// F0 pass steps, which the .f0 file's times show too.
+struct TakeTracks {
+  const FZeroResult& f0;
+  double frameSeconds;
+  const std::vector<FormantValue>& formants;  // one per kFormantBlockSamples
+  double sampleRate;
+};
+
 // One line per F0 frame: time_s, f0_hz, f0_score, voiced, power_db (the frame's), f1_hz and f2_hz (of the
 // formant block holding that time), the header first.
-std::list<std::string> FramesTable(const FZeroResult& f0, const std::vector<FormantValue>& track, double sampleRate);
+std::list<std::string> FramesTable(const TakeTracks& take);
 
 // The measurements of one labelled interval.
 struct IntervalMeasurement {
@@ -45,8 +54,7 @@ struct IntervalMeasurement {
 
 // The non-empty intervals of the tier (a label of blanks only counts as empty), measured on the tracks:
 // each point's formant is the median of the blocks whose centre lies within 12.5 ms of it.
-std::vector<IntervalMeasurement> MeasureIntervals(const TextGridTier& tier, const FZeroResult& f0,
-                                                  const std::vector<FormantValue>& track, double sampleRate);
+std::vector<IntervalMeasurement> MeasureIntervals(const TextGridTier& tier, const TakeTracks& take);
 
 // The interval table: a row per measurement, with Lobanov and Nearey values of F1 and F2 at the three
 // points from each speaker's midpoints.
@@ -54,8 +62,7 @@ std::list<std::string> IntervalTable(const std::vector<IntervalMeasurement>& row
 
 // A TextGrid of the take for a side-by-side look: a tier "voiced" of the stretches of voiced F0 frames
 // and a tier "steady" of the held vowels, labelled with their mean F1 and F2.
-TextGrid AnalysisTextGrid(const FZeroResult& f0, const std::vector<FormantValue>& track, double sampleRate,
-                          double seconds);
+TextGrid AnalysisTextGrid(const TakeTracks& take, double seconds);
 
 // Reads a file-to-speaker map: lines "file,speaker" (a header line "file,speaker" is skipped); a file is
 // given as the input was, by its name, or by its name without extension. False with "line N: ..." when

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -244,7 +245,7 @@ int Analyze(const CommandLine& line) {
   if (const int signal = platform::InterruptingSignal(); signal != 0) {
     const size_t finished = results.size() - interrupted;
     Say(line.summaryFile.empty() ? line.inputs.front() : line.summaryFile,
-        std::string("stopped by ") + (signal == 2 ? "Ctrl+C" : "a signal") + " after " + std::to_string(finished) +
+        std::string("stopped by ") + (signal == SIGINT ? "Ctrl+C" : signal == SIGTERM ? "SIGTERM" : "a signal") + " after " + std::to_string(finished) +
             " of " + std::to_string(results.size()) + " files" +
             (line.summaryFile.empty() ? "" : "; the summary lists them, the others as interrupted"));
     return platform::ExitStatusForSignal(signal);

@@ -2,7 +2,6 @@
 // every failure is reported with the program's message and a non-zero exit status.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +17,7 @@
 #include "../engine/Enginetestsupport.h"
 #include "../platform/Fifotestsupport.h"
 #include "../sound/Soxfiles.h"
+#include "Analyzetool.h"
 #include "config/Settings.h"
 #include "engine/Engine.h"
 #include "support/Testfolder.h"
@@ -32,44 +32,10 @@ using enginetest::MakeEngine;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 using testsupport::WriteWave;
-
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs the tool with the given (already quoted) arguments.
-Outcome RunTool(const fs::path& dir, const std::string& arguments) {
-  const std::string out = (dir / "stdout.txt").string();
-  const std::string err = (dir / "stderr.txt").string();
-  const std::string command =
-      std::string("'") + VOWELSCOPE_ANALYZE + "' " + arguments + " >'" + out + "' 2>'" + err + "' </dev/null";
-  const int raw = std::system(command.c_str());
-  Outcome outcome;
-  outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  outcome.out = ReadFile(out);
-  outcome.err = ReadFile(err);
-  fs::remove(out);
-  fs::remove(err);
-  return outcome;
-}
-
-std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
-
-// A voice-like test signal: a quiet lead-in, then a 140 Hz harmonic series whose level swells and
-// falls, ending part-way through a block.
-std::vector<int16_t> Voice(size_t samples) {
-  std::vector<int16_t> out(samples, 0);
-  for (size_t i = 2000; i < samples; ++i) {
-    const double t = static_cast<double>(i) / 11025.0;
-    double v = 0.0;
-    for (int h = 1; h <= 12; ++h) v += std::sin(2.0 * M_PI * 140.0 * h * t) / h;
-    const double envelope = std::sin(M_PI * static_cast<double>(i - 2000) / static_cast<double>(samples - 2000));
-    out[i] = static_cast<int16_t>(std::lround(6000.0 * envelope * v));
-  }
-  return out;
-}
+using analyzetool::Outcome;
+using analyzetool::Quote;
+using analyzetool::RunTool;
+using analyzetool::Voice;
 
 class VowelscopeanalyzeTest : public ::testing::Test {
  protected:
