@@ -41,13 +41,6 @@ bool IsAudioFileName(const fs::path& path) {
   return extensions.count(extension) > 0;
 }
 
-double Median(std::vector<double> values) {
-  if (values.empty()) return kMissing;
-  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-  std::nth_element(values.begin(), middle, values.end());
-  return *middle;
-}
-
 // Waits for the end of one Engine's analysis; the completion listener runs on its worker.
 class AnalysisWait {
  public:
@@ -101,7 +94,7 @@ void Summarise(Engine& engine, BatchResult& result) {
     }
   }
   result.voicedShare = static_cast<double>(pitches.size()) / f0->values.size();
-  result.medianF0 = Median(pitches);
+  result.medianF0 = MedianOf(pitches);
   // A block counts as voiced when the F0 frame nearest its centre is.
   std::vector<double> f1, f2;
   const std::vector<FormantValue>& track = *engine.GetFormantTrack();
@@ -115,8 +108,8 @@ void Summarise(Engine& engine, BatchResult& result) {
       f2.push_back(track[i].f2);
     }
   }
-  result.medianF1 = Median(f1);
-  result.medianF2 = Median(f2);
+  result.medianF1 = MedianOf(f1);
+  result.medianF2 = MedianOf(f2);
 }
 
 // Writes the lines under a temporary name that replaces the file once complete; throws the program's

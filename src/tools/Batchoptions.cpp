@@ -10,6 +10,7 @@
 #include "base/Fileutilities.h"
 #include "config/Settings.h"
 #include "platform/Filesystem.h"
+#include "tools/Batchtables.h"
 
 namespace vowelscope {
 
@@ -45,12 +46,6 @@ bool ParseNumber(const std::string& text, T low, T high, T& value) {
     if (!std::isfinite(value)) return false;
   }
   return !text.empty() && failure == std::errc() && stop == last && value >= low && value <= high;
-}
-
-std::string Trimmed(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
 }
 
 // A settings file must read as one: a missing or unreadable file, or one whose lines are not all

@@ -18,15 +18,6 @@ constexpr double kMissing = std::numeric_limits<double>::quiet_NaN();
 constexpr double kPointReach = 0.0125;      // s: blocks this near a measuring point count for it
 constexpr double kPoints[3] = {0.2, 0.5, 0.8};
 
-double MedianOf(std::vector<double> values) {
-  if (values.empty()) return kMissing;
-  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-  std::nth_element(values.begin(), middle, values.end());
-  if (values.size() % 2 == 1) return *middle;
-  const double below = *std::max_element(values.begin(), middle);
-  return (below + *middle) / 2.0;
-}
-
 // The blocks whose centre lies in [from, to].
 void BlockRange(double from, double to, size_t blocks, double sampleRate, size_t& first, size_t& last) {
   const double perSecond = sampleRate / kFormantBlockSamples;
@@ -40,12 +31,6 @@ bool Voiced(const FZeroValue& v) { return v.score >= kVoicedScore && v.frequency
 
 bool IsBlank(const std::string& text) {
   return text.find_first_not_of(" \t\r\n") == std::string::npos;
-}
-
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(" \t\r");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
 // The fields of one CSV line, quotes removed.
@@ -76,6 +61,21 @@ std::vector<std::string> CsvFields(const std::string& line) {
 }
 
 }  // namespace
+
+double MedianOf(std::vector<double> values) {
+  if (values.empty()) return kMissing;
+  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  if (values.size() % 2 == 1) return *middle;
+  const double below = *std::max_element(values.begin(), middle);
+  return (below + *middle) / 2.0;
+}
+
+std::string Trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(" \t\r") - first + 1));
+}
 
 std::string CsvField(const std::string& text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;

@@ -8,6 +8,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/Formantvalue.h"
@@ -18,6 +19,11 @@ namespace vowelscope {
 
 inline constexpr unsigned kFormantBlockSamples = 275;  // one formant value per 25 ms block at 11025 Hz
 inline constexpr double kVoicedScore = 0.7;            // F0 frames scoring at least this are shown as voiced
+
+// The median of the values (the mean of the middle two for an even count); NaN for none.
+double MedianOf(std::vector<double> values);
+// The text without the blanks (spaces, tabs, CRs) around it.
+std::string Trimmed(std::string_view text);
 
 // A field as CSV wants it: quoted when it holds a comma, a quote or a line end.
 std::string CsvField(const std::string& text);
