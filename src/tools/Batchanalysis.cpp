@@ -349,23 +349,27 @@ std::vector<BatchResult> RunBatch(Settings& settings, const std::vector<BatchIte
   std::mutex reportLock;
   BatchProgress where;
   where.total = items.size();
+  std::map<size_t, double> running;  // item -> its share, for the items under way
+  // Under the lock.
+  auto report = [&] {
+    where.running = 0.0;
+    for (const auto& [item, part] : running) where.running += part;
+    where.current = running.empty() ? std::string() : items[running.begin()->first].input;
+    where.share = running.empty() ? 0.0 : running.begin()->second;
+    if (progress) progress(where);
+  };
   auto work = [&] {
     for (size_t i = next++; i < items.size(); i = next++) {
       auto share = [&, i](double part) {
-        if (!progress) return;
         const std::lock_guard<std::mutex> hold(reportLock);
-        where.current = items[i].input;
-        where.share = part;
-        progress(where);
+        running[i] = part;
+        report();
       };
       results[i] = AnalyseBatchItem(settings, items[i], options, share);
       const std::lock_guard<std::mutex> hold(reportLock);
       ++where.done;
-      if (where.current == items[i].input) {
-        where.current.clear();
-        where.share = 0.0;
-      }
-      if (progress) progress(where);
+      running.erase(i);
+      report();
     }
   };
   const unsigned threads = std::max(1u, std::min<unsigned>(jobs, static_cast<unsigned>(items.size())));

@@ -81,10 +81,12 @@ bool CollectBatchItems(const std::vector<std::string>& inputs, const std::string
 BatchResult AnalyseBatchItem(Settings& settings, const BatchItem& item, const BatchOptions& options,
                              const std::function<void(double)>& share = {});
 
-// Where the batch is: items done out of all, and the share of the item begun last that is still running.
+// Where the batch is: items done out of all, the shares of the items under way added up, and the share
+// of the one begun first among them (the one a person waits for).
 struct BatchProgress {
   size_t done = 0;
   size_t total = 0;
+  double running = 0.0;
   std::string current;
   double share = 0.0;
 };

@@ -121,7 +121,7 @@ class ProgressBar {
  public:
   void Draw(const BatchProgress& where) {
     constexpr size_t kWidth = 40;
-    const double part = where.total == 0 ? 1.0 : (where.done + where.share) / static_cast<double>(where.total);
+    const double part = where.total == 0 ? 1.0 : (where.done + where.running) / static_cast<double>(where.total);
     const auto filled = static_cast<size_t>(std::min(1.0, part) * kWidth);
     const int percent = where.current.empty() ? -1 : static_cast<int>(where.share * 100);
     if (where.done == lastDone && percent == lastPercent && filled == lastFilled) return;
