@@ -192,11 +192,31 @@ bool FindOutputOverInput(const std::vector<BatchItem>& items, const BatchOptions
   return false;
 }
 
+bool FindRunOutputClash(const std::vector<BatchItem>& items, const BatchOptions& options,
+                        const std::vector<std::string>& runOutputs, std::string& output, std::string& input) {
+  std::map<fs::path, std::string> written;  // resolved path -> the input that writes it
+  for (const BatchItem& item : items) {
+    for (const std::string& path : BatchOutputPaths(item, options)) written.emplace(Resolved(path), item.input);
+  }
+  std::set<fs::path> seen;
+  for (const std::string& path : runOutputs) {
+    if (path.empty()) continue;
+    const fs::path resolved = Resolved(path);
+    const auto found = written.find(resolved);
+    if (found != written.end() || !seen.insert(resolved).second) {
+      output = path;
+      input = found != written.end() ? found->second : std::string();
+      return true;
+    }
+  }
+  return false;
+}
+
 namespace {
 
 // The audio files of a folder and its subfolders (links to folders are not entered, so a loop of links
 // ends); a folder that cannot be listed, here or below, is kept with the reason instead of its files.
-void ListAudioFiles(const fs::path& folder, std::vector<fs::path>& found,
+void ListAudioFiles(const fs::path& folder, const fs::path& skipped, std::vector<fs::path>& found,
                     std::vector<std::pair<fs::path, std::string>>& unlisted) {
   std::error_code failure;
   fs::directory_iterator it(folder, failure);
@@ -209,14 +229,14 @@ void ListAudioFiles(const fs::path& folder, std::vector<fs::path>& found,
     std::error_code entryFailure;
     const fs::directory_entry& entry = *it;
     if (entry.is_directory(entryFailure) && !entry.is_symlink(entryFailure)) {
-      subfolders.push_back(entry.path());
+      if (Resolved(entry.path().string()) != skipped) subfolders.push_back(entry.path());
     } else if (!entry.is_directory(entryFailure) && IsAudioFileName(entry.path())) {
       // Unreadable files are kept: reading them fails with their own message.
       found.push_back(entry.path());
     }
   }
   if (failure) unlisted.emplace_back(folder, failure.message());
-  for (const fs::path& subfolder : subfolders) ListAudioFiles(subfolder, found, unlisted);
+  for (const fs::path& subfolder : subfolders) ListAudioFiles(subfolder, skipped, found, unlisted);
 }
 
 }  // namespace
@@ -241,7 +261,7 @@ bool CollectBatchItems(const std::vector<std::string>& inputs, const std::string
     if (fs::is_directory(status)) {
       std::vector<fs::path> found;
       std::vector<std::pair<fs::path, std::string>> unlisted;
-      ListAudioFiles(input, found, unlisted);
+      ListAudioFiles(input, Resolved(outputFolder), found, unlisted);
       std::sort(found.begin(), found.end());
       const fs::path top = fs::path(input).filename().empty() ? fs::path() : fs::path(input).filename();
       for (const fs::path& file : found) {

@@ -54,6 +54,11 @@ std::vector<std::string> BatchOutputPaths(const BatchItem& item, const BatchOpti
 bool FindOutputOverInput(const std::vector<BatchItem>& items, const BatchOptions& options,
                          const std::vector<std::string>& extraOutputs, std::string& output, std::string& input);
 
+// The first of the run's own outputs (the summary and the like) that is also an item's output, with that
+// item's input; false when none is.
+bool FindRunOutputClash(const std::vector<BatchItem>& items, const BatchOptions& options,
+                        const std::vector<std::string>& runOutputs, std::string& output, std::string& input);
+
 struct BatchResult {
   std::string input;
   std::string outputBase;
@@ -70,8 +75,9 @@ struct BatchResult {
 };
 
 // Files stay as given, with the output base OUTDIR/<name without extension>; folders are searched
-// through their subfolders for audio files by extension, and keep their layout below OUTDIR. A folder
-// that cannot be listed becomes an item that fails with the reason. False, with the input concerned
+// through their subfolders for audio files by extension, and keep their layout below OUTDIR (which is
+// never searched itself, so a run again does not take its own sessions for inputs). A folder that
+// cannot be listed becomes an item that fails with the reason. False, with the input concerned
 // and the reason, for two inputs that would write the same base.
 bool CollectBatchItems(const std::vector<std::string>& inputs, const std::string& outputFolder,
                        std::vector<BatchItem>& items, std::string& errorFile, std::string& error);

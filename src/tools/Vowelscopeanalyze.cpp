@@ -185,8 +185,8 @@ int Analyze(const CommandLine& line) {
   if (FindOutputOverInput(items, batch, runOutputs, output, input)) {
     throw Stop{output, "is the input " + input + "; give another output (OUTPUT_BASE or -o OUTDIR)", 2};
   }
-  if (!line.summaryFile.empty() && line.summaryFile == line.intervalsFile) {
-    throw Stop{line.summaryFile, "is both the summary and the interval table", 2};
+  if (FindRunOutputClash(items, batch, runOutputs, output, input)) {
+    throw Stop{output, input.empty() ? "is given for two outputs" : "is also an output of " + input, 2};
   }
   for (const std::string& path : runOutputs) {
     if (path.empty()) continue;

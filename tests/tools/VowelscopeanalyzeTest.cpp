@@ -142,6 +142,10 @@ TEST_F(VowelscopeanalyzeTest, FailuresGiveTheProgramsMessageAndANonZeroStatus) {
        "is above --f0-max"},
       {"F0 bound not a number", "--f0-max 1e3x " + Quote(good) + " " + Quote(out), 2, "--f0-max", "needs a number"},
       {"tier without intervals", "--tier vowel " + Quote(good) + " " + Quote(out), 2, "--tier", "needs --intervals"},
+      {"the summary over a session file", "--summary " + Quote(dir / "o" / "good.f0") + " -o " + Quote(dir / "o") + " " +
+       Quote(good), 2, (dir / "o" / "good.f0").string(), "is also an output of " + good.string()},
+      {"the summary as the interval table", "--summary " + Quote(dir / "t.csv") + " --intervals " + Quote(dir / "t.csv") +
+       " " + Quote(good) + " " + Quote(out), 2, (dir / "t.csv").string(), "is given for two outputs"},
       {"standard output with several inputs", "-o - " + Quote(good) + " " + Quote(dir / "wide.wav"), 2, "-o -",
        "writes the table of one input file"},
   };
@@ -343,6 +347,15 @@ TEST_F(VowelscopeanalyzeTest, SeveralInputsAndAFolder_InAnyFormat_MatchTheRecord
     EXPECT_NEAR(row[3], reference[3], reference[3] * 0.03) << "F1 within 3 %";
     EXPECT_NEAR(row[4], reference[4], reference[4] * 0.03) << "F2 within 3 %";
   }
+
+  // Sessions written inside the corpus folder are not taken for inputs when the run is repeated.
+  const fs::path inside = corpus / "sessions";
+  const std::string again = "-f -q -o " + Quote(inside) + " " + Quote(corpus);
+  EXPECT_EQ(RunTool(dir, again).status, 1);
+  const Outcome repeated = RunTool(dir, again);
+  EXPECT_EQ(repeated.status, 1);
+  EXPECT_NE(repeated.err.find("1 of 4 files failed"), std::string::npos) << repeated.err;
+  EXPECT_FALSE(fs::exists(inside / "corpus" / "sessions"));
 
   // Two inputs that would write the same session are refused before anything runs.
   const Outcome clash = RunTool(dir, "-o " + Quote(dir / "out2") + " " + Quote(dir / "mono.wav") + " " +
