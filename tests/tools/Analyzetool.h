@@ -20,8 +20,8 @@ struct Outcome {
   std::string err;
 };
 
-// Runs the tool with the given (already quoted) arguments; `environment` ("NAME=value ...") goes before
-// the command.
+// Runs the tool with the given (already quoted) arguments; `environment` ("NAME=value ...", or a command
+// such as setpriv that runs the tool) goes before it.
 inline Outcome RunTool(const std::filesystem::path& dir, const std::string& arguments,
                        const std::string& environment = "") {
   const std::string out = (dir / "stdout.txt").string();

@@ -376,11 +376,17 @@ TEST_F(BatchOutputsTest, CtrlCAndSigterm_EndTidily_WithTheSummaryAndTheSignalsSt
 
 // An unreadable subfolder of a corpus dropped its files without a word.
 TEST_F(BatchOutputsTest, AnUnreadableSubfolder_IsAFailureListedAtTheEnd) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+  // Root reads every folder: as root, the tool runs as nobody.
+  std::string asUser;
+  if (geteuid() == 0) {
+    if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "root, and no setpriv to drop it";
+    asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+    fs::permissions(dir, fs::perms::all);
+  }
   fs::create_directories(dir / "corpus" / "locked");
   ASSERT_TRUE(soxfiles::Convert(Vowel(0.3, 130.0, 4), 11025, "", dir / "corpus" / "open.flac"));
   fs::permissions(dir / "corpus" / "locked", fs::perms::none);
-  const Outcome outcome = RunTool(dir, "-o " + Quote(dir / "out") + " " + Quote(dir / "corpus"));
+  const Outcome outcome = RunTool(dir, "-o " + Quote(dir / "out") + " " + Quote(dir / "corpus"), asUser);
   fs::permissions(dir / "corpus" / "locked", fs::perms::owner_all);
   EXPECT_EQ(outcome.status, 1);
   EXPECT_NE(outcome.err.find("vowelscope-analyze: " + (dir / "corpus" / "locked").string() + ": cannot list the folder"),
