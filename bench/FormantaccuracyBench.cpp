@@ -1,13 +1,18 @@
-// Formant accuracy on voices with known truth (the test voices, tests/support/Voicesources.h): the five Japanese vowels of a man
-// (F0 115 Hz), a woman (220 Hz) and a child (290 Hz), one second each with 1 % jitter and 4 % shimmer, and
-// the same at the ends of the range (100 and 350 Hz). Per vowel: the truth, then the median F1 and F2 over
-// the 25 ms blocks and their errors for the fixed order 16 and for the automatic analysis, and, when praat
-// is installed, the median of its To Formant (burg) with the ceiling a phonetician would give each speaker
-// (5000 Hz for the man, 5500 Hz for the woman and the child, the most this rate allows) and four formants
-// (the voices have four resonances below it; with five, one lands between F1 and F2), as an independent
-// reference. Then a 2-second /a/ -> /i/ glide of each speaker: the blocks where F1 or F2 moves by more than
-// 15 % from the last one. Last, the same five vowels at the typical pitches with the spectrum tilted by
-// -6, 0 and +6 dB per octave (a darker and a brighter recording): per speaker, the F1 and F2 errors.
+// Formant accuracy on voices with known truth from several independent sources (tests/support/Voicesources.h):
+// the Rosenberg pulse through four resonances, the LF source (Rd 0.5 to 2.7, with aspiration) through a
+// cascade of five resonances with natural bandwidths, the same through a parallel tract with random formant
+// levels, and, when praat is installed, the peer's KlattGrid with the same formants. Each source gives the
+// five Japanese vowels of a man (95, 125, 165 Hz), a woman (175, 225, 300 Hz) and a child (240, 300,
+// 400 Hz), 0.8 s each, the pitch falling by 8 %. Per source one table: per speaker and vowel, at each pitch,
+// the F1 and F2 errors of the median over the middle 60 % of the 25 ms blocks, for the analysis as it was
+// (one model per path: "old") and as it is (a doubtful block's answer checked against further models:
+// "new"), and when praat is installed its To Formant (burg) with the ceiling a phonetician would give each
+// speaker (5000 Hz for the man, 5500 Hz for the woman and the child) and four formants as an independent
+// reference; then mean and worst per method and the vowels more than 15 % off. A method is judged by its
+// worst source. Then the LF cascade voices under the conditions of real recordings (tests/support/
+// Voiceconditions.h: noise, babble, DC, hum, a room, a phone line, MP3), a 2-second /a/ -> /i/ glide of each
+// speaker (the blocks where F1 or F2 moves by more than 15 % from the last one), and the Rosenberg vowels
+// at the typical pitches with the spectrum tilted by -6, 0 and +6 dB per octave.
 
 #include <unistd.h>
 
@@ -16,11 +21,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Signals.h"
 #include "Formanttrack.h"
+#include "support/Voiceconditions.h"
 #include "support/Voicesources.h"
 #include "analysis/Formantanalyzer.h"
 #include "analysis/Harmonicformants.h"
@@ -51,8 +58,10 @@ Track Analyse(const std::vector<int16_t>& samples, bool autoOrder) {
   return t;
 }
 
+// The median over the middle 60 % of the blocks: the voice's start and end are left out.
 double Median(std::vector<double> v) {
-  if (v.size() > 2) v.erase(v.begin());  // the first block starts the voice
+  if (v.empty()) return 0.0;
+  if (v.size() > 5) v = std::vector<double>(v.begin() + v.size() / 5, v.end() - v.size() / 5);
   std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
   return v[v.size() / 2];
 }
@@ -91,8 +100,9 @@ std::vector<std::pair<double, double>> PeerFormants(const std::vector<std::vecto
     }
     script << "sound = Read from file: \"" << name << "\"\n"
            << "formant = To Formant (burg): 0, 4, " << ceilings[k] << ", 0.025, 50\n"
-           << "f1 = Get quantile: 1, 0, 0, \"hertz\", 0.5\n"
-           << "f2 = Get quantile: 2, 0, 0, \"hertz\", 0.5\n"
+           << "d = Get total duration\n"
+           << "f1 = Get quantile: 1, 0.2 * d, 0.8 * d, \"hertz\", 0.5\n"
+           << "f2 = Get quantile: 2, 0.2 * d, 0.8 * d, \"hertz\", 0.5\n"
            << "appendInfoLine: f1, \" \", f2\n"
            << "removeObject: sound, formant\n";
   }
@@ -108,59 +118,171 @@ std::vector<std::pair<double, double>> PeerFormants(const std::vector<std::vecto
   return out;
 }
 
-void Table(const char* title, double (*pitch)(testvoices::Speaker)) {
-  struct Row {
-    testvoices::Speaker speaker;
-    testvoices::VowelTarget vowel;
-    double f0;
-  };
-  std::vector<Row> rows;
-  std::vector<std::vector<int16_t>> sounds;
-  std::vector<double> ceilings;
-  unsigned seed = 1;
-  for (const auto speaker : {testvoices::Speaker::Man, testvoices::Speaker::Woman, testvoices::Speaker::Child}) {
-    for (const auto& vowel : testvoices::JapaneseVowels(speaker)) {
-      testvoices::VoiceRecipe recipe;
-      recipe.f0Start = recipe.f0End = pitch(speaker);
-      recipe.formants = testvoices::VowelResonances(speaker, vowel.f1, vowel.f2);
-      recipe.seed = seed++;
-      rows.push_back({speaker, vowel, recipe.f0Start});
-      sounds.push_back(testvoices::Synthesize(recipe).samples);
-      ceilings.push_back(speaker == testvoices::Speaker::Man ? 5000.0 : 5500.0);
-    }
-  }
-  const auto peer = PeerFormants(sounds, ceilings);
+// One vowel of a source: its sound and the truth it was made with.
+struct Sample {
+  testvoices::Speaker speaker;
+  testvoices::VowelTarget vowel;
+  double f0;  // the middle of its slow fall
+  std::vector<int16_t> samples;
+};
 
-  std::printf("%s\n", title);
-  std::printf("  speaker vowel  F0 |  truth F1   F2 |    fixed order 16: F1 (err)     F2 (err) |"
-              "     automatic: F1 (err)     F2 (err) |%s\n",
-              peer.empty() ? "" : "   peer's Burg: F1 (err)     F2 (err)");
-  Totals fixed, automatic, burg;
-  for (size_t k = 0; k < rows.size(); ++k) {
-    const auto& row = rows[k];
-    std::printf("  %-7s  /%s/ %4.0f | %5.0f %5.0f |", testvoices::SpeakerName(row.speaker), row.vowel.name, row.f0,
-                row.vowel.f1, row.vowel.f2);
-    auto column = [&](double f1, double f2, Totals& totals) {
-      const double e1 = 100.0 * (f1 / row.vowel.f1 - 1.0), e2 = 100.0 * (f2 / row.vowel.f2 - 1.0);
-      totals.Add(e1, e2);
-      std::printf("  %13.0f (%+6.1f%%) %5.0f (%+6.1f%%) |", f1, e1, f2, e2);
-    };
-    for (const bool autoOrder : {false, true}) {
-      const Track t = Analyse(sounds[k], autoOrder);
-      column(Median(t.f1), Median(t.f2), autoOrder ? automatic : fixed);
-    }
-    if (!peer.empty()) column(peer[k].first, peer[k].second, burg);
-    std::printf("\n");
+// The pitches each speaker's vowels are spoken at: low, typical, high, and for women and children the top of
+// the range, where F1 and F2 of the back vowels lie within a few harmonics of each other.
+std::vector<double> Pitches(testvoices::Speaker s) {
+  switch (s) {
+    case testvoices::Speaker::Man: return {95.0, 125.0, 165.0};
+    case testvoices::Speaker::Woman: return {175.0, 225.0, 300.0};
+    case testvoices::Speaker::Child: return {240.0, 300.0, 400.0};
   }
-  fixed.Print("fixed 16");
-  automatic.Print("automatic");
-  if (!peer.empty()) burg.Print("peer Burg");
-  std::printf("\n");
+  return {};
 }
 
-double Typical(testvoices::Speaker s) { return testvoices::TypicalF0(s); }
-double Low(testvoices::Speaker s) { return s == testvoices::Speaker::Man ? 100.0 : s == testvoices::Speaker::Woman ? 180.0 : 250.0; }
-double High(testvoices::Speaker s) { return s == testvoices::Speaker::Man ? 150.0 : s == testvoices::Speaker::Woman ? 260.0 : 350.0; }
+constexpr double kSeconds = 0.8;
+constexpr double kFall = 0.04;  // the pitch falls from 4 % above the stated F0 to 4 % below it
+const double kRds[] = {0.5, 1.0, 1.6, 2.2, 2.7, 0.8, 1.3};
+
+std::vector<Sample> FamilySamples(testvoices::Family family) {
+  std::vector<Sample> out;
+  unsigned seed = 1;
+  for (const auto speaker : {testvoices::Speaker::Man, testvoices::Speaker::Woman, testvoices::Speaker::Child}) {
+    for (const double f0 : Pitches(speaker)) {
+      for (const auto& vowel : testvoices::JapaneseVowels(speaker)) {
+        const double rd = kRds[seed % std::size(kRds)];
+        const auto recipe = testvoices::VowelRecipe(family, speaker, vowel, f0 * (1.0 + kFall), f0 * (1.0 - kFall),
+                                                    kSeconds, rd, seed);
+        ++seed;
+        out.push_back({speaker, vowel, f0, testvoices::Synthesize(recipe).samples});
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<int16_t> ReadWave(const std::string& name) {
+  WaveFileStream in(name, SoundFileStream::ModeRead);
+  std::vector<int16_t> out;
+  int16_t buffer[4096];
+  int read = 0;
+  while (in.Read(buffer, 4096, &read) && read > 0) out.insert(out.end(), buffer, buffer + read);
+  return out;
+}
+
+// The same vowels from the peer's KlattGrid (its own glottal source, flutter, five oral formants with the
+// natural bandwidths, a little aspiration), resampled to 11025 Hz; empty when praat is not installed.
+std::vector<Sample> KlattGridSamples() {
+  if (std::system("command -v praat >/dev/null 2>&1") != 0) return {};
+  char folder[] = "/tmp/vowelscope-klattgrid-XXXXXX";
+  if (!mkdtemp(folder)) return {};
+  const std::string dir = folder;
+  std::vector<Sample> out;
+  std::ofstream script(dir + "/make.praat");
+  unsigned seed = 1;
+  for (const auto speaker : {testvoices::Speaker::Man, testvoices::Speaker::Woman, testvoices::Speaker::Child}) {
+    for (const double f0 : Pitches(speaker)) {
+      for (const auto& vowel : testvoices::JapaneseVowels(speaker)) {
+        const auto formants = testvoices::NaturalResonances(speaker, vowel.f1, vowel.f2, f0);
+        const double openPhase = 0.4 + 0.05 * (seed % 6);
+        script << "Create KlattGrid: \"v\", 0, " << kSeconds << ", 6, 1, 1, 6, 1, 1, 1\n"
+               << "Add pitch point: 0, " << f0 * (1.0 + kFall) << "\n"
+               << "Add pitch point: " << kSeconds << ", " << f0 * (1.0 - kFall) << "\n"
+               << "Add voicing amplitude point: 0, 90\n"
+               << "Add flutter point: 0, 0.25\n"
+               << "Add open phase point: 0, " << openPhase << "\n"
+               << "Add aspiration amplitude point: 0, 40\n";
+        for (size_t k = 0; k < formants.size(); ++k) {
+          script << "Add oral formant frequency point: " << k + 1 << ", 0, " << formants[k].frequency << "\n"
+                 << "Add oral formant bandwidth point: " << k + 1 << ", 0, " << formants[k].bandwidth << "\n";
+        }
+        const std::string name = dir + "/" + std::to_string(seed) + ".wav";
+        script << "To Sound\nResample: 11025, 50\nScale peak: 0.37\nSave as WAV file: \"" << name << "\"\n"
+               << "select all\nRemove\n";
+        out.push_back({speaker, vowel, f0, {}});
+        ++seed;
+      }
+    }
+  }
+  script.close();
+  if (std::system(("praat --run '" + dir + "/make.praat' >/dev/null 2>&1").c_str()) == 0) {
+    for (size_t k = 0; k < out.size(); ++k) out[k].samples = ReadWave(dir + "/" + std::to_string(k + 1) + ".wav");
+  }
+  std::system(("rm -rf '" + dir + "'").c_str());
+  for (const Sample& s : out) {
+    if (s.samples.size() < 4 * kBlock) return {};
+  }
+  return out;
+}
+
+struct Method {
+  const char* name;
+  Track (*analyse)(const std::vector<int16_t>&);
+};
+
+// Per speaker and vowel, at each pitch, the F1 and F2 errors of each method; then per method the mean and
+// worst over the source, and how many vowels are more than 15 % off. Returns the worst per method.
+void SourceTable(const char* title, const std::vector<Sample>& samples, const std::vector<Method>& methods,
+                 std::vector<Totals>& overall) {
+  std::printf("%s: F1 / F2 error in per cent (median of the middle 60 %% of blocks), per pitch:", title);
+  for (const Method& m : methods) std::printf("  [%s]", m.name);
+  std::printf("%s\n", std::system("command -v praat >/dev/null 2>&1") == 0 ? "  [peer's Burg]" : "");
+  std::vector<Totals> totals(methods.size());
+  std::vector<int> far(methods.size(), 0);
+  std::vector<std::vector<std::pair<double, double>>> errors(methods.size());
+  std::vector<std::vector<int16_t>> sounds;
+  std::vector<double> ceilings;
+  for (const Sample& s : samples) {
+    sounds.push_back(s.samples);
+    ceilings.push_back(s.speaker == testvoices::Speaker::Man ? 5000.0 : 5500.0);
+  }
+  const auto peer = PeerFormants(sounds, ceilings);
+  for (size_t m = 0; m < methods.size(); ++m) {
+    for (const Sample& s : samples) {
+      const Track t = methods[m].analyse(s.samples);
+      const double e1 = 100.0 * (Median(t.f1) / s.vowel.f1 - 1.0), e2 = 100.0 * (Median(t.f2) / s.vowel.f2 - 1.0);
+      totals[m].Add(e1, e2);
+      overall[m].Add(e1, e2);
+      far[m] += std::fabs(e1) > 15.0 || std::fabs(e2) > 15.0;
+      errors[m].emplace_back(e1, e2);
+    }
+  }
+  // Rows: speaker and vowel; columns: pitch, then method.
+  for (size_t k = 0; k < samples.size(); ++k) {
+    const Sample& s = samples[k];
+    const size_t perPitch = testvoices::JapaneseVowels(s.speaker).size();
+    if ((k / perPitch) % 3 != 0) continue;  // printed with the row of the lowest pitch
+    std::printf("  %-5s /%s/ %4.0f %4.0f |", testvoices::SpeakerName(s.speaker), s.vowel.name, s.vowel.f1,
+                s.vowel.f2);
+    for (size_t p = 0; p < 3 && k + p * perPitch < samples.size(); ++p) {
+      const size_t at = k + p * perPitch;
+      std::printf(" %3.0f:", samples[at].f0);
+      for (size_t m = 0; m < methods.size(); ++m) {
+        const auto& e = errors[m][at];
+        std::printf(" %+6.1f %+6.1f%s", e.first, e.second, m + 1 < methods.size() || !peer.empty() ? " /" : " |");
+      }
+      if (!peer.empty()) {
+        std::printf(" %+6.1f %+6.1f |", 100.0 * (peer[at].first / s.vowel.f1 - 1.0),
+                    100.0 * (peer[at].second / s.vowel.f2 - 1.0));
+      }
+    }
+    std::printf("\n");
+  }
+  for (size_t m = 0; m < methods.size(); ++m) {
+    totals[m].Print(methods[m].name);
+    std::printf("             %d of %zu vowels more than 15 %% off\n", far[m], samples.size());
+  }
+  if (!peer.empty()) {
+    Totals burg;
+    int burgFar = 0;
+    for (size_t k = 0; k < samples.size(); ++k) {
+      const double e1 = 100.0 * (peer[k].first / samples[k].vowel.f1 - 1.0);
+      const double e2 = 100.0 * (peer[k].second / samples[k].vowel.f2 - 1.0);
+      burg.Add(e1, e2);
+      burgFar += std::fabs(e1) > 15.0 || std::fabs(e2) > 15.0;
+    }
+    burg.Print("peer Burg");
+    std::printf("             %d of %zu vowels more than 15 %% off\n", burgFar, samples.size());
+  }
+  std::printf("\n");
+}
 
 int Jumps(const Track& t) {
   int jumps = 0;
@@ -172,11 +294,13 @@ int Jumps(const Track& t) {
   return jumps;
 }
 
-// The automatic analysis with the low path's lift fixed (as before it followed the recording's slope).
-Track AnalyseFixedLift(const std::vector<int16_t>& samples) {
+// The automatic analysis on its own, as the recording runs it: `choose` picks among several models per
+// block (the method now), off it is the single model per path it used to be; `followTilt` as the low path.
+Track AnalyseHarmonic(const std::vector<int16_t>& samples, bool choose, bool followTilt = true) {
   HarmonicFormants analysis;
   analysis.Prepare(kBlock);
-  analysis.SetFollowTilt(false);
+  analysis.SetFollowTilt(followTilt);
+  analysis.SetChooseModel(choose);
   Track t;
   std::vector<double> frame(kBlock);
   for (size_t from = 0; from + kBlock <= samples.size(); from += kBlock) {
@@ -187,6 +311,64 @@ Track AnalyseFixedLift(const std::vector<int16_t>& samples) {
     t.f2.push_back(f[1]);
   }
   return t;
+}
+
+Track AnalyseOld(const std::vector<int16_t>& samples) { return AnalyseHarmonic(samples, false); }
+Track AnalyseNew(const std::vector<int16_t>& samples) { return AnalyseHarmonic(samples, true); }
+Track AnalyseFixedLift(const std::vector<int16_t>& samples) { return AnalyseHarmonic(samples, true, false); }
+
+// The LF cascade voices at each speaker's pitches under the conditions of real recordings: per condition the
+// F1 and F2 errors of each method over all of them.
+void ConditionTable(const std::vector<Method>& methods) {
+  namespace tv = testvoices;
+  struct Condition {
+    const char* name;
+    std::function<bool(tv::Conditioned&)> apply;  // false: not available here (lame missing)
+  };
+  const std::vector<Condition> conditions = {
+      {"clean", [](tv::Conditioned&) { return true; }},
+      {"white noise 30 dB SNR", [](tv::Conditioned& v) { tv::AddWhiteNoise(v, 30.0); return true; }},
+      {"white noise 15 dB SNR", [](tv::Conditioned& v) { tv::AddWhiteNoise(v, 15.0); return true; }},
+      {"babble 15 dB SNR", [](tv::Conditioned& v) { tv::AddBabble(v, 15.0); return true; }},
+      {"DC 1.5 %", [](tv::Conditioned& v) { tv::AddDcOffset(v, 0.015); return true; }},
+      {"hum 50 Hz -30 dB", [](tv::Conditioned& v) { tv::AddHum(v, 50.0, 30.0); return true; }},
+      {"room, RT60 0.4 s", [](tv::Conditioned& v) { tv::AddReverberation(v, 0.4); return true; }},
+      {"phone 300-3400 Hz", [](tv::Conditioned& v) { tv::PhoneBand(v); return true; }},
+      {"MP3 64 kbit/s", [](tv::Conditioned& v) { return tv::Mp3(v, 64); }},
+  };
+  const auto samples = FamilySamples(tv::Family::LfCascade);
+  std::printf("Conditions on the LF cascade voices (all speakers and pitches): F1 mean/worst, F2 mean/worst in per cent, "
+              "vowels more than 15 %% off\n");
+  for (const Condition& c : conditions) {
+    std::vector<Totals> totals(methods.size());
+    std::vector<int> far(methods.size(), 0);
+    bool available = true;
+    for (const Sample& s : samples) {
+      tv::Conditioned voice{s.samples, std::vector<float>(s.samples.size(), static_cast<float>(s.f0)), {}};
+      if (!c.apply(voice)) {
+        available = false;
+        break;
+      }
+      for (size_t m = 0; m < methods.size(); ++m) {
+        const Track t = methods[m].analyse(voice.samples);
+        const double e1 = 100.0 * (Median(t.f1) / s.vowel.f1 - 1.0), e2 = 100.0 * (Median(t.f2) / s.vowel.f2 - 1.0);
+        totals[m].Add(e1, e2);
+        far[m] += std::fabs(e1) > 15.0 || std::fabs(e2) > 15.0;
+      }
+    }
+    if (!available) {
+      std::printf("  %-22s skipped (lame is not installed)\n", c.name);
+      continue;
+    }
+    std::printf("  %-22s", c.name);
+    for (size_t m = 0; m < methods.size(); ++m) {
+      const Totals& t = totals[m];
+      std::printf(" | %s %5.1f / %5.1f  %5.1f / %5.1f  %2d", methods[m].name, t.f1Sum / t.count, t.f1Worst,
+                  t.f2Sum / t.count, t.f2Worst, far[m]);
+    }
+    std::printf("\n");
+  }
+  std::printf("\n");
 }
 
 // Per tilt and speaker: mean and worst F1 and F2 error of each analysis over the five vowels.
@@ -224,15 +406,29 @@ void TiltTable() {
 }  // namespace
 
 int main() {
-  Table("Typical pitch of each speaker", Typical);
-  Table("Lower pitch", Low);
-  Table("Higher pitch", High);
+  const std::vector<Method> methods = {{"old", AnalyseOld}, {"new", AnalyseNew}};
+  std::vector<Totals> overall(methods.size());
+  for (const auto family : {testvoices::Family::Rosenberg, testvoices::Family::LfCascade,
+                            testvoices::Family::LfParallel}) {
+    SourceTable(testvoices::FamilyName(family), FamilySamples(family), methods, overall);
+  }
+  const auto klatt = KlattGridSamples();
+  if (klatt.empty()) {
+    std::printf("KlattGrid: skipped (praat is not installed)\n\n");
+  } else {
+    SourceTable("KlattGrid", klatt, methods, overall);
+  }
+  ConditionTable(methods);
+  std::printf("All sources\n");
+  for (size_t m = 0; m < methods.size(); ++m) overall[m].Print(methods[m].name);
+  std::printf("\n");
   std::printf("2-second /a/ -> /i/ glide: blocks where F1 or F2 moves by more than 15 %% (goal: at most 1)\n");
   for (const auto speaker : {testvoices::Speaker::Man, testvoices::Speaker::Woman, testvoices::Speaker::Child}) {
     const auto vowels = testvoices::JapaneseVowels(speaker);
     const auto voice = testvoices::Synthesize(testvoices::VowelGlide(speaker, vowels[0], vowels[1], 2.0));
-    std::printf("  %-6s fixed order 16: %2d   automatic: %2d\n", testvoices::SpeakerName(speaker),
-                Jumps(Analyse(voice.samples, false)), Jumps(Analyse(voice.samples, true)));
+    std::printf("  %-6s fixed order 16: %2d   old: %2d   new: %2d\n", testvoices::SpeakerName(speaker),
+                Jumps(Analyse(voice.samples, false)), Jumps(AnalyseOld(voice.samples)),
+                Jumps(AnalyseNew(voice.samples)));
   }
   std::printf("\n");
   TiltTable();

@@ -7,8 +7,9 @@
 // takes two neighbouring places, so every second entry is examined and the resonances narrower than
 // the maximum bandwidth, in ascending order, are the formants F1, F2, ...
 // With the automatic order on, the resonances come from HarmonicFormants instead (a pitch-adaptive choice
-// between linear prediction and all-pole modelling of the harmonic peaks, right for men, women and
-// children); the power is the same, and the order only bounds how many formants are reported.
+// between linear prediction and all-pole modelling of the harmonic peaks, a doubtful block's answer checked
+// against further models, right for men, women and children); the power is the same, and the order only
+// bounds how many formants are reported.
 // The Engine runs Analyze on the capture thread, once per recorded block.
 
 #include <vector>

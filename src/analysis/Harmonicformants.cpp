@@ -29,6 +29,12 @@ constexpr double kTiltDeadZone = 2.0;  // dB either side of it that are left alo
 constexpr double kMaxTilt = 6.0;       // dB per octave: the most one first-order section undoes
 constexpr double kTiltSmoothing = 0.5; // weight of each new measurement
 constexpr double kMostCorrection = 10.0; // dB: blocks whose resonances move H1 - H2 more are not used
+constexpr double kDensePitch = 220.0;   // Hz: below it linear prediction still sees the envelope
+constexpr double kTopOfF3 = 4200.0;      // Hz
+constexpr double kSplitRatio = 2.0;
+constexpr double kBroad = 150.0;         // Hz
+constexpr double kMergeRatio = 1.25;     // the four's F2 this far above the five's is past it
+constexpr double kSameResonance = 0.15;  // and within this of the five's F3 is that resonance
 
 // A power of two that holds the frame and its longest pitch lag without the circular correlation
 // wrapping onto them.
@@ -104,7 +110,7 @@ bool HarmonicFormants::Prepare(unsigned N) {
     peakAngle.assign(kMaxPeaks, 0.0);
     peakPower.assign(kMaxPeaks, 0.0);
     for (std::vector<double>* v : {&byPeakRe, &byPeakIm, &byPowerRe, &byPowerIm})
-      v->assign(static_cast<size_t>(kMaxPeaks) * (kHighOrder + 1), 0.0);
+      v->assign(static_cast<size_t>(kMaxPeaks) * (kWideOrder + 1), 0.0);
     modelRe.assign(kMaxPeaks, 0.0);
     modelIm.assign(kMaxPeaks, 0.0);
     r.assign(kMaxOrder + 1, 0.0);
@@ -421,9 +427,87 @@ void HarmonicFormants::UndoTilt(double sampleRate, double pitch) {
   }
 }
 
+int HarmonicFormants::FormantsBelow(const Candidate& c, double hz) {
+  int below = 0;
+  while (below < kCandidateFormants && c.f[below] > 0.0 && c.f[below] < hz) ++below;
+  return below;
+}
+
+int HarmonicFormants::Doubts(const Candidate& c) {
+  int doubts = 0;
+  // F1 to F3 of a vowel lie below this rate's top; a resonance missing among them was merged with its
+  // neighbour or left out for its width.
+  doubts += std::max(0, 3 - FormantsBelow(c, kTopOfF3));
+  // Two broad resonances close together low in the spectrum: one formant split over the harmonics
+  // either side of it.
+  if (c.f[0] > 0.0 && c.f[1] > 0.0 && c.f[1] < kSplitRatio * c.f[0] && c.b[0] > kBroad && c.b[1] > kBroad)
+    ++doubts;
+  return doubts;
+}
+
+int HarmonicFormants::Score(int k, int n) const {
+  int score = Doubts(candidates[k]);
+  for (int j = 0; j < n; ++j) score += j != k && Merged(candidates[k].f, candidates[j].f) ? 2 : 0;
+  return score;
+}
+
+void HarmonicFormants::Choose(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth,
+                              double pitch, double* frequencies, double* bandwidths, int count) {
+  Candidate* c = candidates;
+  int n = 0;
+  auto take = [&](const double* f, const double* b, int from) {
+    for (int i = 0; i < kCandidateFormants; ++i) {
+      c[n].f[i] = i < from ? f[i] : 0.0;
+      c[n].b[i] = i < from ? b[i] : 0.0;
+    }
+    ++n;
+  };
+  // The fewest doubts wins, a merge that another model sees counting two; the first model on a tie.
+  auto best = [&](int& score) {
+    int chosen = 0;
+    score = 1 << 20;
+    for (int k = 0; k < n; ++k) {
+      const int s = Score(k, n);
+      if (s < score) {
+        chosen = k;
+        score = s;
+      }
+    }
+    return chosen;
+  };
+  take(frequencies, bandwidths, count);
+  // Most blocks stop here: F1 to F3 in place and F1, F2 no wider than a tract gives them (a merged pair
+  // is broad, a split formant too).
+  if (Doubts(c[0]) == 0 && c[0].b[0] < kBroad && c[0].b[1] < 2.0 * kBroad) return;
+  double f[kMaxOrder], b[kMaxOrder];
+  if (pitch < kDensePitch && LowPath(frame, sampleRate, preEmphasis, maxBandwidth, pitch, false, f, b, kMaxOrder))
+    take(f, b, kMaxOrder);
+  int score = 0;
+  int chosen = best(score);
+  // The wider model only when neither answer so far is free of doubt.
+  if (score > 0 && DiscreteAllPole(kWideOrder)) {
+    Resonances(kWideOrder, sampleRate, maxBandwidth, f, b, kMaxOrder);
+    take(f, b, kMaxOrder);
+    chosen = best(score);
+  }
+  if (chosen == 0) return;
+  for (int i = 0; i < count; ++i) {
+    frequencies[i] = i < kCandidateFormants ? c[chosen].f[i] : 0.0;
+    bandwidths[i] = i < kCandidateFormants ? c[chosen].b[i] : 0.0;
+  }
+}
+
+bool HarmonicFormants::Merged(const double* four, const double* five) {
+  // Four resonances merged F1 and F2 into one when the model with a fifth finds two resonances either
+  // side of that one, and the four's F2 is the five's F3.
+  if (!(five[0] > 0.0 && five[1] > 0.0 && five[2] > 0.0)) return false;
+  return five[0] < four[0] && four[0] < five[1] && four[1] > kMergeRatio * five[1] &&
+         std::fabs(four[1] / five[2] - 1.0) < kSameResonance;
+}
+
 bool HarmonicFormants::DiscreteAllPole(int p) {
   const int M = peakCount;
-  constexpr size_t kRow = kHighOrder + 1;
+  constexpr size_t kRow = kWideOrder + 1;
   // e^{-i k w_m} twice over: by peak (row m), for the sums over k, and by power (row k), for the
   // sums over the peaks; either way the inner loop runs over independent values.
   for (int m = 0; m < M; ++m) {
@@ -520,6 +604,34 @@ void HarmonicFormants::Resonances(int p, double sampleRate, double maxBandwidth,
   for (int i = found; i < count; ++i) frequencies[i] = bandwidths[i] = 0.0;
 }
 
+bool HarmonicFormants::LowPath(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth,
+                               double pitch, bool follow, double* frequencies, double* bandwidths, int count) {
+  // Linear prediction of the pre-emphasised frame.
+  const int N = static_cast<int>(frameLength);
+  PreEmphasis(frame, work.data(), preEmphasis, N);
+  // A further, gentler lift: what remains of the glottal pulse's low-frequency hump pulls F1 down
+  // onto the harmonic below it (7 % for a man's /i/).
+  PreEmphasis(work.data(), work.data(), kLowVoiceLift, N);
+  if (followTilt) {
+    if (follow && pitch > 0.0) tiltPitch = pitch;
+    UndoTilt(sampleRate, tiltPitch);
+  }
+  const double r0 = FastDot(work.data(), work.data(), N);
+  bool found = false;
+  if (r0 >= 1e-10) {
+    r[0] = 1.0;
+    for (int i = 1; i <= kLowOrder; ++i) r[i] = FastDot(work.data(), work.data() + i, N - i) / r0;
+    found = LevinsonDurbin(r.data(), a.data(), kLowOrder) > 0.0;
+  }
+  if (!found) {
+    for (int i = 0; i < count; ++i) frequencies[i] = bandwidths[i] = 0.0;
+    return false;
+  }
+  Resonances(kLowOrder, sampleRate, maxBandwidth, frequencies, bandwidths, count);
+  if (follow && followTilt && haveSpectrum && pitch > 0.0) FollowTilt(sampleRate, pitch, frequencies, bandwidths, count);
+  return true;
+}
+
 void HarmonicFormants::Analyze(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth,
                                double* frequencies, double* bandwidths, int count) {
   lastPitch = 0.0;
@@ -538,31 +650,10 @@ void HarmonicFormants::Analyze(const double* frame, double sampleRate, double pr
     Resonances(kHighOrder, sampleRate, maxBandwidth, frequencies, bandwidths, count);
     // A sound with too few harmonics for the model (a bare tone) keeps what prediction finds in it.
     lastHarmonic = count == 0 || frequencies[0] > 0.0;
+    if (lastHarmonic && chooseModel && count > 0) Choose(frame, sampleRate, preEmphasis, maxBandwidth, pitch, frequencies, bandwidths, count);
     if (lastHarmonic) return;
   }
-  // Linear prediction of the pre-emphasised frame.
-  const int N = static_cast<int>(frameLength);
-  PreEmphasis(frame, work.data(), preEmphasis, N);
-  // A further, gentler lift: what remains of the glottal pulse's low-frequency hump pulls F1 down
-  // onto the harmonic below it (7 % for a man's /i/).
-  PreEmphasis(work.data(), work.data(), kLowVoiceLift, N);
-  if (followTilt) {
-    if (pitch > 0.0) tiltPitch = pitch;
-    UndoTilt(sampleRate, tiltPitch);
-  }
-  const double r0 = FastDot(work.data(), work.data(), N);
-  bool found = false;
-  if (r0 >= 1e-10) {
-    r[0] = 1.0;
-    for (int i = 1; i <= kLowOrder; ++i) r[i] = FastDot(work.data(), work.data() + i, N - i) / r0;
-    found = LevinsonDurbin(r.data(), a.data(), kLowOrder) > 0.0;
-  }
-  if (found) {
-    Resonances(kLowOrder, sampleRate, maxBandwidth, frequencies, bandwidths, count);
-    if (followTilt && haveSpectrum && pitch > 0.0) FollowTilt(sampleRate, pitch, frequencies, bandwidths, count);
-  } else {
-    for (int i = 0; i < count; ++i) frequencies[i] = bandwidths[i] = 0.0;
-  }
+  LowPath(frame, sampleRate, preEmphasis, maxBandwidth, pitch, true, frequencies, bandwidths, count);
 }
 
 }  // namespace vowelscope

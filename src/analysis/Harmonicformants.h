@@ -22,6 +22,23 @@
 // taken from the upper half of the z-plane, so a root without its conjugate cannot shift the pairs, and
 // the formants are the resonances narrower than the maximum bandwidth, in ascending order.
 //
+// Four resonances are one model of one spectral shape, and a voice of another making breaks it. Where a
+// voice has five formants below the top of this rate with strong high harmonics (a sharper glottal
+// closure), or formant levels that are not a cascade's, the model spends its resonances on F3 to F5 and
+// merges F1 and F2 into one broad resonance between them, F3 then taking the F2 place (a woman's /a/ read
+// as 1100 / 2500 Hz); where F2 and F3 lie close, it merges those into one too broad to pass the bandwidth
+// limit, and F4 takes the F2 place; where the source is breathy, its strong first harmonic pulls F1 below
+// the true one. Each of these leaves a mark in the answer itself: a resonance missing among F1 to F3
+// (below 4.2 kHz), an F1 or F2 broader than a vocal tract gives them, or two broad resonances close
+// together (one formant split over the harmonics either side of it). A block without such a mark keeps
+// the four resonances. A doubtful one gets more models of the same frame: linear prediction as on the low
+// path while the harmonics are still dense enough for it (below 220 Hz), and, when that answer is doubtful
+// too, the harmonic fit with five resonances (order 11). The answer with the fewest doubts wins, a merge
+// counting double: one answer merged F1 and F2 when another finds two resonances either side of its F1
+// and has its F2 as F3. On a tie the first model stays, so a voice this analysis always read well reads
+// the same. What no choice of model mends is an F1 close to a harmonic at high pitch (a child's /o/ at
+// 330 Hz, /i/ at 400 Hz): every model then reads that harmonic, the peer's as well.
+//
 // That lift was set for a voice of the usual slope, and recordings differ by some 6 dB per octave either
 // way (breathy or pressed voice, a bright headset, a low-passed file): a brighter man's voice read his low
 // F1 a fifth high. So the low path follows the recording's slope: on the blocks that have a power spectrum
@@ -31,8 +48,9 @@
 // sound, a pole for a brighter one, whose slope over the same octave matches it. A voice of the usual
 // slope keeps the usual lift.
 //
-// The analysis runs on the capture thread for every 25 ms block; it takes about a third of the time of
-// the fixed order 16 (some 10 us here), because each stage reuses what the last block found:
+// The analysis runs on the capture thread for every 25 ms block; it takes well under half the time of the
+// fixed order 16 (the further models run only on the doubtful blocks), because each stage reuses what the
+// last block found:
 // - pitch: the lags within 8 % of the last block's period and around half of it (a voice that jumps an
 //   octave up), by direct sums; every fifth block, and whenever that finds no period, every lag, from the
 //   power spectrum by one more transform (a real transform of 512 points as a complex one of 256);
@@ -55,6 +73,7 @@ class HarmonicFormants {
   static constexpr int kHighOrder = 9;
   static constexpr int kMaxOrder = 14;
 
+
   // Allocates for frames of N samples; false, with nothing allocated, when that fails.
   bool Prepare(unsigned N);
   void Release();
@@ -73,6 +92,9 @@ class HarmonicFormants {
   // Whether the low path follows the recording's slope (on unless turned off, for comparison), and the
   // smoothed slope it follows: dB over the octave F0 .. 2 F0 beyond the usual voice's, + darker.
   void SetFollowTilt(bool on) { followTilt = on; }
+  // Whether each block chooses among several models (on unless turned off, for comparison): off, the high
+  // path fits four resonances only, as it used to.
+  void SetChooseModel(bool on) { chooseModel = on; }
   double TiltExcess() const { return tiltExcess; }
 
  private:
@@ -91,6 +113,29 @@ class HarmonicFormants {
   void FollowTilt(double sampleRate, double pitch, const double* frequencies, const double* bandwidths, int count);
   void UndoTilt(double sampleRate, double pitch);
   bool DiscreteAllPole(int p);
+  // The harmonic fit's wider model for doubtful blocks: five resonances and the real pole.
+  static constexpr int kWideOrder = 11;
+  static constexpr int kCandidateFormants = 6;
+  // One model's answer for the block: formants in ascending frequency, 0 after the last.
+  struct Candidate {
+    double f[kCandidateFormants];
+    double b[kCandidateFormants];
+  };
+  // Whether `four` merged F1 and F2 by the evidence of `five` (formant frequencies, 0 after the last).
+  static bool Merged(const double* four, const double* five);
+  // The marks of a wrong answer that the answer shows itself, counted.
+  static int Doubts(const Candidate& c);
+  static int FormantsBelow(const Candidate& c, double hz);
+  // Doubts of candidate k, a merge that one of the first n others shows counting two.
+  int Score(int k, int n) const;
+  // Replaces the harmonic fit's answer in frequencies and bandwidths by another model's when that one has
+  // fewer doubts.
+  void Choose(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth, double pitch,
+              double* frequencies, double* bandwidths, int count);
+  // Linear prediction of the lifted frame; `follow`: this is the block's answer, so the slope it measures is
+  // followed (a further model for a doubtful block leaves that alone). False, with zeros, when it fails.
+  bool LowPath(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth, double pitch,
+               bool follow, double* frequencies, double* bandwidths, int count);
   void Resonances(int p, double sampleRate, double maxBandwidth, double* frequencies, double* bandwidths, int count);
   void HalfTransform(const double* x);
   ComplexNumber Split(size_t k) const;
@@ -101,6 +146,8 @@ class HarmonicFormants {
   double lastLag = 0.0;     // the last frame's period in samples, 0 when it had none
   int sinceFullSearch = 0;  // frames since the pitch was last searched over every lag
   bool followTilt = true;
+  bool chooseModel = true;
+  Candidate candidates[3];  // the models' answers for a doubtful block
   double tiltExcess = 0.0;  // smoothed source slope beyond the usual, dB per octave, + darker
   double tiltPitch = 0.0;   // the pitch of the last periodic low-path block, Hz
   bool haveSpectrum = false;  // `power` holds this frame's spectrum

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "analysis/Windowfunction.h"
@@ -179,6 +180,50 @@ TEST(FormantAnalyzerAuto, VowelsOfMenWomenAndChildrenWithinTheirTolerances) {
   }
   EXPECT_LE(f1Sum / vowels, 4.0) << "mean F1 error in per cent";
   EXPECT_LE(f2Sum / vowels, 1.5) << "mean F2 error in per cent";
+}
+
+// The vowels whose F1 and F2 lie within a few harmonics of each other (/a/, /u/, /o/) of women and children,
+// from voices of more than one making: the Rosenberg pulse through four resonances, and the LF source
+// (modal to breathy) through five resonances with natural bandwidths, in cascade and in parallel with
+// random levels. A single model per block read some of them with F1 and F2 merged, F3 as F2 or F1 on the
+// first harmonic (a breathier woman's /a/ 14 % low). The median over the middle of 0.6 s as the pitch falls
+// by 6 %.
+TEST(FormantAnalyzerAuto, BackVowelsOfWomenAndChildrenFromSeveralSourcesWithinTenPerCent) {
+  struct Case {
+    testvoices::Family family;
+    testvoices::Speaker speaker;
+    double f0;
+    double rd;
+  };
+  const Case cases[] = {
+      {testvoices::Family::Rosenberg, testvoices::Speaker::Woman, 220.0, 1.0},
+      {testvoices::Family::Rosenberg, testvoices::Speaker::Child, 260.0, 1.0},
+      {testvoices::Family::LfCascade, testvoices::Speaker::Woman, 200.0, 0.8},
+      {testvoices::Family::LfCascade, testvoices::Speaker::Woman, 250.0, 1.3},
+      {testvoices::Family::LfCascade, testvoices::Speaker::Child, 260.0, 1.3},
+      {testvoices::Family::LfParallel, testvoices::Speaker::Woman, 200.0, 1.3},
+  };
+  for (const Case& c : cases) {
+    for (const auto& vowel : testvoices::JapaneseVowels(c.speaker)) {
+      if (vowel.name != std::string("a") && vowel.name != std::string("u") && vowel.name != std::string("o")) continue;
+      const auto recipe = testvoices::VowelRecipe(c.family, c.speaker, vowel, c.f0 * 1.03, c.f0 * 0.97, 0.6, c.rd,
+                                                  static_cast<unsigned>(vowel.f1));
+      const auto track = formanttest::BlockTrack(testvoices::Synthesize(recipe).samples);
+      std::vector<double> f1s, f2s;
+      for (size_t k = track.size() / 5; k < track.size() - track.size() / 5; ++k) {
+        f1s.push_back(track[k].f1);
+        f2s.push_back(track[k].f2);
+      }
+      std::nth_element(f1s.begin(), f1s.begin() + f1s.size() / 2, f1s.end());
+      std::nth_element(f2s.begin(), f2s.begin() + f2s.size() / 2, f2s.end());
+      const std::string what = std::string(testvoices::FamilyName(c.family)) + " " +
+                               testvoices::SpeakerName(c.speaker) + " /" + vowel.name + "/ at " +
+                               std::to_string(static_cast<int>(c.f0)) + " Hz, Rd x10 " +
+                               std::to_string(static_cast<int>(10.0 * c.rd));
+      EXPECT_NEAR(f1s[f1s.size() / 2], vowel.f1, 0.10 * vowel.f1) << what << ": F1 Hz (10 %)";
+      EXPECT_NEAR(f2s[f2s.size() / 2], vowel.f2, 0.10 * vowel.f2) << what << ": F2 Hz (10 %)";
+    }
+  }
 }
 
 // A 2-second /a/ -> /i/ glide of each speaker, the pitch rising by 10 %: the track follows the resonators

@@ -176,10 +176,11 @@ Voice Synthesize(const VoiceRecipe& recipe) {
     const double f0 = recipe.f0Start * std::pow(2.0, cents / 1200.0);
     voice.f0[n] = static_cast<float>(f0);
     if (isLf) {
-      // Aspiration: turbulence at the glottis, loudest while it is open.
+      // Aspiration: turbulence at the glottis, loudest while it is open, at a level against the pulse
+      // that does not depend on the pitch (the pulse's step per sample grows with F0).
       const double shape = lf.Flow(phase);
       const double flow = amplitude * shape;
-      signal[n] = flow - previousFlow + recipe.breath * gauss(random) * (0.01 + 0.04 * shape);
+      signal[n] = flow - previousFlow + recipe.breath * gauss(random) * (0.01 + 0.04 * shape) * f0 / 120.0;
       previousFlow = flow;
     } else {
       const double flow = amplitude * RosenbergFlow(phase, recipe.openQuotient);
@@ -291,7 +292,7 @@ VoiceRecipe VowelRecipe(Family family, Speaker s, const VowelTarget& vowel, doub
   }
   recipe.source = Source::Lf;
   recipe.rd = rd;
-  recipe.breath = 0.1 + 0.3 * (std::clamp(rd, 0.3, 2.7) - 0.3) / 2.4;
+  recipe.breath = 0.005 + 0.02 * (std::clamp(rd, 0.3, 2.7) - 0.3) / 2.4;
   recipe.formants = NaturalResonances(s, vowel.f1, vowel.f2, std::sqrt(f0Start * f0End));
   if (family == Family::LfParallel) recipe.tract = Tract::Parallel;
   return recipe;
