@@ -118,7 +118,7 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& arg
     } else if (arg == "--write-textgrid") {
       line.writeTextGrid = true;
     } else if (arg == "--textgrid") {
-      // Kept for readability of scripts: --intervals alone says where the measurements go.
+      line.readTextGrid = true;
     } else if (OptionValue(argc, argv, i, nullptr, "--settings", value, error)) {
       line.settingsFile = value;
     } else if (OptionValue(argc, argv, i, "-o", "--output-dir", value, error)) {
@@ -176,8 +176,9 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& arg
     return refuse("--user-settings", "goes with no --settings file");
   }
   if (line.f0Min && line.f0Max && *line.f0Min > *line.f0Max) return refuse("--f0-min", "is above --f0-max");
-  if (line.intervalsFile.empty() && (!line.tier.empty() || !line.speakersFile.empty())) {
-    return refuse(line.tier.empty() ? "--speakers" : "--tier", "needs --intervals FILE");
+  if (line.intervalsFile.empty() && (line.readTextGrid || !line.tier.empty() || !line.speakersFile.empty())) {
+    return refuse(line.readTextGrid ? "--textgrid" : line.tier.empty() ? "--speakers" : "--tier",
+                  "needs --intervals FILE, where the measurements go");
   }
   if (line.outputFolder.empty()) {
     // The first form: one input, and where its session goes.

@@ -26,6 +26,7 @@ struct CommandLine {
   bool force = false;
   bool quiet = false;
   bool tables = false;
+  bool readTextGrid = false;   // --textgrid: says so; --intervals alone does it too
   bool writeTextGrid = false;
   bool help = false;
   // Analysis flags over the settings; the order 0 stands for the automatic method.

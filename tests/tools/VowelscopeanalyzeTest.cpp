@@ -142,6 +142,8 @@ TEST_F(VowelscopeanalyzeTest, FailuresGiveTheProgramsMessageAndANonZeroStatus) {
        "is above --f0-max"},
       {"F0 bound not a number", "--f0-max 1e3x " + Quote(good) + " " + Quote(out), 2, "--f0-max", "needs a number"},
       {"tier without intervals", "--tier vowel " + Quote(good) + " " + Quote(out), 2, "--tier", "needs --intervals"},
+      {"TextGrids without intervals", "--textgrid " + Quote(good) + " " + Quote(out), 2, "--textgrid",
+       "needs --intervals FILE"},
       {"the summary over a session file", "--summary " + Quote(dir / "o" / "good.f0") + " -o " + Quote(dir / "o") + " " +
        Quote(good), 2, (dir / "o" / "good.f0").string(), "is also an output of " + good.string()},
       {"the summary as the interval table", "--summary " + Quote(dir / "t.csv") + " --intervals " + Quote(dir / "t.csv") +
