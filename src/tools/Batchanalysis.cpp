@@ -326,7 +326,8 @@ BatchResult AnalyseBatchItem(Settings& settings, const BatchItem& item, const Ba
     if (!engine.StartFileAnalysis(item.input) || !wait.Wait()) {
       throw Error(engine.GetAnalysisError().empty() ? kInternalError : engine.GetAnalysisError());
     }
-    if (stopped() || refuseExisting()) return result;
+    // A stop asked for now still lets this file be saved: its work is done, and the save takes a moment.
+    if (refuseExisting()) return result;
     const fs::path folder = fs::path(item.outputBase).parent_path();
     if (item.makeFolder && !folder.empty() && !outputs.empty()) {
       std::error_code failure;

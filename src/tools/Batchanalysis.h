@@ -36,8 +36,8 @@ struct BatchOptions {
   bool readTextGrid = false;     // measure the intervals of the TextGrid beside each input
   std::string tier;              // of that tier; empty: the first interval tier
   bool writeTextGrid = false;    // write <base>.TextGrid of what the analysis found
-  // Asked before each item and before each save: true stops the batch, leaving the items not yet
-  // saved as interrupted.
+  // Asked before each item: true stops the batch, the items under way still finishing, the items not
+  // begun left as interrupted.
   std::function<bool()> interrupted;
 };
 

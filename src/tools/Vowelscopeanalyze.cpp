@@ -248,7 +248,7 @@ int Analyze(const CommandLine& line) {
     Say(line.summaryFile.empty() ? line.inputs.front() : line.summaryFile,
         std::string("stopped by ") + (signal == SIGINT ? "Ctrl+C" : signal == SIGTERM ? "SIGTERM" : "a signal") + " after " + std::to_string(finished) +
             " of " + std::to_string(results.size()) + " files" +
-            (line.summaryFile.empty() ? "" : "; the summary lists them, the others as interrupted"));
+            (line.summaryFile.empty() ? "" : "; the summary marks the others interrupted"));
     return platform::ExitStatusForSignal(signal);
   }
   return status;
