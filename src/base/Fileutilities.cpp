@@ -6,6 +6,7 @@
 
 #include "base/Stringutilities.h"
 #include "platform/Filesystem.h"
+#include "platform/Temporaryfile.h"
 
 namespace vowelscope {
 
@@ -96,24 +97,12 @@ LineReadResult ForEachLine(const std::string& path, std::size_t maxLineLength,
 }
 
 bool WriteLines(const std::string& path, const std::list<std::string>& lines) {
-  std::string temporary;
-  FilePtr file(platform::CreateFileBeside(path, temporary));
-  if (!file) return false;
-
-  bool ok = true;
+  std::string text;
   for (const std::string& line : lines) {
-    if (std::fwrite(line.data(), 1, line.size(), file.get()) != line.size() ||
-        std::fwrite("\r\n", 1, 2, file.get()) != 2 || std::fflush(file.get()) != 0) {
-      ok = false;
-      break;
-    }
+    text += line;
+    text += "\r\n";
   }
-  ok = ok && platform::SyncFile(file.get());
-  // A failing close may be the first report of a write that did not reach the disk.
-  ok = (std::fclose(file.release()) == 0) && ok;
-  ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) std::remove(temporary.c_str());
-  return ok;
+  return platform::ReplaceFileContents(path, text);
 }
 
 bool FileExists(const std::string& path) { return platform::GetPathType(path) == platform::PathType::File; }

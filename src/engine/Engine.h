@@ -25,6 +25,7 @@
 #include "audio/Audioin.h"
 #include "audio/Audiocallback.h"
 #include "engine/Threadcontroller.h"
+#include "platform/Temporaryfile.h"
 #include "sound/Recordingformat.h"
 #include "sound/Soundmemorystream.h"
 #include "sound/Soundstream.h"
@@ -79,7 +80,11 @@ class Engine {
   // Reads <base>.wav, <base>.f0 and <base>.fr in that order and replaces the sound, the F0 result and
   // the formant track only once all three have been read, so a failed open leaves the session that was
   // there, whole. Throws Error with the message the user is to see.
+  // A save that was cut short is finished or undone first. The session's parts may disagree in length:
+  // it opens all the same, and GetOpenWarning names the file that does not fit.
   void LoadFiles(const std::string& path);
+  // After a LoadFiles that succeeded, what the user should be warned of (one line per file); else empty.
+  const std::string& GetOpenWarning() const { return openWarning; }
 
   // Analyses the sound in memory again as if it had just been recorded: its samples go block by block
   // through the recording's block handler, so the formant track is the one the microphone gave, and
@@ -157,11 +162,11 @@ class Engine {
   static void SoundAnalysisJob(ThreadController* controller);
   void RunSoundAnalysisJob();
 
-  // Session file pieces (Sessionfiles.cpp). Each writes its file complete under a temporary name beside
-  // fileName and returns that name; SaveFiles renames the three into place only when all are written.
-  std::string SaveWave(const std::string& fileName);
-  std::string SaveFZero(const std::string& fileName);
-  std::string SaveFormants(const std::string& fileName);
+  // Session file pieces (Sessionfiles.cpp). Each writes its file complete and synced under a temporary
+  // name beside fileName; SaveFiles puts the three in place together only when all are written.
+  platform::TemporaryFile SaveWave(const std::string& fileName);
+  platform::TemporaryFile SaveFZero(const std::string& fileName);
+  platform::TemporaryFile SaveFormants(const std::string& fileName);
   void LoadWave(const std::string& fileName, SoundMemoryStream& into) const;
   // The tracks may not be longer than a sound of soundLength samples (or the longest recording) holds.
   std::shared_ptr<const FZeroResult> LoadFZero(const std::string& fileName, uint32_t soundLength) const;
@@ -190,6 +195,7 @@ class Engine {
   std::string analysisPath;
   std::string importDescription;
   std::string analysisError;
+  std::string openWarning;
   FormantTrackCallbackContainer formantTrackCallbacks;
   LivePitchCallbackContainer livePitchCallbacks;
   // The live F0 of recorded blocks (not of analysed files, whose F0 pass follows at once).

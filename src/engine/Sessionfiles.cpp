@@ -4,9 +4,9 @@
 //   .fr: time in ms of block i (i * 275 samples), f1, f2, power
 // The times are the true times of the frames in the sound, rounded to whole milliseconds, so that the
 // columns line up with the sound however long it is; a reader takes the values by position.
-// The three files are written beside their targets under temporary names and renamed into place only
-// once all three are complete, so a failed save leaves the session saved before whole: never a new
-// sound beside the old analyses.
+// The three files are written beside their targets under temporary names and put in place as one
+// group (see platform/Filegroup.h), so a failed or killed save leaves the session saved before whole,
+// never a new sound beside the old analyses; opening finishes or undoes a save that was cut short.
 
 #include <algorithm>
 #include <array>
@@ -32,7 +32,9 @@
 #include "base/Fileutilities.h"
 #include "engine/Sessiontext.h"
 #include "base/Stringutilities.h"
+#include "platform/Filegroup.h"
 #include "platform/Filesystem.h"
+#include "platform/Temporaryfile.h"
 #include "sound/Nullconvert.h"
 #include "sound/Soundconverter.h"
 #include "sound/Wavefilestream.h"
@@ -49,6 +51,8 @@ const char* const kReadFailed = "ファイルを読み込むことができま�
 const char* const kNoMemory = "メモリの確保に失敗しました。";
 
 const char* const kPathTooLong = "パスが長すぎます。";
+const char* const kRecoveryFailed =
+    "前回中断された保存を元に戻せないため、セッションを開けません。フォルダーが書き込み可能か確認してください。";
 
 constexpr uint64_t kWaveHeaderBytes = 46;  // RIFF, fmt with its 18-byte record, data chunk header
 
@@ -84,28 +88,18 @@ void ReadTrackFile(const std::string& fileName, uint64_t maxLines,
 
 // A new, empty file beside target with a name of its own; throws the message of the cause (no room,
 // no access, the folder gone, a name too long) when none can be made.
-std::string CreateTemporaryBeside(const std::string& target) {
-  std::string temporary;
+platform::TemporaryFile CreateTemporaryBeside(const std::string& target) {
+  platform::TemporaryFile temporary;
   platform::FileError error = platform::FileError::None;
-  std::FILE* created = platform::CreateFileBeside(target, temporary, &error);
-  if (created == nullptr) throw Error(SaveFailure(error));
-  std::fclose(created);
+  if (!temporary.Create(target, &error)) throw Error(SaveFailure(error));
   return temporary;
 }
 
-// Writes the text under a temporary name beside fileName and returns that name. One write and one
-// flush for the whole file: a flush per line made saving a long take a system call per line.
-std::string WriteTextFile(const std::string& fileName, const std::string& text) {
-  const std::string temporary = CreateTemporaryBeside(fileName);
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size() &&
-                 std::fflush(file) == 0 && platform::SyncFile(file);
-  // A failing close may be the first report of a write that did not reach the disk.
-  if (file != nullptr) written = std::fclose(file) == 0 && written;
-  if (!written) {
-    std::remove(temporary.c_str());
-    throw Error(kSaveFailed);
-  }
+// Writes the text under a temporary name beside fileName, synced, and returns it. One write for the
+// whole file: a write per line made saving a long take a system call per line.
+platform::TemporaryFile WriteTextFile(const std::string& fileName, const std::string& text) {
+  platform::TemporaryFile temporary = CreateTemporaryBeside(fileName);
+  if (!temporary.Write(text) || !temporary.Sync()) throw Error(kSaveFailed);
   return temporary;
 }
 
@@ -119,12 +113,24 @@ bool WaveFileIsComplete(const std::string& fileName, const SoundFormat& format, 
   return check.IsOpen() && check.GetFormat() == format && check.GetLength() == frames;
 }
 
-bool SyncToDisk(const std::string& fileName) {
-  std::FILE* file = std::fopen(fileName.c_str(), "rb");
-  if (file == nullptr) return false;
-  const bool synced = platform::SyncFile(file);
-  return (std::fclose(file) == 0) && synced;
+// Frames by which a track may differ from what its sound gives before it is taken for another
+// recording's: the end of a track depends on how the analysis rounded it.
+constexpr uint64_t kLengthSlack = 8;
+
+// The warning for a track of `frames` frames of `hop` samples that does not cover a sound of
+// `samples`; empty when it does, or when the track is empty (a session saved before any analysis).
+std::string LengthWarning(const std::string& trackFile, uint64_t frames, uint64_t hop, const std::string& soundFile,
+                          uint64_t samples) {
+  if (frames == 0 || hop == 0) return {};
+  const uint64_t expected = (samples + hop - 1) / hop;
+  if (frames + kLengthSlack >= expected && frames <= expected + kLengthSlack) return {};
+  return FormatString("「%s」の長さ (%.2f 秒) が音声「%s」の長さ (%.2f 秒) と一致しません。別の録音のファイルかもしれません。",
+                      GetFileNamePart(trackFile).c_str(), static_cast<double>(frames * hop) / Engine::kSampleRate,
+                      GetFileNamePart(soundFile).c_str(), static_cast<double>(samples) / Engine::kSampleRate);
 }
+
+// The journal of a save of the session at `path` (see platform/Filegroup.h).
+std::string SessionJournal(const std::string& path) { return ChangeExtension(path, ".saving"); }
 
 }  // namespace
 
@@ -135,31 +141,14 @@ void Engine::SaveFiles(const std::string& path) {
   for (const std::string& target : targets) {
     if (target.size() > SoundFileStream::kMaxFileName) throw Error(kPathTooLong);
   }
-  std::vector<std::string> temporaries;
-  auto removeFrom = [&temporaries](size_t first) {
-    for (size_t j = first; j < temporaries.size(); ++j) std::remove(temporaries[j].c_str());
-  };
-  try {
-    temporaries.push_back(SaveWave(targets[0]));
-    temporaries.push_back(SaveFZero(targets[1]));
-    temporaries.push_back(SaveFormants(targets[2]));
-  } catch (...) {
-    removeFrom(0);
-    throw;
-  }
-  // A folder in the way of any file stops the save before anything is replaced.
-  for (size_t i = 0; i < 3; ++i) {
-    if (DirectoryExists(targets[i])) {
-      removeFrom(0);
-      throw Error(kSaveFailed);
-    }
-  }
-  for (size_t i = 0; i < 3; ++i) {
-    if (std::rename(temporaries[i].c_str(), targets[i].c_str()) != 0) {
-      const platform::FileError error = platform::FileErrorFromErrno(errno);
-      removeFrom(i);
-      throw Error(SaveFailure(error));
-    }
+  // Each temporary removes itself when anything below throws.
+  std::vector<platform::TemporaryFile> temporaries;
+  temporaries.push_back(SaveWave(targets[0]));
+  temporaries.push_back(SaveFZero(targets[1]));
+  temporaries.push_back(SaveFormants(targets[2]));
+  platform::FileError error = platform::FileError::None;
+  if (!platform::ReplaceFilesTogether(temporaries, {targets.begin(), targets.end()}, SessionJournal(path), &error)) {
+    throw Error(SaveFailure(error));
   }
 }
 
@@ -171,11 +160,26 @@ void Engine::LoadFiles(const std::string& path) {
   for (const std::string& name : names) {
     if (name.size() > SoundFileStream::kMaxFileName) throw Error(kPathTooLong);
   }
+  // A save that was cut short (a kill, a power loss) is finished or undone before anything is read.
+  if (platform::RecoverFileGroup(SessionJournal(path), {names.begin(), names.end()}) ==
+      platform::GroupRecovery::Failed) {
+    throw Error(kRecoveryFailed);
+  }
   SoundMemoryStream loaded(GetSoundFormat());
   LoadWave(names[0], loaded);
   std::shared_ptr<const FZeroResult> result = LoadFZero(names[1], loaded.GetLength());
   std::vector<FormantValue> formants = LoadFormants(names[2], loaded.GetLength());
 
+  // Parts of two recordings (copied together by hand, or left by an older version's interrupted save)
+  // still open, but the user is told which file does not fit.
+  openWarning.clear();
+  for (const std::string& warning :
+       {LengthWarning(names[1], result->values.size(), GetFZeroHop(result->frameShift), names[0], loaded.GetLength()),
+        LengthWarning(names[2], formants.size(), frameLength, names[0], loaded.GetLength())}) {
+    if (warning.empty()) continue;
+    if (!openWarning.empty()) openWarning += "\n";
+    openWarning += warning;
+  }
   sound.Swap(loaded);
   sound.Seek(0, kSeekBegin);
   std::atomic_store(&fzeroResult, std::move(result));
@@ -183,13 +187,13 @@ void Engine::LoadFiles(const std::string& path) {
   formantTrack = formantList;
 }
 
-std::string Engine::SaveWave(const std::string& fileName) {
-  const std::string temporary = CreateTemporaryBeside(fileName);
+platform::TemporaryFile Engine::SaveWave(const std::string& fileName) {
+  platform::TemporaryFile temporary = CreateTemporaryBeside(fileName);
 
   const SoundFormat format = GetSoundFormat();
   bool copied = false;
   {
-    WaveFileStream file(temporary, format, SoundFileStream::ModeCreate);
+    WaveFileStream file(temporary.GetPath(), format, SoundFileStream::ModeCreate);
     SoundConvertExecuter executer;
     executer.SetConverter(NullConvert());
     sound.Seek(0, kSeekBegin);
@@ -197,18 +201,16 @@ std::string Engine::SaveWave(const std::string& fileName) {
     // Closing writes the header sizes; it fails when the last bytes did not reach the file.
     copied = file.Close() && copied;
   }
-  // Read back before it may take the place of an earlier session.
-  const bool complete = copied && WaveFileIsComplete(temporary, format, sound.GetLength()) && SyncToDisk(temporary);
-  // The sound lives in memory and the file was made, so what stopped the copy is the storage: no
-  // room, or a folder that went away or became read-only meanwhile.
-  if (!complete) {
-    std::remove(temporary.c_str());
+  // Read back before it may take the place of an earlier session. The sound lives in memory and the
+  // file was made, so what stopped the copy is the storage: no room, or a folder that went away or
+  // became read-only meanwhile.
+  if (!copied || !WaveFileIsComplete(temporary.GetPath(), format, sound.GetLength()) || !temporary.Sync()) {
     throw Error(kSaveFailed);
   }
   return temporary;
 }
 
-std::string Engine::SaveFZero(const std::string& fileName) {
+platform::TemporaryFile Engine::SaveFZero(const std::string& fileName) {
   std::string text;
   // Without a result yet the file is empty, so that every saved session can be opened again.
   if (const std::shared_ptr<const FZeroResult> result = GetFZeroResult()) {
@@ -223,7 +225,7 @@ std::string Engine::SaveFZero(const std::string& fileName) {
   return WriteTextFile(fileName, text);
 }
 
-std::string Engine::SaveFormants(const std::string& fileName) {
+platform::TemporaryFile Engine::SaveFormants(const std::string& fileName) {
   std::string text;
   text.reserve(formantTrack.size() * kTypicalLineBytes);
   uint64_t index = 0;

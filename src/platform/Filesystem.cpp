@@ -187,41 +187,4 @@ std::string GetExecutablePath() {
   }
 }
 
-std::FILE* CreateFileBeside(const std::string& target, std::string& createdPath, FileError* error) {
-  createdPath.clear();
-  FileError ignored;
-  FileError& cause = error != nullptr ? *error : ignored;
-  cause = FileError::Other;
-  if (target.empty()) return nullptr;
-  struct stat info;
-  const bool keepMode = ::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = target + ".tmp";
-    if (attempt > 0) name += std::to_string(attempt);
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      cause = FileErrorFromErrno(errno);
-      return nullptr;
-    }
-    if (keepMode) ::fchmod(fd, info.st_mode & 07777);
-    std::FILE* file = ::fdopen(fd, "wb");
-    if (file == nullptr) {
-      cause = FileErrorFromErrno(errno);
-      ::close(fd);
-      ::unlink(name.c_str());
-      return nullptr;
-    }
-    cause = FileError::None;
-    createdPath = std::move(name);
-    return file;
-  }
-  return nullptr;
-}
-
-bool SyncFile(std::FILE* file) {
-  if (std::fflush(file) != 0) return false;
-  return ::fsync(::fileno(file)) == 0;
-}
-
 }  // namespace vowelscope::platform

@@ -55,13 +55,4 @@ std::string GetUserDataFolder();
 // The full path of the running executable; empty when it cannot be found.
 std::string GetExecutablePath();
 
-// Opens a new, empty file for writing in the folder of target, named after it with a suffix that
-// names nothing yet ("<target>.tmp", "<target>.tmp1", ...), so no existing file is ever truncated.
-// It takes the permission bits of target when target exists. Null when it cannot be created, with
-// the cause in `error` when given.
-std::FILE* CreateFileBeside(const std::string& target, std::string& createdPath, FileError* error = nullptr);
-
-// Pushes what the stream has written down to the storage device (fflush, then fsync).
-bool SyncFile(std::FILE* file);
-
 }  // namespace vowelscope::platform

@@ -20,6 +20,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/Temporaryfile.h"
+
 namespace vowelscope {
 namespace {
 
@@ -264,41 +266,6 @@ std::shared_ptr<const IniFile> Open(const std::string& fileName, bool trustStamp
 
 bool HasAny(std::string_view s, std::string_view bytes) { return s.find_first_of(bytes) != std::string_view::npos; }
 
-bool WriteAll(int fd, const std::string& data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Writes data to a new file in the folder of target and renames it over target. False leaves target as
-// it was. existing: the target's current status, or null when it does not exist yet.
-bool ReplaceFile(const std::string& target, const std::string& data, const struct stat* existing) {
-  static std::atomic<unsigned> counter{0};
-  const auto slash = target.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = dir + "." + base + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
-  }
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, data);
-  if (ok && existing) ok = ::fchmod(fd, existing->st_mode & 07777) == 0;
-  if (ok) ok = ::fsync(fd) == 0;
-  if (::close(fd) != 0) ok = false;
-  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
-}
-
 }  // namespace
 
 int GetProfileInt(const std::string& section, const std::string& key, int defaultValue,
@@ -383,7 +350,7 @@ bool WriteProfileString(const std::string& section, const std::string& key, cons
   ini.Set(sectionName, keyName, value);
   const std::string after = ini.Serialize();
   if (exists && after == before) return true;
-  if (!ReplaceFile(target, after, exists ? &st : nullptr)) return false;
+  if (!platform::ReplaceFileContents(target, after)) return false;
 
   struct stat written{};
   if (::stat(target.c_str(), &written) == 0) {

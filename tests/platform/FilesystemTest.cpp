@@ -151,29 +151,5 @@ TEST(FilesystemExe, ExecutablePath_IsThisTestProgram) {
   EXPECT_TRUE(fs::equivalent(path, "/proc/self/exe"));
 }
 
-TEST_F(FilesystemTest, CreateFileBeside_NeverTruncates_KeepsTargetPermissions) {
-  const fs::path target = dir / "take.f0";
-  Touch(target, "old");
-  ::chmod(target.c_str(), 0640);
-  Touch(dir / "take.f0.tmp", "someone's file");
-
-  std::string created;
-  std::FILE* file = CreateFileBeside(target.string(), created);
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(created, (dir / "take.f0.tmp1").string());
-  EXPECT_TRUE(SyncFile(file));
-  std::fclose(file);
-
-  struct stat info;
-  ASSERT_EQ(::stat(created.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0640u);
-  EXPECT_EQ(fs::file_size(created), 0u);
-  EXPECT_EQ(fs::file_size(dir / "take.f0.tmp"), 14u);
-  EXPECT_EQ(fs::file_size(target), 3u);
-
-  EXPECT_EQ(CreateFileBeside(Path("missing/take.f0"), created), nullptr);
-  EXPECT_TRUE(created.empty());
-}
-
 }  // namespace
 }  // namespace vowelscope::platform
