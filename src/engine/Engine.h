@@ -83,6 +83,9 @@ class Engine {
   // A save that was cut short is finished or undone first. The session's parts may disagree in length:
   // it opens all the same, and GetOpenWarning names the file that does not fit.
   void LoadFiles(const std::string& path);
+  // Finishes or undoes a save of the session at `path` that was cut short (LoadFiles does it too), so
+  // that its three files can be looked for. Throws Error when it cannot (a read-only folder).
+  static void RecoverSession(const std::string& path);
   // After a LoadFiles that succeeded, what the user should be warned of (one line per file); else empty.
   const std::string& GetOpenWarning() const { return openWarning; }
 
@@ -100,6 +103,9 @@ class Engine {
   bool StartFileAnalysis(const std::string& path);
   // After a file analysis that succeeded, the line that says what was converted. Only while not analysing.
   const std::string& GetImportDescription() const { return importDescription; }
+  // After a file analysis that succeeded on a file cut short (it ends before its stated length, or its
+  // stream breaks off), the warning that names it; empty for a whole file. Only while not analysing.
+  const std::string& GetImportWarning() const { return importWarning; }
   // After an analysis that failed, what the user is told (naming the file that could not be read);
   // empty after one that succeeded. Only while not analysing.
   const std::string& GetAnalysisError() const { return analysisError; }
@@ -194,6 +200,7 @@ class Engine {
   // ends, read on this thread after it.
   std::string analysisPath;
   std::string importDescription;
+  std::string importWarning;
   std::string analysisError;
   std::string openWarning;
   FormantTrackCallbackContainer formantTrackCallbacks;

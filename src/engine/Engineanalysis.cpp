@@ -77,6 +77,7 @@ bool Engine::StartSoundAnalysis(const std::string& path) {
   PrepareFormantPath();
   analysisPath = path;
   importDescription.clear();
+  importWarning.clear();
   analysisError.clear();
   analysing.store(true);
   if (threadController.Run(&Engine::SoundAnalysisJob)) return true;
@@ -106,6 +107,7 @@ void Engine::RunSoundAnalysisJob() {
         ImportSoundFile(analysisPath, kSampleRate, import, nextSound, &progress.Begin(kReadCost / total));
     if (status == SoundImportStatus::Ok) {
       importDescription = DescribeSoundImport(import);
+      importWarning = SoundImportWarning(import, analysisPath);
     } else {
       analysisError = SoundImportMessage(status, analysisPath);
       readable = false;

@@ -152,6 +152,15 @@ void Engine::SaveFiles(const std::string& path) {
   }
 }
 
+void Engine::RecoverSession(const std::string& path) {
+  // A save that was cut short (a kill, a power loss) is finished or undone before anything is read.
+  const std::array<std::string, 3> names = SessionFileNames(path);
+  if (platform::RecoverFileGroup(SessionJournal(path), {names.begin(), names.end()}) ==
+      platform::GroupRecovery::Failed) {
+    throw Error(kRecoveryFailed);
+  }
+}
+
 void Engine::LoadFiles(const std::string& path) {
   if (IsRecording() || IsAnalysing()) throw Error(kInternalError);
   // Nothing is replaced until every file has been read: a session whose .f0 or .fr turns out bad must
@@ -160,11 +169,7 @@ void Engine::LoadFiles(const std::string& path) {
   for (const std::string& name : names) {
     if (name.size() > SoundFileStream::kMaxFileName) throw Error(kPathTooLong);
   }
-  // A save that was cut short (a kill, a power loss) is finished or undone before anything is read.
-  if (platform::RecoverFileGroup(SessionJournal(path), {names.begin(), names.end()}) ==
-      platform::GroupRecovery::Failed) {
-    throw Error(kRecoveryFailed);
-  }
+  RecoverSession(path);
   SoundMemoryStream loaded(GetSoundFormat());
   LoadWave(names[0], loaded);
   std::shared_ptr<const FZeroResult> result = LoadFZero(names[1], loaded.GetLength());

@@ -5,9 +5,110 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <vector>
+
 #include "platform/Filesystem.h"
 
 namespace vowelscope::platform {
+
+namespace {
+
+// The bytes of the file's start that are searched for the stated length: far more than any header the
+// formats below put before their sound.
+constexpr size_t kHeaderBytes = 64 * 1024;
+
+uint32_t Le32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint64_t Le64(const unsigned char* p) { return Le32(p) | static_cast<uint64_t>(Le32(p + 4)) << 32; }
+uint32_t Be32(const unsigned char* p) { return static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+uint16_t Be16(const unsigned char* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+
+// Sizes that writers to a pipe put in place of the one they cannot know yet: 0, all bits set, or just
+// under 2 GiB (sox writes 0x7FFFF000, others 0x7FFFFFFF).
+bool IsUnfilledSize(uint32_t size) { return size == 0 || size >= 0x7FFF0000u; }
+
+// The frames a RIFF WAVE header states: the data chunk's size over the block size. -1 when the size
+// is one a streaming writer leaves unfilled, or the chunks cannot be followed.
+int64_t WaveStatedFrames(const unsigned char* h, size_t n) {
+  uint32_t blockAlign = 0;
+  for (size_t at = 12; at + 8 <= n;) {
+    const uint32_t size = Le32(h + at + 4);
+    if (std::memcmp(h + at, "fmt ", 4) == 0 && at + 8 + 14 <= n) blockAlign = Le16(h + at + 8 + 12);
+    if (std::memcmp(h + at, "data", 4) == 0) {
+      if (blockAlign == 0 || IsUnfilledSize(size)) return -1;
+      return size / blockAlign;
+    }
+    at += 8 + static_cast<size_t>(size) + (size & 1);
+  }
+  return -1;
+}
+
+// The same for Sony Wave64: 16-byte chunk names, 64-bit sizes that count the chunk's own header.
+int64_t Wave64StatedFrames(const unsigned char* h, size_t n) {
+  uint32_t blockAlign = 0;
+  for (size_t at = 40; at + 24 <= n;) {
+    const uint64_t size = Le64(h + at + 16);
+    if (size < 24 || size > (uint64_t{1} << 62)) return -1;
+    if (std::memcmp(h + at, "fmt ", 4) == 0 && at + 24 + 14 <= n) blockAlign = Le16(h + at + 24 + 12);
+    if (std::memcmp(h + at, "data", 4) == 0) {
+      if (blockAlign == 0 || size == 24) return -1;
+      return static_cast<int64_t>((size - 24) / blockAlign);
+    }
+    at += static_cast<size_t>((size + 7) & ~uint64_t{7});
+  }
+  return -1;
+}
+
+// Sun/NeXT .au: a data size (all bits set: unknown) over the encoding's bytes per frame.
+int64_t AuStatedFrames(const unsigned char* h, size_t n) {
+  if (n < 24) return -1;
+  const uint32_t size = Be32(h + 8);
+  const uint32_t channels = Be32(h + 20);
+  uint32_t bytes = 0;
+  switch (Be32(h + 12)) {
+    case 1: case 2: case 27: bytes = 1; break;
+    case 3: bytes = 2; break;
+    case 4: bytes = 3; break;
+    case 5: case 6: bytes = 4; break;
+    case 7: bytes = 8; break;
+    default: return -1;
+  }
+  if (IsUnfilledSize(size) || channels == 0 || channels > 1024) return -1;
+  return size / (bytes * channels);
+}
+
+// AIFF and AIFF-C state the frame count itself in their COMM chunk.
+int64_t AiffStatedFrames(const unsigned char* h, size_t n) {
+  for (size_t at = 12; at + 8 <= n;) {
+    const uint32_t size = Be32(h + at + 4);
+    if (std::memcmp(h + at, "COMM", 4) == 0) {
+      if (at + 8 + 6 > n || Be16(h + at + 8) == 0) return -1;
+      return Be32(h + at + 10);
+    }
+    at += 8 + static_cast<size_t>(size) + (size & 1);
+  }
+  return -1;
+}
+
+// The frames the file's header states, for the containers whose header says it apart from the sound
+// itself; -1 for the others and for headers that leave it open.
+int64_t StatedFrames(int fd) {
+  std::vector<unsigned char> header(kHeaderBytes);
+  const ssize_t got = ::pread(fd, header.data(), header.size(), 0);
+  if (got < 12) return -1;
+  const unsigned char* h = header.data();
+  const size_t n = static_cast<size_t>(got);
+  if (std::memcmp(h, "RIFF", 4) == 0 && std::memcmp(h + 8, "WAVE", 4) == 0) return WaveStatedFrames(h, n);
+  if (std::memcmp(h, "riff", 4) == 0 && n >= 40) return Wave64StatedFrames(h, n);
+  if (std::memcmp(h, ".snd", 4) == 0) return AuStatedFrames(h, n);
+  if (std::memcmp(h, "FORM", 4) == 0 && (std::memcmp(h + 8, "AIFF", 4) == 0 || std::memcmp(h + 8, "AIFC", 4) == 0)) {
+    return AiffStatedFrames(h, n);
+  }
+  return -1;
+}
+
+}  // namespace
 
 struct AudioFileReader::Handle {
   SNDFILE* file = nullptr;
@@ -38,6 +139,7 @@ bool AudioFileReader::Open(const std::string& path, OpenError* error) {
       default: return fail(OpenError::Unsupported);
     }
   }
+  const int64_t stated = StatedFrames(fd);
   SF_INFO info{};
   SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);  // owns fd from here, also on failure
   if (file == nullptr) return fail(OpenError::Unsupported);
@@ -52,7 +154,11 @@ bool AudioFileReader::Open(const std::string& path, OpenError* error) {
   handle->file = file;
   sampleRate = info.samplerate;
   channels = info.channels;
-  frames = info.frames;
+  // A stream whose length the decoder cannot tell (an Ogg stream cut after its headers) reports the
+  // largest count there is.
+  lengthKnown = info.frames < (int64_t{1} << 53);
+  frames = lengthKnown ? info.frames : 0;
+  statedFrames = stated >= 0 ? stated : -1;
   format = info.format;
   if (error != nullptr) *error = OpenError::None;
   return true;
@@ -63,6 +169,8 @@ void AudioFileReader::Close() {
   sampleRate = 0;
   channels = 0;
   frames = 0;
+  statedFrames = -1;
+  lengthKnown = true;
   format = 0;
 }
 

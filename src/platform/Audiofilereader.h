@@ -28,8 +28,14 @@ class AudioFileReader {
 
   int GetSampleRate() const { return sampleRate; }
   int GetChannels() const { return channels; }
-  // The length the file's header states, in frames; a damaged file may yield fewer.
+  // The length the decoder expects, in frames; a damaged file may yield fewer. 0 when IsLengthKnown is false.
   int64_t GetFrames() const { return frames; }
+  // False for a stream whose length the decoder cannot tell: it is read to its real end.
+  bool IsLengthKnown() const { return lengthKnown; }
+  // The frames the file's header states, where the container says it apart from the sound (WAVE,
+  // Wave64, AU, AIFF); -1 elsewhere and where a streaming writer left it unfilled. More than the
+  // decoder finds means the file was cut short.
+  int64_t GetStatedFrames() const { return statedFrames; }
   // 8, 16, 24 or 32 for integer PCM; 0 for float and compressed encodings.
   int GetBitsPerSample() const;
   // True where the stated length is the decoder's estimate (MP3, OGG) rather than a count the file
@@ -48,6 +54,8 @@ class AudioFileReader {
   int sampleRate = 0;
   int channels = 0;
   int64_t frames = 0;
+  int64_t statedFrames = -1;
+  bool lengthKnown = true;
   int format = 0;
 };
 

@@ -75,13 +75,14 @@ SoundImportStatus ReadInto(const std::string& path, uint32_t targetRate, SoundIm
   platform::AudioFileReader reader;
   platform::AudioFileReader::OpenError openError{};
   if (!reader.Open(path, &openError)) return FromOpenError(openError);
-  if (reader.GetFrames() == 0) return SoundImportStatus::Empty;
+  if (reader.IsLengthKnown() && reader.GetFrames() == 0) return SoundImportStatus::Empty;
 
   if (reader.GetSampleRate() < kMinSourceRate || reader.GetSampleRate() > kMaxSourceRate) {
     return SoundImportStatus::Unsupported;
   }
   const int channels = reader.GetChannels();
   const double ratio = static_cast<double>(targetRate) / reader.GetSampleRate();
+  // A stream of unknown length is read to its real end and stopped there if it is too long.
   if (static_cast<double>(reader.GetFrames()) * ratio > static_cast<double>(kMaxImportSamples)) {
     return SoundImportStatus::TooLong;
   }
@@ -98,19 +99,29 @@ SoundImportStatus ReadInto(const std::string& path, uint32_t targetRate, SoundIm
   import.targetRate = targetRate;
   std::error_code sizeError;
   const double fileBytes = static_cast<double>(std::filesystem::file_size(path, sizeError));
-  const double expected = std::ceil(static_cast<double>(reader.GetFrames()) * ratio) + 16;
+  const double expected = reader.IsLengthKnown() ? std::ceil(static_cast<double>(reader.GetFrames()) * ratio) + 16
+                                                 : static_cast<double>(kMaxImportSamples);
   // A reservation that fails is no failure yet: the stream grows as the samples come.
   sound.Reserve(static_cast<unsigned>(std::min(expected, sizeError ? 0.0 : fileBytes * kMaxSamplesPerByte)));
 
   ProgressCallbackParams report;
-  report.maximum = static_cast<int32_t>(std::min<int64_t>(reader.GetFrames(), INT32_MAX));
+  // Without a length the file's size gives a guess, so that the bar still moves.
+  const int64_t progressFrames = reader.IsLengthKnown() ? reader.GetFrames()
+                                                        : static_cast<int64_t>(sizeError ? 0.0 : fileBytes) * 16;
+  report.maximum = static_cast<int32_t>(std::clamp<int64_t>(progressFrames, 1, INT32_MAX));
   std::vector<float> interleaved(static_cast<size_t>(kBlockFrames * channels));
   std::vector<float> mono;
   std::vector<float> converted;
   std::vector<int16_t> rounded;
   for (;;) {
-    const int64_t got = reader.Read(interleaved.data(), kBlockFrames);
-    if (got < 0) return SoundImportStatus::Damaged;
+    int64_t got = reader.Read(interleaved.data(), kBlockFrames);
+    if (got < 0) {
+      // A stream that breaks off after some sound (a compressed file cut short) is taken as far as it
+      // goes; one that gives nothing at all is damaged.
+      if (import.sourceFrames == 0) return SoundImportStatus::Damaged;
+      import.truncated = true;
+      got = 0;
+    }
     mono.resize(static_cast<size_t>(got));
     for (int64_t i = 0; i < got; ++i) {
       double sum = 0;
@@ -133,9 +144,10 @@ SoundImportStatus ReadInto(const std::string& path, uint32_t targetRate, SoundIm
     }
     if (got == 0) break;
   }
-  // A lossless file that ends before the length its header states was cut off (a copy that broke off);
-  // what remains would be analysed as if it were the whole recording.
-  if (import.sourceFrames < reader.GetFrames() && !reader.HasEstimatedLength()) return SoundImportStatus::Damaged;
+  // A file that ends before the length its header states was cut off (a copy or a recording that broke
+  // off): what remains is analysed, and the user is told that it is not the whole recording.
+  import.statedFrames = std::max(reader.GetStatedFrames(), reader.HasEstimatedLength() ? int64_t{-1} : reader.GetFrames());
+  if (import.sourceFrames < import.statedFrames) import.truncated = true;
   if (import.sourceFrames == 0) return SoundImportStatus::Empty;
   return SoundImportStatus::Ok;
 }
@@ -174,6 +186,20 @@ std::string DescribeSoundImport(const SoundImport& import) {
     text += line;
   }
   return text;
+}
+
+std::string SoundImportWarning(const SoundImport& import, const std::string& path) {
+  if (!import.truncated || import.sourceRate <= 0) return std::string();
+  char line[256];
+  if (import.statedFrames > import.sourceFrames) {
+    std::snprintf(line, sizeof(line), "音声ファイルが途中で切れています (%.2f 秒のうち %.2f 秒)。読めたところまでを解析しました: ",
+                  static_cast<double>(import.statedFrames) / import.sourceRate,
+                  static_cast<double>(import.sourceFrames) / import.sourceRate);
+  } else {
+    std::snprintf(line, sizeof(line), "音声ファイルが途中で切れています (%.2f 秒で終わりました)。読めたところまでを解析しました: ",
+                  static_cast<double>(import.sourceFrames) / import.sourceRate);
+  }
+  return line + BaseName(path);
 }
 
 std::string SoundImportMessage(SoundImportStatus status, const std::string& path) {

@@ -22,6 +22,8 @@ struct SoundImport {
   int sourceChannels = 0;
   int sourceBits = 0;            // 8, 16, 24 or 32 for integer PCM, 0 for anything else
   int64_t sourceFrames = 0;      // frames actually read
+  int64_t statedFrames = -1;     // frames the file says it holds; -1 when it does not say
+  bool truncated = false;        // the file ended before its stated length, or broke off mid-stream
   uint32_t targetRate = 0;
   uint64_t clipped = 0;          // output samples held at the ends of the 16-bit range
 };
@@ -38,6 +40,10 @@ SoundImportStatus ImportSoundFile(const std::string& path, uint32_t targetRate, 
 
 // The status bar's line about what was converted, e.g. "44100 Hz ステレオ → 11025 Hz モノラルに変換しました".
 std::string DescribeSoundImport(const SoundImport& import);
+
+// The warning for a file that was imported only as far as it went (it ends before its stated length,
+// or its stream breaks off), naming the file; empty for a whole one. One line.
+std::string SoundImportWarning(const SoundImport& import, const std::string& path);
 
 // The user's message for a failed import, naming the file.
 std::string SoundImportMessage(SoundImportStatus status, const std::string& path);

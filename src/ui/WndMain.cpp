@@ -77,6 +77,13 @@ void TfrmMain::ShowError(const QString& message) {
   box.exec();
 }
 
+void TfrmMain::ShowWarning(const QString& message) {
+  // The status bar shows one line; several warnings are put side by side.
+  QString line = message;
+  line.replace(QLatin1Char('\n'), QStringLiteral("  "));
+  statusBar()->showMessage(line);
+}
+
 void TfrmMain::UpdateActions() {
   const bool recording = engine.IsRecording();
   const bool playing = playback.IsPlaying();

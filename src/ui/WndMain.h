@@ -187,6 +187,9 @@ class TfrmMain : public QMainWindow {
   // event loop. The actions are updated afterwards.
   void RunCommand(const std::function<void()>& function);
   void ShowError(const QString& message);
+  // Something the user should know that did not stop the command (a session whose parts disagree, a
+  // file cut short): on the status bar until the next message, never a box that would stop the work.
+  void ShowWarning(const QString& message);
 
   void FormCreate();
   void FormDestroy();

@@ -60,7 +60,12 @@ void TfrmMain::AnalyseFile(const std::string& path) {
   takeUnsaved = true;
   takeName = GetFileNamePart(path);
   ShowAnalysedTake();
-  statusBar()->showMessage(QString::fromStdString(engine.GetImportDescription()), kConversionMessageMs);
+  if (!engine.GetImportWarning().empty()) {
+    // Stays until the next message: the take on screen is not the whole recording.
+    ShowWarning(QString::fromStdString(engine.GetImportWarning()));
+  } else {
+    statusBar()->showMessage(QString::fromStdString(engine.GetImportDescription()), kConversionMessageMs);
+  }
 }
 
 void TfrmMain::OfferFileAnalysis(const std::string& wavePath, const char* missing) {

@@ -119,6 +119,8 @@ void TfrmMain::actLoadExecute() {
   if (file.isEmpty()) return;
   RememberFolder(file);
   const std::string path = NarrowPath(file);
+  // A save cut short may have left a file under another name for a moment.
+  Engine::RecoverSession(path);
   const std::array<std::string, 3> names = SessionFileNames(path);
   for (size_t i = 0; i < names.size(); ++i) {
     if (FileThere(names[i])) continue;
@@ -133,6 +135,7 @@ void TfrmMain::actLoadExecute() {
   ClearTrail();
   RebuildWaveform();
   pbxFZero->update();
+  if (!engine.GetOpenWarning().empty()) ShowWarning(QString::fromStdString(engine.GetOpenWarning()));
 }
 
 }  // namespace vowelscope

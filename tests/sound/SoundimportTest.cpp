@@ -139,6 +139,65 @@ TEST_F(SoundImportTest, FloatBeyondFullScaleIsClippedAndCounted) {
   EXPECT_NE(DescribeSoundImport(import).find("3 サンプルが 16 ビットの範囲を超えたため切り詰めました"), std::string::npos);
 }
 
+struct CutCase {
+  const char* name;
+  const char* options;
+  const char* extension;
+};
+
+class SoundImportCutShort : public SoundImportTest, public ::testing::WithParamInterface<CutCase> {};
+
+// A copy that broke off is analysed as far as it goes, never refused, and the warning says so and
+// names the file; the whole file gives no warning.
+TEST_P(SoundImportCutShort, IsReadAsFarAsItGoes_WithAWarningNamingIt) {
+  const CutCase& c = GetParam();
+  const fs::path whole = dir / (std::string("whole") + c.extension);
+  ASSERT_TRUE(Sine(2.0, 440.0, c.options, whole));
+  ASSERT_EQ(Import(whole), SoundImportStatus::Ok);
+  EXPECT_FALSE(import.truncated);
+  EXPECT_EQ(SoundImportWarning(import, whole.string()), "");
+  const size_t wholeSamples = samples.size();
+
+  const fs::path cut = dir / (std::string("cut") + c.extension);
+  fs::copy_file(whole, cut);
+  fs::resize_file(cut, fs::file_size(whole) * 6 / 10);
+  ASSERT_EQ(Import(cut), SoundImportStatus::Ok);
+  EXPECT_TRUE(import.truncated);
+  // About 60 % of the sound is there (compressed files lose the frame the cut fell in).
+  EXPECT_NEAR(static_cast<double>(samples.size()) / wholeSamples, 0.6, 0.1);
+  EXPECT_NEAR(ToneFrequency(samples, kRate), 440.0, 440.0 * 0.002) << "within 0.2 %";
+  const std::string warning = SoundImportWarning(import, cut.string());
+  EXPECT_NE(warning.find("途中で切れています"), std::string::npos) << warning;
+  EXPECT_NE(warning.find(cut.filename().string()), std::string::npos) << warning;
+  EXPECT_EQ(warning.find('\n'), std::string::npos) << "one line for the status bar";
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SoundImportCutShort,
+                         ::testing::Values(CutCase{"wav", "-r 22050 -c 2 -b 16", ".wav"},
+                                           CutCase{"wav24", "-r 48000 -c 1 -b 24", ".wav"},
+                                           CutCase{"aiff", "-r 32000 -c 1 -b 16", ".aiff"},
+                                           CutCase{"au", "-r 11025 -c 1 -b 16", ".au"},
+                                           CutCase{"w64", "-r 16000 -c 1 -b 16", ".w64"},
+                                           CutCase{"flac", "-r 48000 -c 1 -b 16", ".flac"}),
+                         [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SoundImportTest, AWaveWhoseWriterLeftTheSizesUnfilled_IsWhole) {
+  // Streaming writers put all bits set (or the largest size) where the sizes go; such a file is not cut
+  // short.
+  using namespace testsupport;
+  std::string data;
+  for (int i = 0; i < 1000; ++i) data += Le16(static_cast<uint16_t>(i * 31));
+  for (const uint32_t size : {0xFFFFFFFFu, 0x7FFFFFFFu}) {
+    SCOPED_TRACE(size);
+    const fs::path file = dir / "stream.wav";
+    WriteFile(file, "RIFF" + Le32(size) + "WAVE" + Fmt({.tag = 1, .channels = 1, .rate = 11025, .bits = 16}) + "data" +
+                        Le32(size) + data);
+    ASSERT_EQ(Import(file), SoundImportStatus::Ok);
+    EXPECT_FALSE(import.truncated);
+    EXPECT_EQ(samples.size(), 1000u);
+  }
+}
+
 struct BadCase {
   const char* name;
   SoundImportStatus status;
@@ -162,14 +221,6 @@ class SoundImportRefusals : public SoundImportTest, public ::testing::WithParamI
     if (name == "nosamples") {
       const fs::path file = dir / "nosamples.wav";
       EXPECT_TRUE(soxfiles::Convert({}, 11025, "", file));
-      return file;
-    }
-    if (name == "truncatedflac") {
-      const fs::path whole = dir / "whole.flac";
-      EXPECT_TRUE(Sine(3.0, 440.0, "-r 48000 -c 1 -b 16", whole));
-      const fs::path file = dir / "cut.flac";
-      fs::copy_file(whole, file);
-      fs::resize_file(file, fs::file_size(whole) / 2);
       return file;
     }
     if (name == "fifo") {
@@ -203,7 +254,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadCase{"text", SoundImportStatus::Unsupported, "この形式の音声ファイルは読み込めません。"},
                       BadCase{"empty", SoundImportStatus::Unsupported, "この形式の音声ファイルは読み込めません。"},
                       BadCase{"nosamples", SoundImportStatus::Empty, "音声ファイルに音声が入っていません。"},
-                      BadCase{"truncatedflac", SoundImportStatus::Damaged, "音声ファイルが壊れているか、途中で切れています。"},
                       BadCase{"fifo", SoundImportStatus::NotRegular, "通常のファイルではないため読み込めません。"},
                       BadCase{"folder", SoundImportStatus::NotRegular, "通常のファイルではないため読み込めません。"},
                       BadCase{"missing", SoundImportStatus::Missing, "音声ファイルが見つかりません。"}),

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -313,6 +314,29 @@ TEST_F(MainWindowFaultsTest, OpeningABadSession_SaysWhy_AndKeepsThePreviousSessi
   EXPECT_EQ(window->GetEngine().GetFZeroResult()->values.size(), 12u);
   EXPECT_EQ(window->GetEngine().GetFormantTrack()->size(), 20u);
   EXPECT_NE(window->GetWavePeaks(), previous.peaks);
+}
+
+TEST_F(MainWindowFaultsTest, ASaveCutShort_OpensAsTheEarlierSession_AndPartsOfDifferentLengthsAreNamed) {
+  Open();
+  const OtherSession other;
+  const std::string base = (folder / "take").string();
+  other.Write(base);
+  // A save killed after it had moved the earlier sound aside and put a new one in its place.
+  fs::rename(base + ".wav", base + ".wav.previous");
+  WriteWave(base + ".wav", kRate, 1, std::vector<int16_t>(100, 7));
+  WriteText(base + ".saving", "pending\n1\ttake.wav.1-0.tmp\n1\ttake.f0.1-1.tmp\n1\ttake.fr.1-2.tmp\n");
+  hooks.chooseOpenFile = [&] { return QString::fromStdString(base + ".wav"); };
+  Action(*window, "actLoad")->trigger();
+  QApplication::processEvents();
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(Samples(window->GetEngine().GetSound()), other.sound);
+  EXPECT_FALSE(fs::exists(base + ".saving"));
+  EXPECT_FALSE(fs::exists(base + ".wav.previous"));
+  // Its .f0 covers 0.12 s of the 0.5 s sound: the status bar says so, the session is open all the same.
+  const std::string status = window->statusBar()->currentMessage().toStdString();
+  EXPECT_NE(status.find("「take.f0」"), std::string::npos) << status;
+  EXPECT_NE(status.find("「take.wav」"), std::string::npos) << status;
+  EXPECT_EQ(status.find("「take.fr」"), std::string::npos) << status;
 }
 
 // ---------------------------------------------------------------------------------------------------
