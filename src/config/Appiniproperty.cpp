@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Fileutilities.h"
+#include "base/Stringutilities.h"
 #include "platform/Profile.h"
 
 namespace vowelscope {
@@ -67,7 +68,10 @@ std::string FormatFloatProperty(double value) {
   return std::string(text, end);
 }
 
-double ParseFloatProperty(const std::string& text) {
+double ParseFloatProperty(const std::string& text, bool* whole) {
+  bool ignored = false;
+  bool& wholeNumber = whole != nullptr ? *whole : ignored;
+  wholeNumber = false;
   std::string_view s = text;
   while (!s.empty() && (s.front() == ' ' || (s.front() >= '\t' && s.front() <= '\r'))) s.remove_prefix(1);
   bool negative = false;
@@ -86,6 +90,11 @@ double ParseFloatProperty(const std::string& text) {
   if (s.empty() || s.front() == '-' || s.front() == '+') return 0.0;
   double value = 0.0;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, format);
+  if (ec == std::errc() || ec == std::errc::result_out_of_range) {
+    std::string_view rest = s.substr(static_cast<std::size_t>(end - s.data()));
+    while (!rest.empty() && (rest.front() == ' ' || (rest.front() >= '\t' && rest.front() <= '\r'))) rest.remove_prefix(1);
+    wholeNumber = rest.empty();
+  }
   if (ec == std::errc::result_out_of_range) {
     if (format == std::chars_format::hex) return negative ? -HUGE_VAL : HUGE_VAL;
     return OutOfRange(s.substr(0, static_cast<std::size_t>(end - s.data())), negative);
@@ -94,9 +103,35 @@ double ParseFloatProperty(const std::string& text) {
   return negative ? -value : value;
 }
 
+// Whether the value is a whole integer: an optional sign and decimal digits, nothing else.
+bool IsWholeInteger(std::string_view text) {
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  if (text.empty()) return false;
+  for (const char c : text) {
+    if (!IsDigit(c)) return false;
+  }
+  return true;
+}
+
+bool AppIniProperty::TakesNumber(const char* fileName, bool whole) {
+  problem.clear();
+  if (whole) return true;
+  const std::string text = ReadString(section, key, std::string(), fileName);
+  // A key that is missing or empty simply keeps the default.
+  if (text.empty()) return false;
+  problem = "[" + section + "] " + key + "=" + text;
+  if (const std::size_t line = GetProfileKeyLine(section, key, fileName); line > 0) {
+    problem += " (" + std::to_string(line) + " 行目)";
+  }
+  return false;
+}
+
 bool AppIniPropertyInteger::Read(const char* fileName) {
   int* v = static_cast<int*>(value);
-  *v = GetProfileInt(section, key, *v, fileName);
+  // "0x10" or "12ms" would read as their leading digits: a value not wholly a number keeps the default.
+  if (TakesNumber(fileName, IsWholeInteger(ReadString(section, key, std::string(), fileName)))) {
+    *v = GetProfileInt(section, key, *v, fileName);
+  }
   return true;
 }
 
@@ -111,7 +146,9 @@ std::unique_ptr<AppProperty> AppIniPropertyInteger::Clone() const {
 
 bool AppIniPropertyBool::Read(const char* fileName) {
   bool* v = static_cast<bool*>(value);
-  *v = GetProfileInt(section, key, *v ? 1 : 0, fileName) != 0;
+  if (TakesNumber(fileName, IsWholeInteger(ReadString(section, key, std::string(), fileName)))) {
+    *v = GetProfileInt(section, key, *v ? 1 : 0, fileName) != 0;
+  }
   return true;
 }
 
@@ -123,7 +160,9 @@ std::unique_ptr<AppProperty> AppIniPropertyBool::Clone() const { return std::mak
 
 bool AppIniPropertyFloat::Read(const char* fileName) {
   double* v = static_cast<double*>(value);
-  *v = ParseFloatProperty(ReadString(section, key, FormatFloatProperty(*v), fileName));
+  bool whole = false;
+  const double read = ParseFloatProperty(ReadString(section, key, FormatFloatProperty(*v), fileName), &whole);
+  if (TakesNumber(fileName, whole)) *v = read;
   return true;
 }
 
@@ -150,8 +189,21 @@ std::unique_ptr<AppProperty> AppIniPropertyString::Clone() const {
 }
 
 bool AppIniPropertyList::Load() {
+  problems.clear();
   if (!FileExists(fileName)) return false;
-  return ReadAll(fileName.c_str());
+  const bool read = ReadAll(fileName.c_str());
+  for (const auto& property : properties) {
+    const auto* ini = dynamic_cast<const AppIniProperty*>(property.get());
+    if (ini != nullptr && !ini->GetProblem().empty()) problems.push_back(ini->GetProblem());
+  }
+  return read;
+}
+
+std::string AppIniPropertyList::GetLoadWarning() const {
+  if (problems.empty()) return std::string();
+  std::string text = "「" + GetFileNamePart(fileName) + "」の次の値は数として読めないため、既定の値を使います: ";
+  for (std::size_t i = 0; i < problems.size(); ++i) text += (i > 0 ? "、" : "") + problems[i];
+  return text;
 }
 
 bool AppIniPropertyList::Save() { return WriteAll(fileName.c_str()); }

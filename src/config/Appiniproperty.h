@@ -7,6 +7,7 @@
 // process's locale. Strings and floats are read through a 4096-byte buffer, so longer values are cut.
 
 #include <string>
+#include <vector>
 
 #include "config/Appproperty.h"
 
@@ -15,14 +16,22 @@ namespace vowelscope {
 class AppIniProperty : public AppProperty {
  public:
   ~AppIniProperty() override = default;
+  // After a Read: "[Section] Key=value (line N)" when the value was there but not wholly a number, so
+  // that the default was kept; empty otherwise.
+  const std::string& GetProblem() const { return problem; }
 
  protected:
   AppIniProperty(const std::string& section, const std::string& key, void* value)
       : AppProperty(value), section(section), key(key) {}
   AppIniProperty(const AppIniProperty&) = default;
 
+  // Whether a number read from the file is taken: true when it was whole; else the problem is noted
+  // (unless the key is missing or empty) and the variable keeps its value.
+  bool TakesNumber(const char* fileName, bool whole);
+
   std::string section;
   std::string key;
+  std::string problem;
 };
 
 class AppIniPropertyInteger : public AppIniProperty {
@@ -71,8 +80,11 @@ class AppIniPropertyList : public AppPropertyList {
   explicit AppIniPropertyList(const std::string& fileName) : fileName(fileName) {}
   ~AppIniPropertyList() override = default;
 
-  // False, with every variable unchanged, when the file does not exist or names a folder.
+  // False, with every variable unchanged, when the file does not exist or names a folder. A number
+  // that is not wholly one ("0x10", "12ms") keeps its default and is named by GetLoadWarning.
   bool Load() override;
+  // After Load: one message naming the file and every value that kept its default; empty when none.
+  std::string GetLoadWarning() const;
   // Writes every property in order, creating the file, sections and keys as needed; stops with false at
   // the first key the file refuses (earlier keys stay written).
   bool Save() override;
@@ -81,12 +93,14 @@ class AppIniPropertyList : public AppPropertyList {
 
  private:
   std::string fileName;
+  std::vector<std::string> problems;
 };
 
 // The "%f" text of value (six decimals, '.' as the decimal point).
 std::string FormatFloatProperty(double value);
 // The leading number of text as the C library's strtod reads it in the "C" locale (leading blanks, sign,
-// decimal or exponent notation, inf, nan); 0.0 when text does not begin with a number.
-double ParseFloatProperty(const std::string& text);
+// decimal or exponent notation, inf, nan); 0.0 when text does not begin with a number. whole, when
+// given, tells whether the number was all of text but blanks.
+double ParseFloatProperty(const std::string& text, bool* whole = nullptr);
 
 }  // namespace vowelscope

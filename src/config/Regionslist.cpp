@@ -29,7 +29,18 @@ Regions::Regions(std::string fileName) : properties(std::move(fileName)) {
   }
 }
 
-bool Regions::Load() { return properties.Load(); }
+bool Regions::Load() {
+  loaded = properties.Load();
+  return loaded;
+}
+
+bool Regions::IsUsable() const {
+  if (!loaded) return false;
+  for (const FrequencyRegion& region : regions) {
+    if (region.Enabled) return true;
+  }
+  return false;
+}
 
 FrequencyRegion* Regions::GetRegion(int i) {
   if (i < 0 || i >= kRegionCount) return nullptr;
@@ -58,6 +69,8 @@ RegionsList::RegionsList(const std::string& folder, const std::string& userFolde
     : folder(folder), userFolder(userFolder) {}
 
 void RegionsList::Scan() {
+  tooMany.clear();
+  tooLarge.clear();
   const bool shipped = ScanFolder(folder, false);
   // The user's own sets do not depend on the installation: they are listed even when its folder is gone.
   if (!userFolder.empty() && DirectoryExists(userFolder)) ScanFolder(userFolder, true);
@@ -68,11 +81,15 @@ bool RegionsList::ScanFolder(const std::string& from, bool user) {
   std::list<std::string> paths;
   if (!FindFiles(from, paths, 0, "*.ini")) return false;
   for (const std::string& path : paths) {
-    if (GetCount() >= kMaxSets) break;
+    if (GetCount() >= kMaxSets) {
+      tooMany.push_back(path);
+      continue;
+    }
     // Only a regular file has a size to go by; anything else is never read (see Profile) and stays
     // an empty set.
     std::error_code error;
     if (std::filesystem::is_regular_file(path, error) && std::filesystem::file_size(path, error) > kMaxFileBytes) {
+      tooLarge.push_back(path);
       continue;
     }
     auto set = std::make_unique<Regions>(path);
@@ -81,6 +98,45 @@ bool RegionsList::ScanFolder(const std::string& from, bool user) {
     userSets.push_back(user);
   }
   return true;
+}
+
+namespace {
+
+// "a.ini、b.ini" for up to a few names, then how many more.
+std::string NameList(const std::vector<std::string>& paths) {
+  constexpr std::size_t kNamed = 5;
+  std::string text;
+  for (std::size_t i = 0; i < paths.size() && i < kNamed; ++i) text += (i > 0 ? "、" : "") + GetFileNamePart(paths[i]);
+  if (paths.size() > kNamed) text += FormatString(" ほか %zu 件", paths.size() - kNamed);
+  return text;
+}
+
+}  // namespace
+
+std::string RegionsList::GetScanWarning() const {
+  std::string text;
+  for (const auto& set : sets) {
+    const std::string problem = set->GetLoadWarning();
+    if (problem.empty()) continue;
+    if (!text.empty()) text += "  ";
+    text += problem;
+  }
+  if (!tooMany.empty()) {
+    if (!text.empty()) text += "  ";
+    text += FormatString("ガイドは %d 組までのため、次のファイルは読み込みませんでした: ", kMaxSets) + NameList(tooMany);
+  }
+  if (!tooLarge.empty()) {
+    if (!text.empty()) text += "  ";
+    text += "大きすぎるため、次のファイルは読み込みませんでした: " + NameList(tooLarge);
+  }
+  return text;
+}
+
+int RegionsList::FindFirstUsable() const {
+  for (int i = 0; i < GetCount(); ++i) {
+    if (sets[static_cast<std::size_t>(i)]->IsUsable()) return i;
+  }
+  return -1;
 }
 
 bool RegionsList::IsUserSet(int index) const {

@@ -39,6 +39,11 @@ class Regions {
 
   // False when the file does not exist; values read are taken as they stand.
   bool Load();
+  // Whether the set was read and shows anything: a file that is empty, unreadable or without a shown
+  // region gives a set that is listed but never chosen for the user.
+  bool IsUsable() const;
+  // After Load: the values that were not wholly numbers, naming the file (see AppIniPropertyList).
+  std::string GetLoadWarning() const { return properties.GetLoadWarning(); }
 
   const std::string& GetCaption() const { return caption; }
   const std::string& GetFileName() const { return properties.GetFileName(); }
@@ -49,6 +54,7 @@ class Regions {
 
  private:
   std::string caption;
+  bool loaded = false;
   AppIniPropertyList properties;
   std::array<FrequencyRegion, kRegionCount> regions;
 };
@@ -74,6 +80,12 @@ class RegionsList {
   // When the program's folder cannot be searched, its sets are missing but the user's are still added
   // before the Error is thrown.
   void Scan();
+
+  // After Scan: the values of sets that were not wholly numbers, and the files that were not taken
+  // (beyond kMaxSets, or larger than kMaxFileBytes), named in one line; empty when all was well.
+  std::string GetScanWarning() const;
+  // The first set that IsUsable; -1 when there is none.
+  int FindFirstUsable() const;
 
   // True for a set read from the user folder: only those can be removed.
   bool IsUserSet(int index) const;
@@ -107,6 +119,8 @@ class RegionsList {
   std::string userFolder;
   std::vector<std::unique_ptr<Regions>> sets;
   std::vector<bool> userSets;  // beside sets
+  std::vector<std::string> tooMany;   // files beyond kMaxSets
+  std::vector<std::string> tooLarge;  // files over kMaxFileBytes
 };
 
 }  // namespace vowelscope

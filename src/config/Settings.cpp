@@ -22,7 +22,10 @@ class AppIniPropertyNumericBool : public AppIniPropertyBool {
     char text[32] = {};
     GetProfileString(section, key, "", text, sizeof text, fileName);
     const char* digits = text + ((text[0] == '-' || text[0] == '+') ? 1 : 0);
-    if (*digits < '0' || *digits > '9') return true;
+    if (*digits < '0' || *digits > '9') {
+      problem.clear();
+      return true;
+    }
     return AppIniPropertyBool::Read(fileName);
   }
   std::unique_ptr<AppProperty> Clone() const override { return std::make_unique<AppIniPropertyNumericBool>(*this); }

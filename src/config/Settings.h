@@ -35,6 +35,9 @@ class Settings {
   // Brings the analysis values into the dialog's ranges, as Load does (for values set from elsewhere,
   // such as a command line).
   void ClampAnalysisValues();
+  // After Load: the values that were not wholly numbers and kept their defaults, naming the file and
+  // each key with its line, as one message; empty when there were none.
+  std::string GetLoadWarning() const { return properties.GetLoadWarning(); }
   // Writes every key; false at the first key the file refuses.
   bool Save();
 

@@ -117,12 +117,19 @@ struct IniFile {
     }
   }
 
-  std::optional<std::string_view> Find(std::string_view section, std::string_view key) const {
+  // The index of the key's line.
+  std::optional<std::size_t> FindLine(std::string_view section, std::string_view key) const {
     const auto s = sections.find(Lower(Trim(section)));
     if (s == sections.end()) return std::nullopt;
     const auto k = s->second.keys.find(Lower(Trim(key)));
     if (k == s->second.keys.end()) return std::nullopt;
-    const std::string& text = lines[k->second].text;
+    return k->second;
+  }
+
+  std::optional<std::string_view> Find(std::string_view section, std::string_view key) const {
+    const std::optional<std::size_t> line = FindLine(section, key);
+    if (!line) return std::nullopt;
+    const std::string& text = lines[*line].text;
     return Trim(std::string_view(text).substr(text.find('=') + 1));
   }
 
@@ -267,6 +274,17 @@ std::shared_ptr<const IniFile> Open(const std::string& fileName, bool trustStamp
 bool HasAny(std::string_view s, std::string_view bytes) { return s.find_first_of(bytes) != std::string_view::npos; }
 
 }  // namespace
+
+std::size_t GetProfileKeyLine(const std::string& section, const std::string& key, const std::string& fileName) {
+  std::shared_ptr<const IniFile> file;
+  {
+    std::lock_guard lock(cacheMutex);
+    file = Open(fileName);
+  }
+  if (!file) return 0;
+  const std::optional<std::size_t> line = file->FindLine(section, key);
+  return line ? *line + 1 : 0;
+}
 
 int GetProfileInt(const std::string& section, const std::string& key, int defaultValue,
                   const std::string& fileName) {

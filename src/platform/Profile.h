@@ -43,6 +43,9 @@ std::size_t GetProfileString(const std::string& section, const std::string& key,
 bool WriteProfileString(const std::string& section, const std::string& key, const std::string& value,
                         const std::string& fileName);
 
+// The line (counted from 1) that holds (section, key) as the reads above find it; 0 when there is none.
+std::size_t GetProfileKeyLine(const std::string& section, const std::string& key, const std::string& fileName);
+
 // How many times a file has been read and parsed since the program started; a cached read does not count.
 std::size_t ProfileParseCount();
 

@@ -123,6 +123,12 @@ void TfrmMain::FormCreate() {
   engine.AddProgressCallback(CallbackMethod<TfrmMain, ProgressCallbackParams>(this, &TfrmMain::OnAnalysisProgress));
   engine.AddLivePitchCallback(CallbackMethod<TfrmMain, FZeroValue>(this, &TfrmMain::OnLivePitch));
   UpdateStatusBar();
+  // What was read with a fault (a value not wholly a number, guide files not taken) is said once.
+  std::string warning = settings.GetLoadWarning();
+  const std::string scanWarning = regionsList.GetScanWarning();
+  if (!warning.empty() && !scanWarning.empty()) warning += "  ";
+  warning += scanWarning;
+  if (!warning.empty()) ShowWarning(QString::fromStdString(warning));
   FillRegionsCombo();
   UpdateActions();
   Post(UM_CREATED);
@@ -177,11 +183,11 @@ void TfrmMain::FillRegionsCombo() {
   } catch (const std::out_of_range&) {
     // The list changed under the loop; keep what was filled.
   }
-  // Without a stored choice (a first start, or a set that is gone) the first set is shown rather than
-  // an empty chart; the setting changes only when the user picks one. The remembered target belongs to
-  // the remembered set only.
+  // Without a stored choice (a first start, or a set that is gone) the first set that shows anything
+  // is chosen rather than an empty chart (an empty or unreadable file); the setting changes only when
+  // the user picks one. The remembered target belongs to the remembered set only.
   const bool remembered = found >= 0;
-  if (found < 0 && cbxRegions->count() > 0) found = 0;
+  if (found < 0 && cbxRegions->count() > 0) found = std::min(regionsList.FindFirstUsable(), cbxRegions->count() - 1);
   cbxRegions->setCurrentIndex(found);
   selectedRegions = found;
   cbxRegions->setUpdatesEnabled(true);

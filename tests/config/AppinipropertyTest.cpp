@@ -69,7 +69,9 @@ TEST_F(AppIniPropertyTest, Load_OfAMissingFileOrAFolderChangesAndCreatesNothing)
   EXPECT_FALSE(fs::exists(Path("missing.ini")));
 }
 
-TEST_F(AppIniPropertyTest, Read_TakesEachTypesTextAsItStands) {
+// A number is taken only when it is all of its value: "12 apples" or "0x10" would read as their leading
+// digits, so they keep the default and are named, with their line, in the list's one warning.
+TEST_F(AppIniPropertyTest, Read_TakesWholeNumbersOnly_AndNamesEveryOtherValueWithItsLine) {
   struct Case {
     const char* numbers;  // lines of [Numbers]
     const char* flags;    // lines of [Flags]
@@ -78,15 +80,18 @@ TEST_F(AppIniPropertyTest, Read_TakesEachTypesTextAsItStands) {
     double ratio;
     bool on;
     std::string name;
+    std::vector<std::string> named;  // in the warning
   };
-  // Owner's defaults: 16, 0.98, true, "default". Empty integer text keeps the default.
+  // Owner's defaults: 16, 0.98, true, "default". An empty value keeps the default without a word.
   const std::vector<Case> cases = {
-      {"", "", "", 16, 0.98, true, "default"},
-      {"Count=\nRatio=\n", "On=\n", "Name=\n", 16, 0.0, true, ""},
-      {"Ratio=1.5abc\n", "On=2\n", "", 16, 1.5, true, "default"},
-      {"Ratio=abc\n", "On=0\n", "", 16, 0.0, false, "default"},
-      {"Ratio=-2.5e1\nCount=12 apples\n", "", "", 12, -25.0, true, "default"},
-      {"Count=4294967295\n", "", "Name=  padded  \n", -1, 0.98, true, "padded"},
+      {"", "", "", 16, 0.98, true, "default", {}},
+      {"Count=\nRatio=\n", "On=\n", "Name=\n", 16, 0.98, true, "", {}},
+      {"Ratio=1.5abc\n", "On=2\n", "", 16, 0.98, true, "default", {"[Numbers] Ratio=1.5abc (2 行目)"}},
+      {"Ratio=abc\n", "On=0\n", "", 16, 0.98, false, "default", {"[Numbers] Ratio=abc (2 行目)"}},
+      {"Ratio=-2.5e1\nCount=12 apples\n", "On=yes\n", "", 16, -25.0, true, "default",
+       {"[Numbers] Count=12 apples (3 行目)", "[Flags] On=yes (5 行目)"}},
+      {"Count=0x10\nRatio= 1e-3 \n", "", "", 16, 0.001, true, "default", {"[Numbers] Count=0x10 (2 行目)"}},
+      {"Count=4294967295\nRatio=0x1p-2\n", "On=-3\n", "Name=  padded  \n", -1, 0.25, true, "padded", {}},
   };
   for (const auto& c : cases) {
     const std::string file = Path("types.ini");
@@ -98,6 +103,10 @@ TEST_F(AppIniPropertyTest, Read_TakesEachTypesTextAsItStands) {
     EXPECT_DOUBLE_EQ(o.ratio, c.ratio) << what;
     EXPECT_EQ(o.on, c.on) << what;
     EXPECT_EQ(o.name, c.name) << what;
+    const std::string warning = o.list.GetLoadWarning();
+    EXPECT_EQ(warning.empty(), c.named.empty()) << what << ": " << warning;
+    if (!c.named.empty()) EXPECT_NE(warning.find("「types.ini」"), std::string::npos) << warning;
+    for (const std::string& part : c.named) EXPECT_NE(warning.find(part), std::string::npos) << what << ": " << warning;
   }
 }
 

@@ -139,6 +139,43 @@ TEST_F(RegionsTest, Scan_TakesAtMostTwoHundredSets_AndSkipsFilesOverOneMebibyte)
   ASSERT_EQ(list.GetCount(), RegionsList::kMaxSets);
   EXPECT_EQ(list.GetItem(0)->GetCaption(), "set 1");
   EXPECT_EQ(list.GetItem(RegionsList::kMaxSets - 1)->GetCaption(), "set 200");
+  // None is dropped without a word: the files not taken are named.
+  const std::string warning = list.GetScanWarning();
+  EXPECT_NE(warning.find("201.ini、202.ini、203.ini、204.ini、205.ini ほか 45 件"), std::string::npos) << warning;
+  EXPECT_NE(warning.find("000-big.ini"), std::string::npos) << warning;
+
+  RegionsList few(dir.string());
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  Put("one.ini", "[Information]\nCaption=one\n");
+  few.Scan();
+  EXPECT_EQ(few.GetScanWarning(), "");
+}
+
+// A set that would show an empty chart (a file that is empty, unreadable, or has no region shown) is
+// listed, but the first set the window picks by itself is one that shows something.
+TEST_F(RegionsTest, EmptyUnreadableAndBlankSets_AreListedButNotUsable) {
+  Put("a-empty.ini", "");
+  fs::create_directory(dir / "b-folder.ini");
+  Put("c-hidden.ini", "[Information]\nCaption=hidden\n[Region0]\nEnabled=0\nF1Center=300\n");
+  Put("d-bad.ini", "[Information]\nCaption=bad\n[Region0]\nEnabled=1\nF1Center=3OO\n");
+  RegionsList list(dir.string());
+  list.Scan();
+  ASSERT_EQ(list.GetCount(), 3);  // the folder is not a file
+  EXPECT_FALSE(list.GetItem(0)->IsUsable());
+  EXPECT_FALSE(list.GetItem(1)->IsUsable());
+  EXPECT_TRUE(list.GetItem(2)->IsUsable());
+  EXPECT_EQ(list.FindFirstUsable(), 2);
+  // The value that is not a number is named with its file and line; the region keeps its default.
+  EXPECT_EQ(list.GetItem(2)->GetRegion(0)->F1Center, 0);
+  const std::string warning = list.GetScanWarning();
+  EXPECT_NE(warning.find("「d-bad.ini」"), std::string::npos) << warning;
+  EXPECT_NE(warning.find("[Region0] F1Center=3OO (5 行目)"), std::string::npos) << warning;
+
+  RegionsList none(dir.string());
+  fs::remove(dir / "d-bad.ini");
+  none.Scan();
+  EXPECT_EQ(none.FindFirstUsable(), -1);
 }
 
 TEST_F(RegionsTest, Scan_OfAnEmptyFolderGivesNoSetsAndOfAMissingOneThrows) {

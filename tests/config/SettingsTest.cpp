@@ -227,7 +227,7 @@ TEST_F(SettingsTest, AutoOrder_ReadsNumbersAsFlags_AndAnythingElseAsOn) {
   for (const Case c : {Case{"[Formant]\nAutoOrder=0\n", false}, Case{"[Formant]\nAutoOrder=1\n", true},
                        Case{"[Formant]\nOrder=12\n", true}, Case{"[Formant]\nAutoOrder=yes\n", true},
                        Case{"[Formant]\nAutoOrder=\n", true}, Case{"[Formant]\nAutoOrder=-\n", true},
-                       Case{"[Formant]\nAutoOrder=7\n", true}, Case{"[Formant]\nAutoOrder=0x\n", false}}) {
+                       Case{"[Formant]\nAutoOrder=7\n", true}, Case{"[Formant]\nAutoOrder=0x\n", true}}) {
     WriteFile(file, c.file);
     Settings s(file);
     ASSERT_TRUE(s.Load()) << c.file;
@@ -238,6 +238,26 @@ TEST_F(SettingsTest, AutoOrder_ReadsNumbersAsFlags_AndAnythingElseAsOn) {
     ASSERT_TRUE(back.Load());
     EXPECT_EQ(back.GetFormantAutoOrder(), !c.autoOrder) << "written back after " << c.file;
   }
+}
+
+// "0x10" used to read as 0 and then be clamped to 1 ms without a word: a value that is not wholly a
+// number keeps its default, and one warning names the file, each such key and its line.
+TEST_F(SettingsTest, NumbersThatAreNotWhollyNumbers_KeepTheirDefaults_AndAreNamedInOneWarning) {
+  const Settings defaults(file);
+  WriteFile(file, "[F0]\nFrameShift=0x10\n[Record]\nMaxRecordMinute=5 min\n");
+  Settings s(file);
+  ASSERT_TRUE(s.Load());
+  EXPECT_EQ(s.GetF0FrameShift(), defaults.GetF0FrameShift());
+  EXPECT_EQ(s.GetMaxRecordMinute(), defaults.GetMaxRecordMinute());
+  const std::string warning = s.GetLoadWarning();
+  EXPECT_NE(warning.find("「" + fs::path(file).filename().string() + "」"), std::string::npos) << warning;
+  EXPECT_NE(warning.find("[F0] FrameShift=0x10 (2 行目)"), std::string::npos) << warning;
+  EXPECT_NE(warning.find("[Record] MaxRecordMinute=5 min (4 行目)"), std::string::npos) << warning;
+
+  WriteFile(file, "[F0]\nFrameShift=16\n");
+  ASSERT_TRUE(s.Load());
+  EXPECT_EQ(s.GetF0FrameShift(), 16);
+  EXPECT_EQ(s.GetLoadWarning(), "");
 }
 
 TEST_F(SettingsTest, Save_AfterPickingAGuideSetRewritesTheWholeFileKeepingHandEdits) {

@@ -213,15 +213,8 @@ TEST_F(EngineAnalysisTest, FileThatCannotBeRead_EndsWithItsMessage_AndKeepsTheSe
 
   const fs::path text = dir / "notes.wav";
   std::ofstream(text) << "not a recording\n";
-  const fs::path whole = dir / "whole.flac";
-  ASSERT_TRUE(soxfiles::Sine(3.0, 440.0, "-r 48000 -c 1 -b 16", whole));
-  const fs::path cut = dir / "cut.flac";
-  fs::copy_file(whole, cut);
-  fs::resize_file(cut, fs::file_size(whole) / 2);
-
   const std::pair<fs::path, std::string> cases[] = {
       {text, "この形式の音声ファイルは読み込めません。\nnotes.wav"},
-      {cut, "音声ファイルが壊れているか、途中で切れています。\ncut.flac"},
       {dir / "gone.ogg", "音声ファイルが見つかりません。\ngone.ogg"},
   };
   for (const auto& [file, message] : cases) {
@@ -232,6 +225,27 @@ TEST_F(EngineAnalysisTest, FileThatCannotBeRead_EndsWithItsMessage_AndKeepsTheSe
     EXPECT_EQ(engine->GetFormantTrack()->size(), track.size()) << file;
     EXPECT_EQ(engine->GetFZeroResult(), f0) << file;
   }
+}
+
+// A copy that broke off is analysed as far as it goes, not refused: the warning names the file, and
+// a whole file after it has none.
+TEST_F(EngineAnalysisTest, FileCutShort_IsAnalysedAsFarAsItGoes_WithAWarningNamingIt) {
+  const fs::path whole = dir / "whole.flac";
+  ASSERT_TRUE(soxfiles::Sine(3.0, 440.0, "-r 48000 -c 1 -b 16", whole));
+  const fs::path cut = dir / "cut.flac";
+  fs::copy_file(whole, cut);
+  fs::resize_file(cut, fs::file_size(whole) / 2);
+
+  ASSERT_TRUE(Analyse(cut));
+  EXPECT_EQ(engine->GetAnalysisError(), "");
+  EXPECT_NEAR(static_cast<double>(Sound().size()) / Engine::kSampleRate, 1.5, 1.5 * 0.15) << "seconds, within 15 %";
+  EXPECT_FALSE(engine->GetFormantTrack()->empty());
+  const std::string warning = engine->GetImportWarning();
+  EXPECT_NE(warning.find("途中で切れています"), std::string::npos) << warning;
+  EXPECT_NE(warning.find("cut.flac"), std::string::npos) << warning;
+
+  ASSERT_TRUE(Analyse(whole));
+  EXPECT_EQ(engine->GetImportWarning(), "");
 }
 
 TEST_F(EngineAnalysisTest, Reanalysis_UsesTheSettingsOfNow_OnTheSameSound) {

@@ -105,7 +105,7 @@ TEST_F(WindowAnalysisTest, AStereoFileAt44100Hz_IsShownAsTheTake_WithItsF0_AndTh
   EXPECT_TRUE(Action(*window, "actReanalyse")->isEnabled());
 }
 
-TEST_F(WindowAnalysisTest, FilesThatCannotBeRead_SayWhy_AndKeepTheTakeOnScreen) {
+TEST_F(WindowAnalysisTest, FilesThatCannotBeRead_SayWhy_AndKeepTheTakeOnScreen_ACutOneIsShownWithAWarning) {
   AnalyseFile(MakeVoice("good.flac", 180.0, "-r 48000"));
   const auto result = window->GetEngine().GetFZeroResult();
   const uint32_t length = window->GetEngine().GetSound()->GetLength();
@@ -113,17 +113,24 @@ TEST_F(WindowAnalysisTest, FilesThatCannotBeRead_SayWhy_AndKeepTheTakeOnScreen) 
 
   const fs::path text = folder / "notes.wav";
   std::ofstream(text) << "not a recording\n";
-  const fs::path cut = folder / "cut.flac";
-  fs::copy_file(folder / "good.flac", cut);
-  fs::resize_file(cut, fs::file_size(cut) / 2);
-  for (const fs::path& file : {text, cut}) AnalyseFile(file);
+  AnalyseFile(text);
 
-  ASSERT_EQ(errors.size(), 2u);
+  ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0], "この形式の音声ファイルは読み込めません。\nnotes.wav");
-  EXPECT_EQ(errors[1], "音声ファイルが壊れているか、途中で切れています。\ncut.flac");
   EXPECT_EQ(window->GetEngine().GetFZeroResult(), result);
   EXPECT_EQ(window->GetEngine().GetSound()->GetLength(), length);
   EXPECT_EQ(window->GetWavePeaks().size(), peaks.size());
+
+  // A file cut short is shown as far as it goes, and the status bar says so, naming it.
+  const fs::path cut = folder / "cut.flac";
+  fs::copy_file(folder / "good.flac", cut);
+  fs::resize_file(cut, fs::file_size(cut) / 2);
+  AnalyseFile(cut);
+  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_LT(window->GetEngine().GetSound()->GetLength(), length);
+  const std::string status = window->statusBar()->currentMessage().toStdString();
+  EXPECT_NE(status.find("途中で切れています"), std::string::npos) << status;
+  EXPECT_NE(status.find("cut.flac"), std::string::npos) << status;
 }
 
 // Notes every bar position the analysis posts to the window, before the window handles it.
