@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "base/Fileutilities.h"
 #include "config/Settings.h"
 #include "platform/Filesystem.h"
+#include "platform/Temporaryfile.h"
 #include "tools/Batchtables.h"
 
 namespace vowelscope {
@@ -228,14 +231,12 @@ std::unique_ptr<Settings> MakeBatchSettings(const CommandLine& line, std::string
 }
 
 bool WriteSettingsRecord(const std::string& path, const Settings& used, const std::string& version) {
-  std::string temporary;
-  std::FILE* created = platform::CreateFileBeside(path, temporary);
-  if (created == nullptr) return false;
-  std::fclose(created);
-  bool ok = true;
+  // The settings' own writer fills a scratch file beside the record, so the keys are those every later
+  // version reads; the record itself is then written whole, with the program's lines, in one step.
+  platform::TemporaryFile scratch;
+  if (!scratch.Create(path)) return false;
   {
-    // The settings' own writer, so the keys are those every later version reads.
-    Settings record(temporary);
+    Settings record(scratch.GetPath());
     record.SetFormantPreEmphasis(used.GetFormantPreEmphasis());
     record.SetFormantOrder(used.GetFormantOrder());
     record.SetFormantAutoOrder(used.GetFormantAutoOrder());
@@ -246,17 +247,13 @@ bool WriteSettingsRecord(const std::string& path, const Settings& used, const st
     record.SetF0Max(used.GetF0Max());
     record.SetF0Threshold(used.GetF0Threshold());
     record.SetMaxRecordMinute(used.GetMaxRecordMinute());
-    ok = record.Save();
+    if (!record.Save()) return false;
   }
-  if (ok) {
-    std::FILE* file = std::fopen(temporary.c_str(), "ab");
-    const std::string program = "\r\n[Program]\r\nName=vowelscope-analyze\r\nVersion=" + version + "\r\n";
-    ok = file != nullptr && std::fwrite(program.data(), 1, program.size(), file) == program.size();
-    if (file != nullptr) ok = std::fclose(file) == 0 && ok;
-  }
-  ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) std::remove(temporary.c_str());
-  return ok;
+  std::ifstream written(scratch.GetPath(), std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+  if (!written.good() && !written.eof()) return false;
+  text += "\r\n[Program]\r\nName=vowelscope-analyze\r\nVersion=" + version + "\r\n";
+  return platform::ReplaceFileContents(path, text);
 }
 
 }  // namespace vowelscope
