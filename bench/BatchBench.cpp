@@ -185,6 +185,30 @@ int main(int argc, char** argv) {
   std::printf("10 minutes of speech, 16-bit mono 11025 Hz:\n");
   std::printf("  vowelscope-analyze (formants + F0 + save)   %6.2f s   %5.0fx real time\n", ours, 600.0 / ours);
 
+  // The tables for other programs on top: the frames table, the TextGrid of the analysis, and the
+  // intervals of a TextGrid labelling every 300 ms (2000 intervals) measured and normalised.
+  {
+    std::ofstream grid(dir + "/speech.TextGrid");
+    grid << "File type = \"ooTextFile\"\nObject class = \"TextGrid\"\n\nxmin = 0\nxmax = 600\ntiers? <exists>\n"
+         << "size = 1\nitem []:\n    item [1]:\n        class = \"IntervalTier\"\n        name = \"vowel\"\n"
+         << "        xmin = 0\n        xmax = 600\n        intervals: size = 2000\n";
+    for (int i = 0; i < 2000; ++i) {
+      grid << "        intervals [" << i + 1 << "]:\n            xmin = " << i * 0.3 << "\n            xmax = "
+           << (i + 1) * 0.3 << "\n            text = \"" << "aiueo"[i % 5] << "\"\n";
+    }
+  }
+  double tables = 1e30;
+  for (int run = 0; run < 3; ++run) {
+    const double s = SecondsOf(std::string(VOWELSCOPE_ANALYZE) + " -f --tables --write-textgrid --intervals '" + dir +
+                               "/intervals.csv' '" + dir + "/speech.wav' '" + dir + "/out' >/dev/null");
+    if (s < 0) break;
+    tables = std::min(tables, s);
+  }
+  if (tables < 1e30) {
+    std::printf("  with --tables --write-textgrid --intervals %6.2f s   (+%.0f %%, 2000 intervals)\n", tables,
+                100.0 * (tables / ours - 1.0));
+  }
+
   if (std::system("command -v praat >/dev/null 2>&1") == 0) {
     {
       std::ofstream script(dir + "/pitch.praat");
