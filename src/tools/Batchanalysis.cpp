@@ -326,6 +326,7 @@ BatchResult AnalyseBatchItem(Settings& settings, const BatchItem& item, const Ba
     if (!engine.StartFileAnalysis(item.input) || !wait.Wait()) {
       throw Error(engine.GetAnalysisError().empty() ? kInternalError : engine.GetAnalysisError());
     }
+    result.warning = engine.GetImportWarning();
     // A stop asked for now still lets this file be saved: its work is done, and the save takes a moment.
     if (refuseExisting()) return result;
     const fs::path folder = fs::path(item.outputBase).parent_path();
@@ -407,7 +408,7 @@ bool WriteBatchSummary(const std::string& path, const std::vector<BatchResult>& 
     std::string line = CsvField(r.input);
     if (r.ok) {
       line += "," + CsvNumber(r.seconds, 3) + "," + CsvNumber(r.voicedShare, 4) + "," + CsvNumber(r.medianF0, 2) + "," +
-              CsvNumber(r.medianF1, 1) + "," + CsvNumber(r.medianF2, 1) + ",ok";
+              CsvNumber(r.medianF1, 1) + "," + CsvNumber(r.medianF2, 1) + (r.warning.empty() ? ",ok" : ",truncated");
     } else {
       // The message's first line: the program's messages name the file on a second one.
       line += ",,,,,," + CsvField(r.error.substr(0, r.error.find('\n')));

@@ -65,6 +65,7 @@ struct BatchResult {
   bool ok = false;
   bool interrupted = false;  // not analysed or not saved because the batch was stopped
   std::string error;         // the program's message when not ok
+  std::string warning;       // when ok but the file ended early: what the program says of it
   double seconds = 0;        // duration of the analysed sound
   double voicedShare = 0;    // share of F0 frames shown as voiced (score at least 0.7)
   double medianF0 = 0;       // Hz, over the voiced frames; NaN when there are none
@@ -104,7 +105,7 @@ std::vector<BatchResult> RunBatch(Settings& settings, const std::vector<BatchIte
                                   unsigned jobs, const std::function<void(const BatchProgress&)>& progress);
 
 // The summary table, one line per item (comma-separated, a header line, a point as decimal separator,
-// a status column: "ok", "interrupted" or the message), written under a temporary name and renamed into
+// a status column: "ok", "truncated", "interrupted" or the message), written under a temporary name and renamed into
 // place. False when it could not be.
 bool WriteBatchSummary(const std::string& path, const std::vector<BatchResult>& results);
 

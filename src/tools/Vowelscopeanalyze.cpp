@@ -61,7 +61,8 @@ const char kUsage[] =
     "  -f, --force      replace outputs that exist already (never an input)\n"
     "  -q, --quiet      draw no progress\n"
     "  --summary FILE   a table of every input: file, duration_s, voiced_share, median_f0_hz,\n"
-    "                   median_f1_hz, median_f2_hz, status (\"ok\" or why not; medians empty without\n"
+    "                   median_f1_hz, median_f2_hz, status (\"ok\", \"truncated\" for a file that ends\n"
+    "                   early, analysed as far as it goes, or why not; medians empty without\n"
     "                   voiced frames); FILE.settings.ini beside it records the version and settings\n"
     "  --tables         also BASE.frames.csv, one row per F0 frame: time_s, f0_hz, f0_score, voiced,\n"
     "                   power_db, f1_hz, f2_hz (of the 25 ms block at that time; empty: none found)\n"
@@ -218,6 +219,16 @@ int Analyze(const CommandLine& line) {
     }
   }
   std::fflush(stdout);
+  for (const BatchResult& result : results) {
+    if (!result.ok || result.warning.empty()) continue;
+    // The line names the file at its end, which the message's start does here already.
+    std::string warning = FirstLine(result.warning);
+    const std::string name = ": " + GetFileNamePart(result.input);
+    if (warning.size() > name.size() && warning.compare(warning.size() - name.size(), name.size(), name) == 0) {
+      warning.resize(warning.size() - name.size());
+    }
+    Say(result.input, warning);
+  }
   for (const BatchResult& result : results) {
     if (!result.ok && !result.interrupted) Say(result.input, FirstLine(result.error));
   }

@@ -374,6 +374,27 @@ TEST_F(BatchOutputsTest, CtrlCAndSigterm_EndTidily_WithTheSummaryAndTheSignalsSt
   }
 }
 
+// A recording that ends before its header says was analysed without a word. It is analysed as far as
+// it goes, named in a warning, and marked in the summary.
+TEST_F(BatchOutputsTest, AFileCutShort_IsAnalysedAsFarAsItGoes_WithAWarningAndItsStatus) {
+  ASSERT_TRUE(soxfiles::Convert(Vowel(1.0, 130.0, 5), 11025, "", dir / "whole.wav"));
+  const std::string whole = ReadFile(dir / "whole.wav");
+  WriteFile(dir / "cut.wav", whole.substr(0, whole.size() / 2));
+  const fs::path table = dir / "summary.csv";
+  const Outcome outcome = RunTool(dir, "--summary " + Quote(table) + " -o " + Quote(dir / "out") + " " +
+                                           Quote(dir / "cut.wav") + " " + Quote(dir / "whole.wav"));
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.err.rfind("vowelscope-analyze: " + (dir / "cut.wav").string() + ": 音声ファイルが途中で切れています", 0),
+            0u) << outcome.err;
+  EXPECT_EQ(outcome.err.find("whole.wav"), std::string::npos) << outcome.err;
+  const Csv summary = ParseCsv(ReadFile(table));
+  ASSERT_EQ(summary.rows.size(), 2u);
+  EXPECT_EQ(summary.At(0, "status"), "truncated");
+  EXPECT_NEAR(summary.Number(0, "duration_s"), 0.5, 0.01);
+  EXPECT_EQ(summary.At(1, "status"), "ok");
+  EXPECT_TRUE(fs::exists(dir / "out" / "cut.fr"));
+}
+
 // An unreadable subfolder of a corpus dropped its files without a word.
 TEST_F(BatchOutputsTest, AnUnreadableSubfolder_IsAFailureListedAtTheEnd) {
   // Root reads every folder: as root, the tool runs as nobody.
