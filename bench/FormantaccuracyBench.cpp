@@ -226,6 +226,7 @@ void SourceTable(const char* title, const std::vector<Sample>& samples, const st
   std::printf("%s\n", std::system("command -v praat >/dev/null 2>&1") == 0 ? "  [peer's Burg]" : "");
   std::vector<Totals> totals(methods.size());
   std::vector<int> far(methods.size(), 0);
+  std::vector<int> blocksNear(methods.size(), 0), blocks(methods.size(), 0);
   std::vector<std::vector<std::pair<double, double>>> errors(methods.size());
   std::vector<std::vector<int16_t>> sounds;
   std::vector<double> ceilings;
@@ -242,6 +243,11 @@ void SourceTable(const char* title, const std::vector<Sample>& samples, const st
       overall[m].Add(e1, e2);
       far[m] += std::fabs(e1) > 15.0 || std::fabs(e2) > 15.0;
       errors[m].emplace_back(e1, e2);
+      // Block by block over the middle 60 %: what the live trail shows.
+      for (size_t k = t.f1.size() / 5; k < t.f1.size() - t.f1.size() / 5; ++k) {
+        ++blocks[m];
+        blocksNear[m] += std::fabs(t.f1[k] / s.vowel.f1 - 1.0) <= 0.2 && std::fabs(t.f2[k] / s.vowel.f2 - 1.0) <= 0.2;
+      }
     }
   }
   // Rows: speaker and vowel; columns: pitch, then method.
@@ -267,7 +273,8 @@ void SourceTable(const char* title, const std::vector<Sample>& samples, const st
   }
   for (size_t m = 0; m < methods.size(); ++m) {
     totals[m].Print(methods[m].name);
-    std::printf("             %d of %zu vowels more than 15 %% off\n", far[m], samples.size());
+    std::printf("             %d of %zu vowels more than 15 %% off; %.1f %% of the blocks with F1 and F2 within 20 %%\n",
+                far[m], samples.size(), 100.0 * blocksNear[m] / std::max(1, blocks[m]));
   }
   if (!peer.empty()) {
     Totals burg;
@@ -315,7 +322,7 @@ Track AnalyseHarmonic(const std::vector<int16_t>& samples, bool choose, bool fol
 
 Track AnalyseOld(const std::vector<int16_t>& samples) { return AnalyseHarmonic(samples, false); }
 Track AnalyseNew(const std::vector<int16_t>& samples) { return AnalyseHarmonic(samples, true); }
-Track AnalyseFixedLift(const std::vector<int16_t>& samples) { return AnalyseHarmonic(samples, true, false); }
+Track AnalyseFixedLift(const std::vector<int16_t>& samples) { return AnalyseHarmonic(samples, false, false); }
 
 // The LF cascade voices at each speaker's pitches under the conditions of real recordings: per condition the
 // F1 and F2 errors of each method over all of them.

@@ -31,6 +31,7 @@ constexpr double kTiltSmoothing = 0.5; // weight of each new measurement
 constexpr double kMostCorrection = 10.0; // dB: blocks whose resonances move H1 - H2 more are not used
 constexpr double kDensePitch = 220.0;   // Hz: below it linear prediction still sees the envelope
 constexpr double kTopOfF3 = 4200.0;      // Hz
+constexpr double kHighestF1 = 1300.0;    // Hz
 constexpr double kSplitRatio = 2.0;
 constexpr double kBroad = 150.0;         // Hz
 constexpr double kMergeRatio = 1.25;     // the four's F2 this far above the five's is past it
@@ -438,6 +439,8 @@ int HarmonicFormants::Doubts(const Candidate& c) {
   // F1 to F3 of a vowel lie below this rate's top; a resonance missing among them was merged with its
   // neighbour or left out for its width.
   doubts += std::max(0, 3 - FormantsBelow(c, kTopOfF3));
+  // No vowel has its F1 this high: F1 is missing, and F2 took its place.
+  if (c.f[0] > kHighestF1) ++doubts;
   // Two broad resonances close together low in the spectrum: one formant split over the harmonics
   // either side of it.
   if (c.f[0] > 0.0 && c.f[1] > 0.0 && c.f[1] < kSplitRatio * c.f[0] && c.b[0] > kBroad && c.b[1] > kBroad)
@@ -451,50 +454,78 @@ int HarmonicFormants::Score(int k, int n) const {
   return score;
 }
 
+void HarmonicFormants::Take(const double* f, const double* b, int from) {
+  Candidate& c = candidates[candidateCount++];
+  for (int i = 0; i < kCandidateFormants; ++i) {
+    c.f[i] = i < from ? f[i] : 0.0;
+    c.b[i] = i < from ? b[i] : 0.0;
+  }
+}
+
+int HarmonicFormants::Best(int& score) const {
+  // The fewest doubts wins, a merge that another model sees counting two; the first model on a tie.
+  int chosen = 0;
+  score = 1 << 20;
+  for (int k = 0; k < candidateCount; ++k) {
+    const int s = Score(k, candidateCount);
+    if (s < score) {
+      chosen = k;
+      score = s;
+    }
+  }
+  return chosen;
+}
+
+bool HarmonicFormants::Trusted(const Candidate& c) {
+  // F1 to F3 in place, F1 where a vowel has it, and F1 and F2 no wider than a tract gives them (a merged
+  // pair is broad, a split formant too).
+  return Doubts(c) == 0 && c.b[0] < kBroad && c.b[1] < 2.0 * kBroad;
+}
+
+void HarmonicFormants::Give(int chosen, double* frequencies, double* bandwidths, int count) const {
+  if (chosen == 0) return;  // the first answer is where the caller's arrays came from
+  for (int i = 0; i < count; ++i) {
+    frequencies[i] = i < kCandidateFormants ? candidates[chosen].f[i] : 0.0;
+    bandwidths[i] = i < kCandidateFormants ? candidates[chosen].b[i] : 0.0;
+  }
+}
+
 void HarmonicFormants::Choose(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth,
                               double pitch, double* frequencies, double* bandwidths, int count) {
-  Candidate* c = candidates;
-  int n = 0;
-  auto take = [&](const double* f, const double* b, int from) {
-    for (int i = 0; i < kCandidateFormants; ++i) {
-      c[n].f[i] = i < from ? f[i] : 0.0;
-      c[n].b[i] = i < from ? b[i] : 0.0;
-    }
-    ++n;
-  };
-  // The fewest doubts wins, a merge that another model sees counting two; the first model on a tie.
-  auto best = [&](int& score) {
-    int chosen = 0;
-    score = 1 << 20;
-    for (int k = 0; k < n; ++k) {
-      const int s = Score(k, n);
-      if (s < score) {
-        chosen = k;
-        score = s;
-      }
-    }
-    return chosen;
-  };
-  take(frequencies, bandwidths, count);
-  // Most blocks stop here: F1 to F3 in place and F1, F2 no wider than a tract gives them (a merged pair
-  // is broad, a split formant too).
-  if (Doubts(c[0]) == 0 && c[0].b[0] < kBroad && c[0].b[1] < 2.0 * kBroad) return;
+  candidateCount = 0;
+  Take(frequencies, bandwidths, count);
+  // Most blocks stop here.
+  if (Trusted(candidates[0])) return;
   double f[kMaxOrder], b[kMaxOrder];
-  if (pitch < kDensePitch && LowPath(frame, sampleRate, preEmphasis, maxBandwidth, pitch, false, f, b, kMaxOrder))
-    take(f, b, kMaxOrder);
+  if (pitch < kDensePitch &&
+      LowPath(frame, sampleRate, preEmphasis, maxBandwidth, pitch, false, true, f, b, kMaxOrder)) {
+    Take(f, b, kMaxOrder);
+  }
   int score = 0;
-  int chosen = best(score);
+  int chosen = Best(score);
   // The wider model only when neither answer so far is free of doubt.
   if (score > 0 && DiscreteAllPole(kWideOrder)) {
     Resonances(kWideOrder, sampleRate, maxBandwidth, f, b, kMaxOrder);
-    take(f, b, kMaxOrder);
-    chosen = best(score);
+    Take(f, b, kMaxOrder);
+    chosen = Best(score);
   }
-  if (chosen == 0) return;
-  for (int i = 0; i < count; ++i) {
-    frequencies[i] = i < kCandidateFormants ? c[chosen].f[i] : 0.0;
-    bandwidths[i] = i < kCandidateFormants ? c[chosen].b[i] : 0.0;
-  }
+  Give(chosen, frequencies, bandwidths, count);
+}
+
+void HarmonicFormants::ChooseLow(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth,
+                                 double pitch, double* frequencies, double* bandwidths, int count) {
+  candidateCount = 0;
+  Take(frequencies, bandwidths, count);
+  // A low voice's F3 may be weak enough to be left out without a merge: only F1 and F2 must be in place.
+  const Candidate& c = candidates[0];
+  if (FormantsBelow(c, kTopOfF3) >= 2 && c.f[0] <= kHighestF1 && c.b[0] < kBroad && c.b[1] < 2.0 * kBroad) return;
+  // The further lift also lifts whatever noise fills the top of the spectrum, until its poles crowd out
+  // F1 or merge it with F2: the user's pre-emphasis alone is the other answer.
+  double f[kMaxOrder], b[kMaxOrder];
+  if (!LowPath(frame, sampleRate, preEmphasis, maxBandwidth, pitch, false, false, f, b, kMaxOrder)) return;
+  Take(f, b, kMaxOrder);
+  int score = 0;
+  Give(Best(score), frequencies, bandwidths, count);
 }
 
 bool HarmonicFormants::Merged(const double* four, const double* five) {
@@ -605,14 +636,15 @@ void HarmonicFormants::Resonances(int p, double sampleRate, double maxBandwidth,
 }
 
 bool HarmonicFormants::LowPath(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth,
-                               double pitch, bool follow, double* frequencies, double* bandwidths, int count) {
+                               double pitch, bool follow, bool lift, double* frequencies, double* bandwidths,
+                               int count) {
   // Linear prediction of the pre-emphasised frame.
   const int N = static_cast<int>(frameLength);
   PreEmphasis(frame, work.data(), preEmphasis, N);
   // A further, gentler lift: what remains of the glottal pulse's low-frequency hump pulls F1 down
   // onto the harmonic below it (7 % for a man's /i/).
-  PreEmphasis(work.data(), work.data(), kLowVoiceLift, N);
-  if (followTilt) {
+  if (lift) PreEmphasis(work.data(), work.data(), kLowVoiceLift, N);
+  if (lift && followTilt) {
     if (follow && pitch > 0.0) tiltPitch = pitch;
     UndoTilt(sampleRate, tiltPitch);
   }
@@ -653,7 +685,10 @@ void HarmonicFormants::Analyze(const double* frame, double sampleRate, double pr
     if (lastHarmonic && chooseModel && count > 0) Choose(frame, sampleRate, preEmphasis, maxBandwidth, pitch, frequencies, bandwidths, count);
     if (lastHarmonic) return;
   }
-  LowPath(frame, sampleRate, preEmphasis, maxBandwidth, pitch, true, frequencies, bandwidths, count);
+  if (LowPath(frame, sampleRate, preEmphasis, maxBandwidth, pitch, true, true, frequencies, bandwidths, count) &&
+      chooseModel && count > 0) {
+    ChooseLow(frame, sampleRate, preEmphasis, maxBandwidth, pitch, frequencies, bandwidths, count);
+  }
 }
 
 }  // namespace vowelscope

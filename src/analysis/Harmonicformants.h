@@ -48,6 +48,12 @@
 // sound, a pole for a brighter one, whose slope over the same octave matches it. A voice of the usual
 // slope keeps the usual lift.
 //
+// The further lift also lifts whatever noise fills the top of the spectrum: in white noise 30 dB below a
+// somewhat breathy voice its poles crowd F1 out (F2 then read as F1) or merge F1 with F2. So a low-path
+// block whose F1 is missing (above 1300 Hz, where no vowel has it) or broad, or which lacks F1 or F2 below
+// 4.2 kHz, is checked the same way against linear prediction of the frame with the user's pre-emphasis
+// alone, and the answer with fewer doubts is kept.
+//
 // The analysis runs on the capture thread for every 25 ms block; it takes well under half the time of the
 // fixed order 16 (the further models run only on the doubtful blocks), because each stage reuses what the
 // last block found:
@@ -128,14 +134,24 @@ class HarmonicFormants {
   static int FormantsBelow(const Candidate& c, double hz);
   // Doubts of candidate k, a merge that one of the first n others shows counting two.
   int Score(int k, int n) const;
-  // Replaces the harmonic fit's answer in frequencies and bandwidths by another model's when that one has
-  // fewer doubts.
+  static bool Trusted(const Candidate& c);
+  // Candidates: Take adds one (from formants in ascending order, `from` of them given), Best is the one
+  // with the least score (and that score), Give copies it to the caller's arrays.
+  void Take(const double* f, const double* b, int from);
+  int Best(int& score) const;
+  void Give(int chosen, double* frequencies, double* bandwidths, int count) const;
+  // Replace the block's answer in frequencies and bandwidths by another model's when that one has fewer
+  // doubts: on the harmonic path linear prediction and the wider harmonic fit, on the low path linear
+  // prediction without the further lift.
   void Choose(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth, double pitch,
               double* frequencies, double* bandwidths, int count);
-  // Linear prediction of the lifted frame; `follow`: this is the block's answer, so the slope it measures is
-  // followed (a further model for a doubtful block leaves that alone). False, with zeros, when it fails.
+  void ChooseLow(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth, double pitch,
+                 double* frequencies, double* bandwidths, int count);
+  // Linear prediction of the frame pre-emphasised, with `lift` once more and the slope followed;
+  // `follow`: this is the block's answer, so the slope it measures is followed (a further model for a
+  // doubtful block leaves that alone). False, with zeros, when it fails.
   bool LowPath(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth, double pitch,
-               bool follow, double* frequencies, double* bandwidths, int count);
+               bool follow, bool lift, double* frequencies, double* bandwidths, int count);
   void Resonances(int p, double sampleRate, double maxBandwidth, double* frequencies, double* bandwidths, int count);
   void HalfTransform(const double* x);
   ComplexNumber Split(size_t k) const;
@@ -148,6 +164,7 @@ class HarmonicFormants {
   bool followTilt = true;
   bool chooseModel = true;
   Candidate candidates[3];  // the models' answers for a doubtful block
+  int candidateCount = 0;
   double tiltExcess = 0.0;  // smoothed source slope beyond the usual, dB per octave, + darker
   double tiltPitch = 0.0;   // the pitch of the last periodic low-path block, Hz
   bool haveSpectrum = false;  // `power` holds this frame's spectrum

@@ -10,6 +10,7 @@
 #include "analysis/Windowfunction.h"
 #include "Formanttrack.h"
 #include "Signals.h"
+#include "support/Voiceconditions.h"
 #include "support/Voicesources.h"
 
 namespace vowelscope {
@@ -208,20 +209,33 @@ TEST(FormantAnalyzerAuto, BackVowelsOfWomenAndChildrenFromSeveralSourcesWithinTe
       if (vowel.name != std::string("a") && vowel.name != std::string("u") && vowel.name != std::string("o")) continue;
       const auto recipe = testvoices::VowelRecipe(c.family, c.speaker, vowel, c.f0 * 1.03, c.f0 * 0.97, 0.6, c.rd,
                                                   static_cast<unsigned>(vowel.f1));
-      const auto track = formanttest::BlockTrack(testvoices::Synthesize(recipe).samples);
-      std::vector<double> f1s, f2s;
-      for (size_t k = track.size() / 5; k < track.size() - track.size() / 5; ++k) {
-        f1s.push_back(track[k].f1);
-        f2s.push_back(track[k].f2);
-      }
-      std::nth_element(f1s.begin(), f1s.begin() + f1s.size() / 2, f1s.end());
-      std::nth_element(f2s.begin(), f2s.begin() + f2s.size() / 2, f2s.end());
+      const auto [f1, f2] = formanttest::MiddleMedians(formanttest::BlockTrack(testvoices::Synthesize(recipe).samples));
       const std::string what = std::string(testvoices::FamilyName(c.family)) + " " +
                                testvoices::SpeakerName(c.speaker) + " /" + vowel.name + "/ at " +
                                std::to_string(static_cast<int>(c.f0)) + " Hz, Rd x10 " +
                                std::to_string(static_cast<int>(10.0 * c.rd));
-      EXPECT_NEAR(f1s[f1s.size() / 2], vowel.f1, 0.10 * vowel.f1) << what << ": F1 Hz (10 %)";
-      EXPECT_NEAR(f2s[f2s.size() / 2], vowel.f2, 0.10 * vowel.f2) << what << ": F2 Hz (10 %)";
+      EXPECT_NEAR(f1, vowel.f1, 0.10 * vowel.f1) << what << ": F1 Hz (10 %)";
+      EXPECT_NEAR(f2, vowel.f2, 0.10 * vowel.f2) << what << ": F2 Hz (10 %)";
+    }
+  }
+}
+
+// A man's five vowels from a somewhat breathy LF source (Rd 1.6) in white noise 30 dB below the voice: the
+// noise fills the top of the spectrum, and the low path's further lift raised it until its poles crowded F1
+// out (/i/ read at its F2, 650 % high) or merged F1 with F2 (/o/ with F2 at 2400 Hz). The median over the
+// middle of 0.6 s, within 15 %.
+TEST(FormantAnalyzerAuto, AMansVowelsInWhiteNoiseKeepF1AndF2) {
+  for (const double f0 : {100.0, 120.0}) {
+    for (const auto& vowel : testvoices::JapaneseVowels(testvoices::Speaker::Man)) {
+      const auto recipe = testvoices::VowelRecipe(testvoices::Family::LfCascade, testvoices::Speaker::Man, vowel,
+                                                  f0 * 1.03, f0 * 0.97, 0.6, 1.6, static_cast<unsigned>(vowel.f1));
+      const auto voice = testvoices::Synthesize(recipe);
+      testvoices::Conditioned noisy{voice.samples, voice.f0, {}};
+      testvoices::AddWhiteNoise(noisy, 30.0);
+      const auto [f1, f2] = formanttest::MiddleMedians(formanttest::BlockTrack(noisy.samples));
+      const std::string what = std::string("/") + vowel.name + "/ at " + std::to_string(static_cast<int>(f0)) + " Hz";
+      EXPECT_NEAR(f1, vowel.f1, 0.15 * vowel.f1) << what << ": F1 Hz (15 %)";
+      EXPECT_NEAR(f2, vowel.f2, 0.15 * vowel.f2) << what << ": F2 Hz (15 %)";
     }
   }
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <numbers>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "analysis/Ellipsefit.h"
@@ -44,6 +45,20 @@ inline std::vector<FormantValue> BlockTrack(const std::vector<int16_t>& samples)
     track.push_back(power >= 35.0 ? FormantValue{power, f[0], f[1]} : FormantValue{power, 0.0, 0.0});
   }
   return track;
+}
+
+// The median F1 and F2 over the middle 60 % of a track: what a held vowel reads once its start and end are
+// left out.
+inline std::pair<double, double> MiddleMedians(const std::vector<FormantValue>& track) {
+  std::vector<double> f1s, f2s;
+  for (size_t k = track.size() / 5; k < track.size() - track.size() / 5; ++k) {
+    f1s.push_back(track[k].f1);
+    f2s.push_back(track[k].f2);
+  }
+  if (f1s.empty()) return {0.0, 0.0};
+  std::nth_element(f1s.begin(), f1s.begin() + f1s.size() / 2, f1s.end());
+  std::nth_element(f2s.begin(), f2s.begin() + f2s.size() / 2, f2s.end());
+  return {f1s[f1s.size() / 2], f2s[f2s.size() / 2]};
 }
 
 // 20000 points of a normal cloud centred on (f1, f2) with standard deviations `along` its axis and
