@@ -113,9 +113,9 @@ void Summarise(Engine& engine, BatchResult& result) {
 }
 
 // Writes the lines under a temporary name that replaces the file once complete; throws the program's
-// save message naming the file otherwise.
+// save message after the file's name otherwise (the item's message is one line).
 void WriteOutput(const std::string& path, const std::list<std::string>& lines) {
-  if (!WriteLines(path, lines)) throw Error(std::string(kSaveFailed) + "\n" + path);
+  if (!WriteLines(path, lines)) throw Error(path + ": " + kSaveFailed);
 }
 
 // The path with its links, "." and ".." resolved as far as it exists, so that two names of one file

@@ -105,6 +105,7 @@ TEST_F(VowelscopeanalyzeTest, FailuresGiveTheProgramsMessageAndANonZeroStatus) {
   WriteWave((dir / "good.wav").string(), Engine::GetSoundFormat(), std::vector<int16_t>(3000, 100));
   const std::string settings = "--settings " + Quote(settingsFile) + " ";
 
+  fs::create_directories(dir / "t" / "good.frames.csv");  // a folder where the table would go
   WriteFile(dir / "binary.ini", std::string("RIFF\0\0\0\0WAVEfmt ", 16) + "\x01\x02");
   const fs::path good = dir / "good.wav";
   const fs::path out = dir / "out";
@@ -124,6 +125,8 @@ TEST_F(VowelscopeanalyzeTest, FailuresGiveTheProgramsMessageAndANonZeroStatus) {
       {"missing input", settings + Quote(dir / "none.wav"), 1, (dir / "none.wav").string(), "音声ファイルが見つかりません。"},
       {"output folder is a file", settings + Quote(good) + " " + Quote(dir / "plain" / "x"), 1, good.string(),
        (dir / "plain").string() + ": cannot make the folder"},
+      {"a table that cannot be written", "-f --tables " + Quote(good) + " " + Quote(dir / "t" / "good"), 1, good.string(),
+       (dir / "t" / "good.frames.csv").string() + ": ファイルの保存に失敗しました。"},
       {"missing settings file", "--settings " + Quote(dir / "none.ini") + " " + Quote(good) + " " + Quote(out), 2,
        (dir / "none.ini").string(), "設定ファイルが見つかりません。"},
       {"settings file that is none", "--settings " + Quote(dir / "binary.ini") + " " + Quote(good) + " " + Quote(out), 2,
