@@ -115,8 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine.LoadFiles((scratch.folder / "in.wav").string());
   } catch (const Error& error) {
     if (pipe) {
-      Check(std::string(error.what()) == "ファイル形式に誤りがあります。" ||
-            std::string(error.what()) == "ファイルを読み込むことができませんでした。");
+      // The message names the file after its first line.
+      const std::string message = error.what();
+      const std::string first = message.substr(0, message.find('\n'));
+      Check(first == "ファイル形式に誤りがあります。" || first == "ファイルを読み込むことができませんでした。");
       std::remove(fr.c_str());
     }
     return 0;

@@ -75,14 +75,22 @@ const char* SaveFailure(platform::FileError error) {
   return error == platform::FileError::NameTooLong ? kPathTooLong : kSaveFailed;
 }
 
-// Streams one .f0 or .fr file through onLine; throws the user's message when it cannot be read or
-// does not hold a track of at most maxLines.
+// Streams one .f0 or .fr file through onLine; throws the user's message, naming the file and the line,
+// when it cannot be read or does not hold a track of at most maxLines.
+// The message with the name of the file it is about, and the line for a text file: "...\ntake.f0 (12 行目)".
+std::string AboutFile(const char* message, const std::string& fileName, uint64_t line = 0) {
+  std::string text = std::string(message) + "\n" + GetFileNamePart(fileName);
+  if (line > 0) text += " (" + std::to_string(line) + " 行目)";
+  return text;
+}
+
 void ReadTrackFile(const std::string& fileName, uint64_t maxLines,
                    const std::function<void(std::optional<double>, double, double, double)>& onLine) {
-  switch (ReadSessionText(fileName, maxLines, onLine)) {
+  uint64_t line = 0;
+  switch (ReadSessionText(fileName, maxLines, onLine, &line)) {
     case SessionTextResult::Read: return;
-    case SessionTextResult::CannotOpen: throw Error(kReadFailed);
-    case SessionTextResult::FormatError: throw Error(kFormatError);
+    case SessionTextResult::CannotOpen: throw Error(AboutFile(kReadFailed, fileName));
+    case SessionTextResult::FormatError: throw Error(AboutFile(kFormatError, fileName, line));
   }
 }
 
@@ -244,7 +252,7 @@ platform::TemporaryFile Engine::SaveFormants(const std::string& fileName) {
 void Engine::LoadWave(const std::string& fileName, SoundMemoryStream& into) const {
   WaveFileStream file(fileName, SoundFileStream::ModeRead);
   // A file that could not be opened has no valid format either.
-  if (!file.IsOpen() || file.GetFormat() != GetSoundFormat()) throw Error(kFormatError);
+  if (!file.IsOpen() || file.GetFormat() != GetSoundFormat()) throw Error(AboutFile(kFormatError, fileName));
 
   // Room for the whole file at once instead of one reallocation per block; a header that claims more
   // than the file holds is not believed.

@@ -134,10 +134,13 @@ std::optional<int> FrameShiftFinder::Result() const {
 
 SessionTextResult ReadSessionText(
     const std::string& path, uint64_t maxLines,
-    const std::function<void(std::optional<double> time, double a, double b, double c)>& onLine) {
+    const std::function<void(std::optional<double> time, double a, double b, double c)>& onLine,
+    uint64_t* errorLine) {
   uint64_t taken = 0;
+  uint64_t lineNumber = 0;
   bool bad = false;
   const LineReadResult result = ForEachLine(path, kMaxSessionLine, [&](std::string_view line) {
+    ++lineNumber;
     if (line.empty()) return true;
     std::string_view fields[4];
     size_t count = 0;
@@ -162,6 +165,10 @@ SessionTextResult ReadSessionText(
            values[2]);
     return true;
   });
+  if (errorLine != nullptr) {
+    // A line too long is the one after the last handed over.
+    *errorLine = result == LineReadResult::LineTooLong ? lineNumber + 1 : bad ? lineNumber : 0;
+  }
   switch (result) {
     case LineReadResult::Done: return SessionTextResult::Read;
     case LineReadResult::Stopped: return bad ? SessionTextResult::FormatError : SessionTextResult::Read;

@@ -81,8 +81,10 @@ inline constexpr std::size_t kMaxSessionLine = 4096;
 // last three wholly numbers (fields after the fourth are ignored); each line goes to onLine with its
 // time (nullopt when not a number) and the three values. More than maxLines such lines, a line longer
 // than kMaxSessionLine, or a file that is not a regular file is a format error; a file that cannot be
-// opened is CannotOpen.
+// opened is CannotOpen. errorLine, when given, receives the line (counted from 1) of a format error,
+// or 0 when the error is not one line's (a file that is not a regular file).
 SessionTextResult ReadSessionText(const std::string& path, uint64_t maxLines,
-                                  const std::function<void(std::optional<double> time, double a, double b, double c)>& onLine);
+                                  const std::function<void(std::optional<double> time, double a, double b, double c)>& onLine,
+                                  uint64_t* errorLine = nullptr);
 
 }  // namespace vowelscope

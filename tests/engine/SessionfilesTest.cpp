@@ -62,6 +62,11 @@ std::string ErrorMessage(F&& f) {
   return {};
 }
 
+// The message as a session's open gives it: naming the file, and for a text file the line.
+std::string Named(const std::string& message, const std::string& file, int line = 0) {
+  return message + "\n" + file + (line > 0 ? " (" + std::to_string(line) + " 行目)" : "");
+}
+
 std::set<std::string> FolderEntries(const fs::path& folder) {
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
@@ -272,12 +277,13 @@ TEST_F(SessionfilesTest, LoadThatFailsInAnyFile_ThrowsItsMessage_AndKeepsThePrev
     const char* broken;  // the extension of the file to spoil
     void (*spoil)(const std::string& file);
     const std::string& message;
+    int line = 0;  // of the text file at fault
   };
   const Case cases[] = {
       {".f0 line of three fields", ".f0",
-       [](const std::string& f) { WriteFile(f, "0\t1\t2\t3\r\n10\t1\t2\r\n"); }, kFormatError},
+       [](const std::string& f) { WriteFile(f, "0\t1\t2\t3\r\n\r\n10\t1\t2\r\n"); }, kFormatError, 3},
       {".fr line of three fields", ".fr",
-       [](const std::string& f) { WriteFile(f, "0\t1\t2\t3\r\n25\t1\t2\r\n"); }, kFormatError},
+       [](const std::string& f) { WriteFile(f, "0\t1\t2\t3\r\n25\t1\t2\r\n"); }, kFormatError, 2},
       {".wav gone", ".wav", [](const std::string& f) { fs::remove(f); }, kFormatError},
       {".f0 gone", ".f0", [](const std::string& f) { fs::remove(f); }, kReadFailed},
       {".fr gone", ".fr", [](const std::string& f) { fs::remove(f); }, kReadFailed},
@@ -294,7 +300,7 @@ TEST_F(SessionfilesTest, LoadThatFailsInAnyFile_ThrowsItsMessage_AndKeepsThePrev
     fs::remove_all(Base("b.fr"));
     WriteSession("b", {5, 6}, goodF0, goodFr);
     c.spoil(Base("b") + c.broken);
-    EXPECT_EQ(ErrorMessage([&] { engine->LoadFiles(Base("b.wav")); }), c.message);
+    EXPECT_EQ(ErrorMessage([&] { engine->LoadFiles(Base("b.wav")); }), Named(c.message, std::string("b") + c.broken, c.line));
     ExpectSameState(before, *engine);
   }
 
@@ -329,7 +335,7 @@ TEST_F(SessionfilesTest, WaveInAnotherFormat_IsRefused_AndThePreviousRecordingSt
     WriteWave(Base("b.wav"), format, {100, 200, 300, 400});
     WriteFile(Base("b.f0"), "0\t1\t2\t3\r\n");
     WriteFile(Base("b.fr"), "0\t1\t2\t3\r\n");
-    EXPECT_EQ(ErrorMessage([&] { engine->LoadFiles(Base("b.wav")); }), kFormatError);
+    EXPECT_EQ(ErrorMessage([&] { engine->LoadFiles(Base("b.wav")); }), Named(kFormatError, "b.wav"));
     EXPECT_EQ(SoundSamples(*engine), kSamplesA);
     EXPECT_EQ(engine->GetFZeroResult()->values.size(), 2u);
     EXPECT_EQ(engine->GetFormantTrack()->size(), 1u);
@@ -337,7 +343,7 @@ TEST_F(SessionfilesTest, WaveInAnotherFormat_IsRefused_AndThePreviousRecordingSt
 
   // Not a WAVE file at all: the same message.
   WriteFile(Base("c.wav"), "RIFF....not a wave file");
-  EXPECT_EQ(ErrorMessage([&] { engine->LoadFiles(Base("c.wav")); }), kFormatError);
+  EXPECT_EQ(ErrorMessage([&] { engine->LoadFiles(Base("c.wav")); }), Named(kFormatError, "c.wav"));
   EXPECT_EQ(SoundSamples(*engine), kSamplesA);
 }
 
@@ -501,23 +507,28 @@ TEST_F(SessionfilesTest, TextFiles_WithAFieldThatIsNotWhollyANumber_OrALineTooLo
   WriteSession("a", kSamplesA, kF0A, kFrA);
   engine->LoadFiles(Base("a.wav"));
   const SessionState before = StateOf(*engine);
-  const std::string lines[] = {
-      "0\t129,706\t60\t0.9\r\n",
-      "0\t2.5Hz\t60\t0.9\r\n",
-      "0\t200\t60 dB\t0.9\r\n",
-      "0\tabc\t60\t0.9\r\n",
-      "0\t200\t\t0.9\r\n",
-      "0\t200\t60\t-\r\n",
-      "0\t200\t60\t+-1\r\n",
-      "0\t200\t60\t0.9\r\n10\t" + std::string(5000, '1') + "\t60\t0.9\r\n",
-      std::string(100000, '\t'),
+  struct Case {
+    std::string text;
+    int line;  // the one named
   };
-  for (const std::string& line : lines) {
-    SCOPED_TRACE(line.substr(0, 40));
-    WriteSession("b", kSamplesA, line, kFrA);
-    EXPECT_EQ(ErrorMessage([&] { engine->LoadFiles(Base("b.wav")); }), kFormatError);
-    WriteSession("b", kSamplesA, kF0A, line);
-    EXPECT_EQ(ErrorMessage([&] { engine->LoadFiles(Base("b.wav")); }), kFormatError);
+  const Case cases[] = {
+      {"0\t129,706\t60\t0.9\r\n", 1},
+      {"0\t2.5Hz\t60\t0.9\r\n", 1},
+      {"0\t200\t60 dB\t0.9\r\n", 1},
+      {"0\tabc\t60\t0.9\r\n", 1},
+      {"0\t200\t\t0.9\r\n", 1},
+      {"0\t200\t60\t-\r\n", 1},
+      {"0\t200\t60\t+-1\r\n", 1},
+      {"0\t200\t60\t0.9\r\n10\t" + std::string(5000, '1') + "\t60\t0.9\r\n", 2},
+      {"0\t200\t60\t0.9\n\n\r\n20\t200\t60\tx\r\n", 4},
+      {std::string(100000, '\t'), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    WriteSession("b", kSamplesA, c.text, kFrA);
+    EXPECT_EQ(ErrorMessage([&] { engine->LoadFiles(Base("b.wav")); }), Named(kFormatError, "b.f0", c.line));
+    WriteSession("b", kSamplesA, kF0A, c.text);
+    EXPECT_EQ(ErrorMessage([&] { engine->LoadFiles(Base("b.wav")); }), Named(kFormatError, "b.fr", c.line));
     ExpectSameState(before, *engine);
   }
 }
@@ -537,7 +548,7 @@ TEST_F(SessionfilesTest, SpecialFileAsAnyFileOfTheSession_IsRefusedAtOnce_AndKee
     const std::string message = fifotest::RunAgainstFifo(
         fifo, [&] { return ErrorMessage([&] { engine->LoadFiles(Base("b.wav")); }); }, returned);
     EXPECT_TRUE(returned) << "the open blocked on the pipe";
-    EXPECT_EQ(message, kFormatError);
+    EXPECT_EQ(message, Named(kFormatError, std::string("b") + extension));
     ExpectSameState(before, *engine);
     fs::remove(fifo);
   }
@@ -547,7 +558,7 @@ TEST_F(SessionfilesTest, SpecialFileAsAnyFileOfTheSession_IsRefusedAtOnce_AndKee
     WriteSession("c", {5, 6}, "0\t1\t2\t3\r\n", "0\t9\t9\t9\r\n");
     fs::remove(Base("c") + extension);
     fs::create_symlink("/dev/zero", Base("c") + extension);
-    EXPECT_EQ(ErrorMessage([&] { engine->LoadFiles(Base("c.wav")); }), kFormatError);
+    EXPECT_EQ(ErrorMessage([&] { engine->LoadFiles(Base("c.wav")); }), Named(kFormatError, std::string("c") + extension));
     ExpectSameState(before, *engine);
     fs::remove(Base("c") + extension);
   }
@@ -566,7 +577,8 @@ TEST_F(SessionfilesTest, TrackLongerThanTheLongestRecordingHolds_IsRefused) {
   EXPECT_EQ(engine->GetFormantTrack()->size(), mostBlocks + 16);
 
   WriteFile(Base("full.fr"), fr + "0\t1\t2\t3\n");
-  EXPECT_EQ(ErrorMessage([&] { engine->LoadFiles(Base("full.wav")); }), kFormatError);
+  EXPECT_EQ(ErrorMessage([&] { engine->LoadFiles(Base("full.wav")); }),
+            Named(kFormatError, "full.fr", static_cast<int>(mostBlocks + 17)));
   EXPECT_EQ(engine->GetFormantTrack()->size(), mostBlocks + 16);
 }
 

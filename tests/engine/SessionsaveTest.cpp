@@ -122,7 +122,10 @@ TEST_F(SessionsaveTest, AFailureAtAnyStepOfASave_OpensAsTheWholeEarlierSessionOr
                        "ファイルの保存に失敗しました。保存先が書き込み可能か、空き容量が十分か確認してください。");
         }
       }
-      // Opened by another instance of the program, as after a crash.
+      // Opened by another instance of the program, as after a crash. Its operations never fail, but
+      // are counted without syncing, as the failing ones, to keep the test fast on a busy disk.
+      FailingFileOperations working(-1, false);
+      platform::ScopedFileOperations scope(working);
       auto reader = MakeEngine(*settings);
       reader->LoadFiles(Base("a.wav"));
       EXPECT_EQ(SessionBytes(Base("a")), thrown ? earlier : saved);

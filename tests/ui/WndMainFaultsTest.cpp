@@ -257,20 +257,24 @@ TEST_F(MainWindowFaultsTest, OpeningABadSession_SaysWhy_AndKeepsThePreviousSessi
     const char* what;
     std::function<void(const std::string& base)> spoil;
     const char* message;
+    const char* part;  // the file named in the message
+    int line = 0;      // and its line, for a text file
     const char* pipe = nullptr;  // the extension of the file that is a named pipe
   };
   const Case cases[] = {
-      {"44.1 kHz stereo .wav", [&](const std::string& b) { WriteWave(b + ".wav", 44100, 2, other.sound); }, kFormatError},
-      {"11025 Hz stereo .wav", [&](const std::string& b) { WriteWave(b + ".wav", kRate, 2, other.sound); }, kFormatError},
-      {"44.1 kHz mono .wav", [&](const std::string& b) { WriteWave(b + ".wav", 44100, 1, other.sound); }, kFormatError},
-      {"not a WAVE file", [&](const std::string& b) { WriteText(b + ".wav", "0\t1\t2\t3\r\n"); }, kFormatError},
+      {"44.1 kHz stereo .wav", [&](const std::string& b) { WriteWave(b + ".wav", 44100, 2, other.sound); }, kFormatError, ".wav"},
+      {"11025 Hz stereo .wav", [&](const std::string& b) { WriteWave(b + ".wav", kRate, 2, other.sound); }, kFormatError, ".wav"},
+      {"44.1 kHz mono .wav", [&](const std::string& b) { WriteWave(b + ".wav", 44100, 1, other.sound); }, kFormatError, ".wav"},
+      {"not a WAVE file", [&](const std::string& b) { WriteText(b + ".wav", "0\t1\t2\t3\r\n"); }, kFormatError, ".wav"},
       {".f0 line of three fields",
-       [&](const std::string& b) { WriteText(b + ".f0", other.f0 + "120\t200.000\t60.000\r\n" + other.f0); }, kFormatError},
+       [&](const std::string& b) { WriteText(b + ".f0", other.f0 + "120\t200.000\t60.000\r\n" + other.f0); }, kFormatError,
+       ".f0", 13},
       {".fr line of three fields",
-       [&](const std::string& b) { WriteText(b + ".fr", "0\t300.000\t2200.000\r\n" + other.fr); }, kFormatError},
-      {".wav vanished", [&](const std::string& b) { fs::remove(b + ".wav"); vanished.push_back(b + ".wav"); }, kFormatError},
-      {".f0 vanished", [&](const std::string& b) { fs::remove(b + ".f0"); vanished.push_back(b + ".f0"); }, kReadFailed},
-      {".fr vanished", [&](const std::string& b) { fs::remove(b + ".fr"); vanished.push_back(b + ".fr"); }, kReadFailed},
+       [&](const std::string& b) { WriteText(b + ".fr", "0\t300.000\t2200.000\r\n" + other.fr); }, kFormatError, ".fr", 1},
+      {".wav vanished", [&](const std::string& b) { fs::remove(b + ".wav"); vanished.push_back(b + ".wav"); }, kFormatError,
+       ".wav"},
+      {".f0 vanished", [&](const std::string& b) { fs::remove(b + ".f0"); vanished.push_back(b + ".f0"); }, kReadFailed, ".f0"},
+      {".fr vanished", [&](const std::string& b) { fs::remove(b + ".fr"); vanished.push_back(b + ".fr"); }, kReadFailed, ".fr"},
   };
   // A named pipe in place of any of the three blocked the window in its open for ever.
   std::vector<Case> all(std::begin(cases), std::end(cases));
@@ -278,7 +282,7 @@ TEST_F(MainWindowFaultsTest, OpeningABadSession_SaysWhy_AndKeepsThePreviousSessi
     all.push_back({extension, [extension](const std::string& b) {
                      fs::remove(b + extension);
                      ASSERT_TRUE(fifotest::MakeFifo(b + extension));
-                   }, kFormatError, extension});
+                   }, kFormatError, extension, 0, extension});
   }
   int n = 0;
   for (const Case& c : all) {
@@ -295,7 +299,10 @@ TEST_F(MainWindowFaultsTest, OpeningABadSession_SaysWhy_AndKeepsThePreviousSessi
       EXPECT_FALSE(watchdog.Fired()) << c.what << ": the open blocked on a named pipe";
     }
     QApplication::processEvents();
-    EXPECT_EQ(errors, std::vector<std::string>{c.message}) << c.what;
+    // The message names the file at fault, and for a text file its line.
+    const std::string named = std::string(c.message) + "\n" + fs::path(base).filename().string() + c.part +
+                              (c.line > 0 ? " (" + std::to_string(c.line) + " 行目)" : "");
+    EXPECT_EQ(errors, std::vector<std::string>{named}) << c.what;
     ExpectSameSession(before, View(), c.what);
     ExpectSameSession(previous, before, std::string(c.what) + " (data)");
     EXPECT_EQ(Enabled(), Idle(true)) << c.what;
