@@ -87,7 +87,9 @@ std::string CsvField(const std::string& text) {
 std::string CsvNumber(double value, int decimals) {
   if (!std::isfinite(value)) return {};
   char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  // Fixed decimals as long as they fit; a time from a TextGrid may be any size.
+  std::snprintf(text, sizeof text, std::fabs(value) < 1e15 ? "%.*f" : "%.*g", std::fabs(value) < 1e15 ? decimals : 17,
+                value);
   return text;
 }
 
@@ -139,7 +141,9 @@ std::vector<IntervalMeasurement> MeasureIntervals(const TextGridTier& tier, cons
     double pitchSum = 0.0;
     size_t pitches = 0;
     if (frameSeconds > 0) {
-      const auto firstFrame = static_cast<size_t>(std::max(0.0, std::ceil(interval.start / frameSeconds - 1e-9)));
+      // Clamped before the conversion: a TextGrid may place an interval far beyond any take.
+      const double first = std::ceil(interval.start / frameSeconds - 1e-9);
+      const auto firstFrame = static_cast<size_t>(std::clamp(first, 0.0, static_cast<double>(f0.values.size())));
       for (size_t k = firstFrame; k < f0.values.size() && static_cast<double>(k) * frameSeconds < interval.end; ++k) {
         if (Voiced(f0.values[k])) {
           pitchSum += f0.values[k].frequency;

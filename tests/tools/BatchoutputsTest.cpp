@@ -315,6 +315,22 @@ TEST_F(BatchOutputsTest, TextGridIntervals_AreMeasured_AndNormalisedPerSpeaker) 
   const Csv pat = ParseCsv(ReadFile(table));
   ASSERT_EQ(pat.rows.size(), 10u);
   for (size_t r = 0; r < pat.rows.size(); ++r) EXPECT_EQ(pat.At(r, "speaker"), "pat");
+  // Intervals far outside the take are measured as empty, not read beyond the tracks.
+  fs::copy_file(dir / "man.wav", dir / "far.wav");
+  WriteFile(dir / "far.TextGrid", "\"ooTextFile\"\n\"TextGrid\"\n-1e300\n1e300\n<exists>\n1\n\"IntervalTier\"\n\"v\"\n"
+                                  "-1e300\n1e300\n3\n-1e300\n-1\n\"before\"\n-1\n1e12\n\"\"\n1e12\n1e300\n\"after\"\n");
+  const Outcome far = RunTool(dir, "--intervals " + Quote(dir / "far.csv") + " -o " + Quote(dir / "far") + " " +
+                                       Quote(dir / "far.wav"));
+  ASSERT_EQ(far.status, 0) << far.err;
+  const Csv farRows = ParseCsv(ReadFile(dir / "far.csv"));
+  ASSERT_EQ(farRows.rows.size(), 2u);
+  for (size_t r = 0; r < 2; ++r) {
+    EXPECT_EQ(farRows.At(r, "f1_50_hz"), "");
+    EXPECT_EQ(farRows.At(r, "f0_mean_hz"), "");
+    EXPECT_EQ(farRows.At(r, "formant_share"), "");
+  }
+  EXPECT_EQ(farRows.At(1, "end_s"), "1.0000000000000001e+300");
+
   const Outcome beside = RunTool(dir, "-f --write-textgrid " + Quote(dir / "woman.flac"));
   EXPECT_EQ(beside.status, 2);
   EXPECT_EQ(ReadFile(dir / "woman.TextGrid"), woman);
