@@ -46,7 +46,9 @@ class AnalysisWait {
  public:
   AnalysisWait(Engine& engine, const std::function<void(double)>& share) : share(share) {
     engine.AddFZeroAnalyzeCallback(CallbackMethod<AnalysisWait, bool>(this, &AnalysisWait::OnDone));
-    if (share) engine.AddProgressCallback(CallbackMethod<AnalysisWait, ProgressCallbackParams>(this, &AnalysisWait::OnProgress));
+    if (share) {
+      engine.AddProgressCallback(CallbackMethod<AnalysisWait, ProgressCallbackParams>(this, &AnalysisWait::OnProgress));
+    }
   }
   bool Wait() {
     std::unique_lock<std::mutex> guard(mutex);
@@ -314,8 +316,8 @@ BatchResult AnalyseBatchItem(Settings& settings, const BatchItem& item, const Ba
       if (!ReadTextGrid(path, labels, error)) throw Error(path + ": " + error);
       tier = labels.FindIntervalTier(options.tier);
       if (tier == nullptr) {
-        throw Error(path + ": " +
-                    (options.tier.empty() ? std::string("no interval tier") : "no interval tier \"" + options.tier + "\""));
+        const std::string which = options.tier.empty() ? std::string() : " \"" + options.tier + "\"";
+        throw Error(path + ": no interval tier" + which);
       }
     }
     // The Engine never records here; its input is a silent in-memory device.

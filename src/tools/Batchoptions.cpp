@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <type_traits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -108,6 +110,16 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& arg
       }
       target = parsed;
     };
+    // The analysis values' ranges are the settings' own (see MakeBatchSettings); here only a number.
+    auto analysisNumber = [&](auto& target) {
+      using Value = typename std::remove_reference_t<decltype(target)>::value_type;
+      Value parsed{};
+      if (!ParseNumber(value, std::numeric_limits<Value>::lowest(), std::numeric_limits<Value>::max(), parsed)) {
+        error = std::is_integral_v<Value> ? "needs a whole number" : "needs a number";
+        return;
+      }
+      target = parsed;
+    };
     if (arg == "-h" || arg == "--help") {
       line.help = true;
     } else if (arg == "-f" || arg == "--force") {
@@ -141,21 +153,21 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& arg
         line.jobs = static_cast<unsigned>(jobs);
       }
     } else if (OptionValue(argc, argv, i, nullptr, "--f0-min", value, error)) {
-      if (error.empty()) number(50, 8000, line.f0Min);
+      if (error.empty()) analysisNumber(line.f0Min);
     } else if (OptionValue(argc, argv, i, nullptr, "--f0-max", value, error)) {
-      if (error.empty()) number(50, 8000, line.f0Max);
+      if (error.empty()) analysisNumber(line.f0Max);
     } else if (OptionValue(argc, argv, i, nullptr, "--frame-shift", value, error)) {
-      if (error.empty()) number(1, 9999, line.frameShift);
+      if (error.empty()) analysisNumber(line.frameShift);
     } else if (OptionValue(argc, argv, i, nullptr, "--f0-threshold", value, error)) {
-      if (error.empty()) number(1.0, 100.0, line.f0Threshold);
+      if (error.empty()) analysisNumber(line.f0Threshold);
     } else if (OptionValue(argc, argv, i, nullptr, "--formant-threshold", value, error)) {
-      if (error.empty()) number(1.0, 90.0, line.formantThreshold);
+      if (error.empty()) analysisNumber(line.formantThreshold);
     } else if (OptionValue(argc, argv, i, nullptr, "--order", value, error)) {
       if (error.empty() && value == "auto") {
         line.order = 0;
       } else if (error.empty()) {
-        number(4, 32, line.order);
-        if (!error.empty()) error = "needs \"auto\" or a number from 4 to 32";
+        analysisNumber(line.order);
+        if (!error.empty() || *line.order == 0) error = "needs \"auto\" or an LPC order";
       }
     } else if (arg == "--") {
       for (++i; i < argc; ++i) positional.emplace_back(argv[i]);
@@ -227,6 +239,36 @@ std::unique_ptr<Settings> MakeBatchSettings(const CommandLine& line, std::string
     if (*line.order != 0) settings->SetFormantOrder(*line.order);
   }
   settings->ClampAnalysisValues();
+  // A value the settings had to bring into range is refused: on the command line it is a mistake, not a
+  // hand-edited file to make the best of. The ranges are the settings' own.
+  struct Given {
+    const char* flag;
+    bool given;
+    double asked;
+    double used;
+  };
+  const Given given[] = {
+      {"--f0-min", line.f0Min.has_value(), static_cast<double>(line.f0Min.value_or(0)),
+       static_cast<double>(settings->GetF0Min())},
+      {"--f0-max", line.f0Max.has_value(), static_cast<double>(line.f0Max.value_or(0)),
+       static_cast<double>(settings->GetF0Max())},
+      {"--frame-shift", line.frameShift.has_value(), static_cast<double>(line.frameShift.value_or(0)),
+       static_cast<double>(settings->GetF0FrameShift())},
+      {"--f0-threshold", line.f0Threshold.has_value(), line.f0Threshold.value_or(0), settings->GetF0Threshold()},
+      {"--formant-threshold", line.formantThreshold.has_value(), line.formantThreshold.value_or(0),
+       settings->GetFormantThreshold()},
+      {"--order", line.order.has_value() && *line.order != 0, static_cast<double>(line.order.value_or(0)),
+       static_cast<double>(settings->GetFormantOrder())},
+  };
+  for (const Given& g : given) {
+    if (g.given && g.asked != g.used) {
+      file = g.flag;
+      char text[128];
+      std::snprintf(text, sizeof text, "%g is out of range (the analysis would use %g)", g.asked, g.used);
+      error = text;
+      return nullptr;
+    }
+  }
   return settings;
 }
 

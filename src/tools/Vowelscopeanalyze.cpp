@@ -256,9 +256,10 @@ int Analyze(const CommandLine& line) {
   }
   if (const int signal = platform::InterruptingSignal(); signal != 0) {
     const size_t finished = results.size() - interrupted;
+    const char* by = signal == SIGINT ? "Ctrl+C" : signal == SIGTERM ? "SIGTERM" : "a signal";
     Say(line.summaryFile.empty() ? line.inputs.front() : line.summaryFile,
-        std::string("stopped by ") + (signal == SIGINT ? "Ctrl+C" : signal == SIGTERM ? "SIGTERM" : "a signal") + " after " + std::to_string(finished) +
-            " of " + std::to_string(results.size()) + " files" +
+        std::string("stopped by ") + by + " after " + std::to_string(finished) + " of " +
+            std::to_string(results.size()) + " files" +
             (line.summaryFile.empty() ? "" : "; the summary marks the others interrupted"));
     return platform::ExitStatusForSignal(signal);
   }
