@@ -225,7 +225,15 @@ std::unique_ptr<Settings> MakeBatchSettings(const CommandLine& line, std::string
   } else if (line.userSettings) {
     settings = std::make_unique<Settings>();
     settings->Load();  // a user without a settings file has the defaults, as in the program
-  } else {
+  }
+  // The window warns and goes on with a default where a value is not a number ("0x10"); a batch run asked
+  // for these settings, so it stops instead of giving numbers from settings nobody chose.
+  if (settings && !settings->GetLoadWarning().empty()) {
+    file = settings->GetFileName();
+    error = "a value that is not a number: " + settings->GetLoadWarning();
+    return nullptr;
+  }
+  if (!settings) {
     // Bound to no file: nothing is read, and nothing could be written.
     settings = std::make_unique<Settings>(std::string());
   }

@@ -106,6 +106,7 @@ TEST_F(VowelscopeanalyzeTest, FailuresGiveTheProgramsMessageAndANonZeroStatus) {
   const std::string settings = "--settings " + Quote(settingsFile) + " ";
 
   fs::create_directories(dir / "t" / "good.frames.csv");  // a folder where the table would go
+  WriteFile(dir / "hex.ini", "[F0]\nFrameShift=0x10\n");
   WriteFile(dir / "binary.ini", std::string("RIFF\0\0\0\0WAVEfmt ", 16) + "\x01\x02");
   const fs::path good = dir / "good.wav";
   const fs::path out = dir / "out";
@@ -131,6 +132,8 @@ TEST_F(VowelscopeanalyzeTest, FailuresGiveTheProgramsMessageAndANonZeroStatus) {
        (dir / "none.ini").string(), "設定ファイルが見つかりません。"},
       {"settings file that is none", "--settings " + Quote(dir / "binary.ini") + " " + Quote(good) + " " + Quote(out), 2,
        (dir / "binary.ini").string(), "line 1: not a settings file"},
+      {"settings value that is no number", "--settings " + Quote(dir / "hex.ini") + " " + Quote(good) + " " + Quote(out),
+       2, (dir / "hex.ini").string(), "a value that is not a number: "},
       {"settings file that is a folder", "--settings " + Quote(dir) + " " + Quote(good) + " " + Quote(out), 2,
        dir.string(), "設定ファイルが見つかりません。"},
       {"both settings sources", settings + "--user-settings " + Quote(good) + " " + Quote(out), 2, "--user-settings",
