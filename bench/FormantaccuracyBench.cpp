@@ -432,10 +432,19 @@ int main() {
   std::printf("2-second /a/ -> /i/ glide: blocks where F1 or F2 moves by more than 15 %% (goal: at most 1)\n");
   for (const auto speaker : {testvoices::Speaker::Man, testvoices::Speaker::Woman, testvoices::Speaker::Child}) {
     const auto vowels = testvoices::JapaneseVowels(speaker);
-    const auto voice = testvoices::Synthesize(testvoices::VowelGlide(speaker, vowels[0], vowels[1], 2.0));
-    std::printf("  %-6s fixed order 16: %2d   old: %2d   new: %2d\n", testvoices::SpeakerName(speaker),
-                Jumps(Analyse(voice.samples, false)), Jumps(AnalyseOld(voice.samples)),
-                Jumps(AnalyseNew(voice.samples)));
+    auto recipe = testvoices::VowelGlide(speaker, vowels[0], vowels[1], 2.0);
+    const auto rosenberg = testvoices::Synthesize(recipe);
+    // The same glide from the LF source (Rd 1.3) through five natural resonances.
+    recipe.source = testvoices::Source::Lf;
+    recipe.rd = 1.3;
+    recipe.formants = testvoices::NaturalResonances(speaker, vowels[0].f1, vowels[0].f2, recipe.f0Start);
+    recipe.formantsEnd = testvoices::NaturalResonances(speaker, vowels[1].f1, vowels[1].f2, recipe.f0End);
+    recipe.formantsEnd.resize(recipe.formants.size(), recipe.formantsEnd.back());
+    const auto lf = testvoices::Synthesize(recipe);
+    std::printf("  %-6s Rosenberg: fixed order 16 %2d, old %2d, new %2d;  LF cascade: old %2d, new %2d\n",
+                testvoices::SpeakerName(speaker), Jumps(Analyse(rosenberg.samples, false)),
+                Jumps(AnalyseOld(rosenberg.samples)), Jumps(AnalyseNew(rosenberg.samples)),
+                Jumps(AnalyseOld(lf.samples)), Jumps(AnalyseNew(lf.samples)));
   }
   std::printf("\n");
   TiltTable();
