@@ -32,6 +32,8 @@ constexpr double kMostCorrection = 10.0; // dB: blocks whose resonances move H1 
 constexpr double kDensePitch = 220.0;   // Hz: below it linear prediction still sees the envelope
 constexpr double kTopOfF3 = 4200.0;      // Hz
 constexpr double kHighestF1 = 1300.0;    // Hz
+constexpr double kNarrowest = 20.0;     // Hz: narrower than a vocal tract's formants
+constexpr double kOtherF2 = 0.14;        // log ratio: F2 more than 15 % apart is another resonance
 constexpr double kSplitRatio = 2.0;
 constexpr double kBroad = 150.0;         // Hz
 constexpr double kMergeRatio = 1.25;     // the four's F2 this far above the five's is past it
@@ -462,13 +464,25 @@ void HarmonicFormants::Take(const double* f, const double* b, int from) {
   }
 }
 
+bool HarmonicFormants::Sharper(const Candidate& c, const Candidate& than) {
+  // Only between answers that put F2 in different places (one of them has merged or split a formant):
+  // where they differ in F1 alone, a sharper F1 is as often a pole laid on a harmonic. Nor does a width
+  // narrower than a tract gives count.
+  if (!(c.f[1] > 0.0 && than.f[1] > 0.0) || std::fabs(std::log(c.f[1] / than.f[1])) < kOtherF2) return false;
+  if (c.b[0] < kNarrowest || c.b[1] < kNarrowest) return false;
+  return c.b[0] + c.b[1] < than.b[0] + than.b[1];
+}
+
 int HarmonicFormants::Best(int& score) const {
-  // The fewest doubts wins, a merge that another model sees counting two; the first model on a tie.
+  // The fewest doubts wins, a merge that another model sees counting two; on a tie the sharper F1 and F2
+  // where the answers differ in F2 (a merged pair and a split formant are broad), else the first model.
   int chosen = 0;
   score = 1 << 20;
   for (int k = 0; k < candidateCount; ++k) {
     const int s = Score(k, candidateCount);
-    if (s < score) {
+    const Candidate& c = candidates[k];
+    const Candidate& best = candidates[chosen];
+    if (s < score || (s == score && Sharper(c, best))) {
       chosen = k;
       score = s;
     }

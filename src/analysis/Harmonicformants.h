@@ -35,8 +35,9 @@
 // path while the harmonics are still dense enough for it (below 220 Hz), and, when that answer is doubtful
 // too, the harmonic fit with five resonances (order 11). The answer with the fewest doubts wins, a merge
 // counting double: one answer merged F1 and F2 when another finds two resonances either side of its F1
-// and has its F2 as F3. On a tie the first model stays, so a voice this analysis always read well reads
-// the same. What no choice of model mends is an F1 close to a harmonic at high pitch (a child's /o/ at
+// and has its F2 as F3. On a tie between answers that put F2 in different places the one with the sharper
+// F1 and F2 wins (a merged pair and a split formant are broad); otherwise the first model stays, so a voice
+// this analysis always read well reads the same. What no choice of model mends is an F1 close to a harmonic at high pitch (a child's /o/ at
 // 330 Hz, /i/ at 400 Hz): every model then reads that harmonic, the peer's as well.
 //
 // That lift was set for a voice of the usual slope, and recordings differ by some 6 dB per octave either
@@ -52,7 +53,7 @@
 // somewhat breathy voice its poles crowd F1 out (F2 then read as F1) or merge F1 with F2. So a low-path
 // block whose F1 is missing (above 1300 Hz, where no vowel has it) or broad, or which lacks F1 or F2 below
 // 4.2 kHz, is checked the same way against linear prediction of the frame with the user's pre-emphasis
-// alone, and the answer with fewer doubts is kept.
+// alone, and the answer with fewer doubts is kept (on a tie, as above).
 //
 // The analysis runs on the capture thread for every 25 ms block; it takes well under half the time of the
 // fixed order 16 (the further models run only on the doubtful blocks), because each stage reuses what the
@@ -139,6 +140,7 @@ class HarmonicFormants {
   // with the least score (and that score), Give copies it to the caller's arrays.
   void Take(const double* f, const double* b, int from);
   int Best(int& score) const;
+  static bool Sharper(const Candidate& c, const Candidate& than);
   void Give(int chosen, double* frequencies, double* bandwidths, int count) const;
   // Replace the block's answer in frequencies and bandwidths by another model's when that one has fewer
   // doubts: on the harmonic path linear prediction and the wider harmonic fit, on the low path linear
