@@ -208,7 +208,8 @@ TEST(ShippedRegions, EverySetLoadsWithJapaneseCaptionAndOneColourPerVowel) {
   for (int i = 0; i < list.GetCount(); ++i) captions.push_back(list.GetItem(i)->GetCaption());
   EXPECT_EQ(captions, (std::vector<std::string>{"日本語 男性", "英語 男性 (Hillenbrand 1995)", "英語 女性 (Hillenbrand 1995)",
                                                 "英語 男性 (Peterson & Barney 1952)",
-                                                "英語 女性 (Peterson & Barney 1952)"}));
+                                                "英語 女性 (Peterson & Barney 1952)",
+                                                "英語 子ども (Peterson & Barney 1952)"}));
 
   std::map<std::string, int> colourOfVowel;
   for (int s = 0; s < list.GetCount(); ++s) {
@@ -222,9 +223,9 @@ TEST(ShippedRegions, EverySetLoadsWithJapaneseCaptionAndOneColourPerVowel) {
       const std::string what = set.GetCaption() + " " + r.Caption;
       EXPECT_FALSE(r.Caption.empty()) << what;
       EXPECT_GT(r.F1Center, 200) << what;
-      EXPECT_LT(r.F1Center, 1000) << what;
+      EXPECT_LT(r.F1Center, 1100) << what;
       EXPECT_GT(r.F2Center, r.F1Center) << what;
-      EXPECT_LT(r.F2Center, 3000) << what;
+      EXPECT_LT(r.F2Center, 3300) << what;
       EXPECT_GT(r.F1Length, 0) << what;
       EXPECT_GT(r.F2Length, 0) << what;
       const auto [it, first] = colourOfVowel.try_emplace(r.Caption, r.Color);
@@ -237,6 +238,108 @@ TEST(ShippedRegions, EverySetLoadsWithJapaneseCaptionAndOneColourPerVowel) {
     }
     EXPECT_GE(visible, 5) << set.GetCaption();
   }
+}
+
+// Every shipped vowel against the published figures it was made from: centre = mean, semi-axes = 2 SD.
+// The Japanese table gives no spread; its semi-axes are twice the mean SD of the Peterson & Barney men.
+TEST(ShippedRegions, CentresAreThePublishedMeansAndSemiAxesTwoStandardDeviations) {
+  // 105 and 240 Hz: twice the men's mean SD (52.4 and 118.7 Hz), rounded up to 5 Hz.
+  constexpr double kJapaneseSd1 = 52.5, kJapaneseSd2 = 120;
+  struct Published {
+    const char* set;
+    const char* vowel;
+    int f1;
+    double f1Sd;
+    int f2;
+    double f2Sd;  // Hz
+  };
+  const Published published[] = {
+    {"英語 男性 (Hillenbrand 1995)", "i", 343, 28, 2323, 136},
+    {"英語 女性 (Hillenbrand 1995)", "i", 437, 41, 2761, 147},
+    {"英語 男性 (Hillenbrand 1995)", "ɪ", 429, 31, 2034, 122},
+    {"英語 女性 (Hillenbrand 1995)", "ɪ", 484, 34, 2369, 149},
+    {"英語 男性 (Hillenbrand 1995)", "e", 476, 41, 2090, 140},
+    {"英語 女性 (Hillenbrand 1995)", "e", 535, 63, 2526, 154},
+    {"英語 男性 (Hillenbrand 1995)", "ɛ", 588, 41, 1803, 117},
+    {"英語 女性 (Hillenbrand 1995)", "ɛ", 727, 74, 2063, 143},
+    {"英語 男性 (Hillenbrand 1995)", "æ", 591, 42, 1930, 133},
+    {"英語 女性 (Hillenbrand 1995)", "æ", 676, 69, 2335, 159},
+    {"英語 男性 (Hillenbrand 1995)", "ɑ", 756, 62, 1309, 111},
+    {"英語 女性 (Hillenbrand 1995)", "ɑ", 921, 97, 1526, 125},
+    {"英語 男性 (Hillenbrand 1995)", "ɔ", 656, 34, 1023, 66},
+    {"英語 女性 (Hillenbrand 1995)", "ɔ", 804, 75, 1188, 129},
+    {"英語 男性 (Hillenbrand 1995)", "o", 498, 43, 910, 98},
+    {"英語 女性 (Hillenbrand 1995)", "o", 555, 81, 1036, 123},
+    {"英語 男性 (Hillenbrand 1995)", "ʊ", 469, 28, 1123, 97},
+    {"英語 女性 (Hillenbrand 1995)", "ʊ", 519, 41, 1229, 145},
+    {"英語 男性 (Hillenbrand 1995)", "u", 380, 33, 992, 113},
+    {"英語 女性 (Hillenbrand 1995)", "u", 460, 39, 1106, 205},
+    {"英語 男性 (Hillenbrand 1995)", "ʌ", 621, 30, 1181, 87},
+    {"英語 女性 (Hillenbrand 1995)", "ʌ", 760, 58, 1416, 115},
+    {"英語 男性 (Hillenbrand 1995)", "ɝ", 475, 29, 1379, 78},
+    {"英語 女性 (Hillenbrand 1995)", "ɝ", 524, 45, 1588, 126},
+    {"英語 男性 (Peterson & Barney 1952)", "i", 267, 37, 2294, 136},
+    {"英語 女性 (Peterson & Barney 1952)", "i", 310, 47, 2783, 132},
+    {"英語 子ども (Peterson & Barney 1952)", "i", 360, 70, 3178, 219},
+    {"英語 男性 (Peterson & Barney 1952)", "ɪ", 392, 50, 1993, 126},
+    {"英語 女性 (Peterson & Barney 1952)", "ɪ", 441, 47, 2474, 151},
+    {"英語 子ども (Peterson & Barney 1952)", "ɪ", 534, 74, 2744, 207},
+    {"英語 男性 (Peterson & Barney 1952)", "ɛ", 526, 59, 1854, 114},
+    {"英語 女性 (Peterson & Barney 1952)", "ɛ", 608, 78, 2334, 139},
+    {"英語 子ども (Peterson & Barney 1952)", "ɛ", 700, 87, 2616, 208},
+    {"英語 男性 (Peterson & Barney 1952)", "æ", 664, 62, 1727, 121},
+    {"英語 女性 (Peterson & Barney 1952)", "æ", 863, 115, 2049, 179},
+    {"英語 子ども (Peterson & Barney 1952)", "æ", 1017, 152, 2334, 240},
+    {"英語 男性 (Peterson & Barney 1952)", "ɑ", 718, 54, 1091, 97},
+    {"英語 女性 (Peterson & Barney 1952)", "ɑ", 864, 95, 1229, 99},
+    {"英語 子ども (Peterson & Barney 1952)", "ɑ", 1030, 128, 1383, 163},
+    {"英語 男性 (Peterson & Barney 1952)", "ɔ", 568, 62, 836, 111},
+    {"英語 女性 (Peterson & Barney 1952)", "ɔ", 587, 86, 915, 123},
+    {"英語 子ども (Peterson & Barney 1952)", "ɔ", 694, 117, 1064, 121},
+    {"英語 男性 (Peterson & Barney 1952)", "ʊ", 437, 46, 1023, 122},
+    {"英語 女性 (Peterson & Barney 1952)", "ʊ", 469, 56, 1162, 157},
+    {"英語 子ども (Peterson & Barney 1952)", "ʊ", 560, 69, 1402, 119},
+    {"英語 男性 (Peterson & Barney 1952)", "u", 307, 50, 876, 157},
+    {"英語 女性 (Peterson & Barney 1952)", "u", 378, 47, 961, 173},
+    {"英語 子ども (Peterson & Barney 1952)", "u", 432, 89, 1193, 265},
+    {"英語 男性 (Peterson & Barney 1952)", "ʌ", 631, 47, 1192, 109},
+    {"英語 女性 (Peterson & Barney 1952)", "ʌ", 758, 68, 1409, 119},
+    {"英語 子ども (Peterson & Barney 1952)", "ʌ", 855, 118, 1592, 103},
+    {"英語 男性 (Peterson & Barney 1952)", "ɝ", 489, 57, 1360, 94},
+    {"英語 女性 (Peterson & Barney 1952)", "ɝ", 503, 62, 1641, 183},
+    {"英語 子ども (Peterson & Barney 1952)", "ɝ", 569, 96, 1806, 213},
+    {"日本語 男性", "a", 753, kJapaneseSd1, 1385, kJapaneseSd2},
+    {"日本語 男性", "i", 315, kJapaneseSd1, 2172, kJapaneseSd2},
+    {"日本語 男性", "ɯ", 367, kJapaneseSd1, 1332, kJapaneseSd2},
+    {"日本語 男性", "e", 500, kJapaneseSd1, 1947, kJapaneseSd2},
+    {"日本語 男性", "o", 520, kJapaneseSd1, 997, kJapaneseSd2},
+
+  };
+  RegionsList list(VOWELSCOPE_SOURCE_REGIONS);
+  list.Scan();
+  std::map<std::string, int> shown;  // enabled regions per set
+  for (int s = 0; s < list.GetCount(); ++s) {
+    for (int i = 0; i < Regions::kRegionCount; ++i) shown[list.GetItem(s)->GetCaption()] += list.GetItem(s)->GetRegion(i)->Enabled;
+  }
+  std::map<std::string, int> listed;
+  for (const Published& p : published) {
+    ++listed[p.set];
+    const std::string what = std::string(p.set) + " " + p.vowel;
+    const int set = list.FindCaption(p.set);
+    ASSERT_GE(set, 0) << what;
+    const FrequencyRegion* found = nullptr;
+    for (int i = 0; i < Regions::kRegionCount; ++i) {
+      const FrequencyRegion* r = list.GetItem(set)->GetRegion(i);
+      if (r->Enabled && r->Caption == p.vowel) found = r;
+    }
+    ASSERT_NE(found, nullptr) << what;
+    EXPECT_EQ(found->F1Center, p.f1) << what;
+    EXPECT_EQ(found->F2Center, p.f2) << what;
+    EXPECT_EQ(found->F1Length, 2 * p.f1Sd) << what;
+    EXPECT_EQ(found->F2Length, 2 * p.f2Sd) << what;
+    EXPECT_EQ(found->Angle, 0) << what;
+  }
+  EXPECT_EQ(shown, listed) << "a shipped set holds a vowel the published table does not, or misses one";
 }
 
 TEST(ShippedRegions, AreCopiedBesideThePrograms) {
