@@ -3,10 +3,12 @@ set -euo pipefail
 VS_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 VS_JOBS=${VS_JOBS:-2}
 
-# Installs the packages of scripts/packages.txt (and any extra names given) that are missing.
+# vs_ensure_packages [--tests] [names...]: installs the packages of scripts/packages.txt (what the program
+# needs), with --tests those of scripts/packages-test.txt too, and any extra names given, that are missing.
 vs_ensure_packages() {
-  local wanted missing=() p
-  wanted=$(grep -v -E '^\s*(#|$)' "$VS_ROOT/scripts/packages.txt")
+  local lists=("$VS_ROOT/scripts/packages.txt") wanted missing=() p
+  if [ "${1:-}" = --tests ]; then lists+=("$VS_ROOT/scripts/packages-test.txt"); shift; fi
+  wanted=$(grep -h -v -E '^\s*(#|$)' "${lists[@]}")
   for p in $wanted "$@"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$p")
@@ -15,7 +17,13 @@ vs_ensure_packages() {
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "installing: ${missing[*]}"
   local sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "these packages are missing and installing them needs root: ${missing[*]}" >&2
+      return 1
+    fi
+    sudo="sudo"
+  fi
   export DEBIAN_FRONTEND=noninteractive
   $sudo apt-get update -qq
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
