@@ -1,5 +1,6 @@
 #include "analysis/Autosegment.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -96,6 +97,7 @@ float AutoSegment::ReadLevel() {
   const unsigned n = frames * format.GetChannels();
   const uint8_t* bytes = readBuffer.data();
   double meanSquare = 0.0;
+  double mean = 0.0;
   for (unsigned i = 0; i < n; ++i) {
     double s;
     if (sampleKey == Signed16) {
@@ -110,7 +112,9 @@ float AutoSegment::ReadLevel() {
       s = static_cast<double>(bytes[i]) - 128.0;
     }
     meanSquare += s * s / n;
+    mean += s / n;
   }
+  if (removeMean) meanSquare = std::max(0.0, meanSquare - mean * mean);
   if (meanSquare > floorMeanSquare) return static_cast<float>(10.0 * std::log10(meanSquare) - fullScaleDb);
   return static_cast<float>(floorDb);
 }

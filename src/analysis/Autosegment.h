@@ -26,6 +26,9 @@ class AutoSegment {
   void SetMargin(double seconds) { margin = seconds; }
   void SetMinVoice(double seconds) { minVoice = seconds; }
   void SetMaxGap(double seconds) { maxGap = seconds; }
+  // Levels of what varies in each block, its mean (a DC offset) taken off: an offset alone is no sound.
+  // Set before Attach; off by default.
+  void SetRemoveMean(bool remove) { removeMean = remove; }
   double GetStartThreshold() const { return startThreshold; }
   double GetEndThreshold() const { return endThreshold; }
   double GetMargin() const { return margin; }
@@ -62,6 +65,7 @@ class AutoSegment {
   unsigned blockCount = 0;
   std::vector<float> levels;
   bool hasLevels = false;
+  bool removeMean = false;
   int sampleKey = Unsupported;
   unsigned blockFrames = 0;
   double fullScaleDb = 0.0;

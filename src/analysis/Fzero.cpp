@@ -4,10 +4,12 @@
 #include <cmath>
 #include <new>
 
+#include "analysis/Highpass.h"
 #include "analysis/Lagcorrelation.h"
 #include "analysis/Mathutilities.h"
 #include "analysis/Pitchcandidates.h"
 #include "analysis/Pitchpath.h"
+#include "analysis/Pitchvoicing.h"
 #include "analysis/Soundstreamwindowing.h"
 #include "sound/Soundstream.h"
 
@@ -17,10 +19,16 @@ namespace {
 
 constexpr double kHighFrequencyBias = 0.00008;  // score added per Hz of the frequency
 constexpr double kPeakFloor = 0.2;              // lowest correlation a peak must reach to be a candidate
-constexpr double kRunThreshold = 0.45;          // a frame whose best candidate reaches this joins a run
+constexpr double kUnvoicedScore = 0.5;          // highest score of a frame judged unvoiced
+constexpr unsigned kLongestRun = 1000;          // frames the path holds before it decides (10 s at 10 ms)
 
 FZeroValue MakeValue(double frequency, double correlation, double power) {
   return {static_cast<float>(frequency), static_cast<float>(correlation + kHighFrequencyBias * frequency),
+          static_cast<float>(power)};
+}
+
+FZeroValue MakeUnvoiced(double frequency, double score, double power) {
+  return {static_cast<float>(frequency), static_cast<float>(std::min(score, kUnvoicedScore)),
           static_cast<float>(power)};
 }
 
@@ -40,7 +48,9 @@ std::unique_ptr<FZeroResult> FZeroAnalyzer::Analyze(SoundStream& source, unsigne
   if (lagMin >= lagMax) return nullptr;
   const unsigned N = 2 * lagMax;
 
-  SoundStreamWindowing windowing(source);
+  HighPassStream filtered(source);
+  if (!filtered.IsUsable()) return nullptr;
+  SoundStreamWindowing windowing(filtered);
   windowing.SetShift(hop);
   windowing.SetWindowLength(N);
   windowing.SetWindowType(0);
@@ -60,10 +70,14 @@ std::unique_ptr<FZeroResult> FZeroAnalyzer::Analyze(SoundStream& source, unsigne
   std::unique_ptr<FZeroResult> result;
   std::unique_ptr<LagCorrelation> lagCorrelation;
   std::vector<double> curve;
-  std::vector<double> powers;  // of the frames of the current run
+  std::vector<double> powers;              // of the frames of the current run
+  std::vector<PitchCandidate> strongest;   // of each frame of the run, its value should it be unvoiced
   std::vector<PitchCandidate> chosen;
   PitchCandidateFinder finder(curveFrom, curveTo - curveFrom + 1, shortest, longest);
   PitchPath path(rate, frameShift);
+  PitchVoicing voicing;
+  voicing.Prepare(rate, N, shortest, longest);
+  if (hasReference) voicing.SetReference(referenceLevel);
   try {
     result = std::make_unique<FZeroResult>(frameShift, frames);
     lagCorrelation = std::make_unique<LagCorrelation>(N, curveFrom, curveTo + 1);
@@ -78,9 +92,13 @@ std::unique_ptr<FZeroResult> FZeroAnalyzer::Analyze(SoundStream& source, unsigne
   auto finishRun = [&]() {
     path.Finish(chosen);
     for (size_t k = 0; k < chosen.size(); ++k) {
-      result->values[runStart + k] = MakeValue(rate / chosen[k].lag, chosen[k].correlation, powers[k]);
+      const PitchCandidate& c = chosen[k].lag > 0.0 ? chosen[k] : strongest[k];
+      const FZeroValue value = MakeValue(rate / c.lag, c.correlation, powers[k]);
+      result->values[runStart + k] =
+          chosen[k].lag > 0.0 ? value : MakeUnvoiced(value.frequency, value.score, powers[k]);
     }
     powers.clear();
+    strongest.clear();
   };
 
   ProgressCallbackParams report;
@@ -98,36 +116,35 @@ std::unique_ptr<FZeroResult> FZeroAnalyzer::Analyze(SoundStream& source, unsigne
       const double power = energy > 0.0 ? 10.0 * std::log10(energy / N) : 0.0;
 
       const unsigned found = finder.Find(curve.data(), kPeakFloor, candidates);
-      if (found > 0 && candidates[0].correlation >= kRunThreshold) {
-        if (path.Frames() == 0) runStart = i;
-        path.Add(candidates.data(), found);
-        powers.push_back(power);
-        continue;
-      }
-      if (path.Frames() > 0) finishRun();
       if (found > 0) {
-        // Alone, the candidate the path would favour.
+        const double unvoiced = voicing.Assess(x, power, candidates.data(), found);
+        if (path.Frames() == 0) runStart = i;
+        path.Add(candidates.data(), found, unvoiced);
+        powers.push_back(power);
         unsigned best = 0;
         for (unsigned k = 1; k < found; ++k) {
           if (path.Strength(candidates[k]) > path.Strength(candidates[best])) best = k;
         }
-        result->values[i] = MakeValue(rate / candidates[best].lag, candidates[best].correlation, power);
-      } else {
-        // No peak at all (silence, a constant, a curve rising or falling all the way): the best whole
-        // lag, of equal scores the shortest, its frequency within the range asked for.
-        double bestScore = -10.0;
-        double f0 = 0.0;
-        for (unsigned j = 0; j < lagMax - lagMin; ++j) {
-          const double frequency = std::clamp(rate / (lagMin + j), static_cast<double>(minFrequency),
-                                              static_cast<double>(maxFrequency));
-          const double score = correlation[j] + kHighFrequencyBias * frequency;
-          if (score > bestScore) {
-            bestScore = score;
-            f0 = frequency;
-          }
-        }
-        result->values[i] = {static_cast<float>(f0), static_cast<float>(bestScore), static_cast<float>(power)};
+        strongest.push_back(candidates[best]);
+        if (path.Frames() >= kLongestRun) finishRun();
+        continue;
       }
+      if (path.Frames() > 0) finishRun();
+      // No peak at all (silence, a constant, a curve rising or falling all the way, as low-frequency
+      // content gives): unvoiced, with the best whole lag, of equal scores the shortest, its frequency
+      // within the range asked for.
+      double bestScore = -10.0;
+      double f0 = 0.0;
+      for (unsigned j = 0; j < lagMax - lagMin; ++j) {
+        const double frequency = std::clamp(rate / (lagMin + j), static_cast<double>(minFrequency),
+                                            static_cast<double>(maxFrequency));
+        const double score = correlation[j] + kHighFrequencyBias * frequency;
+        if (score > bestScore) {
+          bestScore = score;
+          f0 = frequency;
+        }
+      }
+      result->values[i] = MakeUnvoiced(f0, bestScore, power);
     }
     if (path.Frames() > 0) finishRun();
   } catch (const std::bad_alloc&) {

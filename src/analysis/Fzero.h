@@ -1,18 +1,24 @@
 #pragma once
-// F0 (pitch) by the normalised autocorrelation of the sound, in four stages:
-// 1. For every whole lag of the searched range, the Pearson correlation between the frame (two of the
+// F0 (pitch) by the normalised autocorrelation of the sound, in five stages:
+// 1. The sound through a 50 Hz high-pass (HighPassStream): DC and rumble neither lift a quiet stretch
+//    nor make the shortest lags correlate.
+// 2. For every whole lag of the searched range, the Pearson correlation between the frame (two of the
 //    longest periods searched) and the frame shifted by that lag (LagCorrelation).
-// 2. The peaks of that curve, each moved to its true lag and height between whole lags by interpolation
+// 3. The peaks of that curve, each moved to its true lag and height between whole lags by interpolation
 //    (PitchCandidateFinder): a period that is not a whole number of samples no longer loses to its own
 //    double, which does line up, and the frequency is not rounded to a whole lag.
-// 3. Over a run of frames that have a clear peak, one candidate per frame by a path that favours the
-//    higher of two near-equal candidates and penalises octave jumps between neighbouring frames
-//    (PitchPath), so that a track neither drops to a subharmonic nor flips between octaves.
-// 4. The value of the frame: the chosen frequency and its score, the correlation at the refined peak
-//    plus a small bias (0.00008 per Hz) toward higher frequencies. Frames without a clear peak keep
-//    their strongest candidate, or the best whole lag when the curve has no peak at all (silence).
-// The score is kept with the value so that consumers decide what counts as voiced (the F0 chart draws
-// scores of at least 0.7); unvoiced sound and silence stay well below that.
+// 4. The voicing checks (PitchVoicing): how far the frame lies below the take's loudest level, which
+//    candidates sit at the edge of the range, which are a multiple of the pitch a sub-harmonic's
+//    harmonics show. They give every frame an unvoiced candidate and mark suspect ones.
+// 5. Over the frames that have peaks, one candidate (or unvoiced) per frame by a path that favours the
+//    higher of two near-equal candidates and penalises octave jumps and changes of voicing (PitchPath),
+//    so that a track neither drops to a subharmonic, nor flips between octaves, nor flickers.
+// The value of a voiced frame: the chosen frequency and its score, the correlation at the refined peak
+// plus a small bias (0.00008 per Hz) toward higher frequencies. A frame the path finds unvoiced keeps its
+// strongest candidate's frequency with a score of at most 0.5; a frame without any peak (silence, a
+// curve rising or falling all the way) the best whole lag's, likewise at most 0.5. The score is kept so
+// that consumers decide what counts as voiced (the F0 chart draws scores of at least 0.7): unvoiced sound
+// and silence stay well below that.
 // Analyze runs on the worker thread of the F0 pass and calls its progress listeners on that thread.
 
 #include <memory>
@@ -55,6 +61,10 @@ class FZeroAnalyzer {
   void SetFrameShift(double seconds) { frameShift = seconds; }
   void SetMinFrequency(int hertz) { minFrequency = hertz; }
   void SetMaxFrequency(int hertz) { maxFrequency = hertz; }
+  // The take's loudest level (dB on the integer sample scale, as the values' power): frames about 30 dB
+  // below it are unvoiced. Without it a stretch is judged on its own correlations and edges only.
+  void SetReferenceLevel(double powerDb) { referenceLevel = powerDb; hasReference = true; }
+  void ClearReferenceLevel() { hasReference = false; }
   double GetFrameShift() const { return frameShift; }
   int GetMinFrequency() const { return minFrequency; }
   int GetMaxFrequency() const { return maxFrequency; }
@@ -74,6 +84,8 @@ class FZeroAnalyzer {
   double frameShift = 0.01;
   int minFrequency = 100;
   int maxFrequency = 400;
+  double referenceLevel = 0.0;
+  bool hasReference = false;
   CallbackContainer<ProgressCallbackParams> progress;
 };
 

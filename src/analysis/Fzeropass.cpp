@@ -63,9 +63,19 @@ std::shared_ptr<const FZeroResult> RunFZeroPass(const void* data, unsigned lengt
   SoundMemoryStream view(const_cast<void*>(data), data != nullptr ? length : 0, format);
 
   // The segmentation works below full scale; the setting is a level above one unit of the 16-bit scale.
-  const double threshold = settings.powerThreshold - 20.0 * std::log10(32768.0);
+  const double fullScaleDb = 20.0 * std::log10(32768.0);
+  const double threshold = settings.powerThreshold - fullScaleDb;
+  // The gate measures what varies in each block: a DC offset alone must not open it. (The analyzer takes
+  // out rumble as well; a high-pass here would let the end of every loud block ring into the next.)
   AutoSegment segmentation;
+  segmentation.SetRemoveMean(true);
   const bool attached = segmentation.Attach(view, true);
+  if (attached) {
+    // The take's loudest block is the reference of the analyzer's relative silence threshold.
+    float loudest = -1000.0f;
+    for (unsigned b = 0; b < segmentation.GetBlockCount(); ++b) loudest = std::max(loudest, segmentation.GetLevel(b));
+    analyzer.SetReferenceLevel(loudest + fullScaleDb);
+  }
   segmentation.SetStartThreshold(threshold);
   segmentation.SetEndThreshold(threshold);
   segmentation.SetMinVoice(0.0);

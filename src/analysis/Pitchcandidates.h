@@ -18,6 +18,7 @@ namespace vowelscope {
 struct PitchCandidate {
   double lag = 0.0;          // samples, between whole lags
   double correlation = 0.0;  // interpolated height of the peak, at most 1
+  double penalty = 0.0;      // taken off its strength when it is suspect (PitchVoicing)
 };
 
 class PitchCandidateFinder {

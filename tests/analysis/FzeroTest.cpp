@@ -47,8 +47,9 @@ TEST(FZeroAnalyzer, SineOf200HzReadsItsTrueFrequency_NotTheNearestWholeLag) {
   ASSERT_NE(result, nullptr);
   ASSERT_EQ(result->values.size(), 101u);
   EXPECT_EQ(result->frameShift, 0.01);
-  // Frames that lie wholly inside the sound (the first two and the last two are padded).
-  for (size_t i = 2; i + 2 < result->values.size(); ++i) {
+  // Frames that lie wholly inside the sound (the first two and the last two are padded) and begin after
+  // the high-pass has settled on the tone's onset (the third frame starts 4 ms into it).
+  for (size_t i = 3; i + 2 < result->values.size(); ++i) {
     const FZeroValue& v = result->values[i];
     EXPECT_NEAR(v.frequency, 200.0, 0.02) << "Hz, frame " << i;
     EXPECT_NEAR(v.score, 1.016, 0.002) << "correlation 1 + 0.00008 per Hz, frame " << i;
@@ -79,17 +80,20 @@ TEST(FZeroAnalyzer, SilenceCorrelatesWithNothing_TheTopOfTheRangeWinsWithItsBias
     EXPECT_EQ(v.score, static_cast<float>(1000.0 * 0.00008));
     EXPECT_EQ(v.power, 0.0f);
   }
-  // A constant offset is no more correlated than silence, but has power.
+  // A constant offset is taken out before the analysis: it is silence, without power.
   std::vector<int16_t> constant(2000, 500);
   result = AnalyzeSamples(*DefaultAnalyzer(), constant);
   ASSERT_NE(result, nullptr);
-  EXPECT_EQ(result->values[5].frequency, 1000.0f);
-  EXPECT_NEAR(result->values[5].power, 20.0 * std::log10(500.0), 1e-4);
+  for (const FZeroValue& v : result->values) {
+    EXPECT_EQ(v.frequency, 1000.0f);
+    EXPECT_EQ(v.score, static_cast<float>(1000.0 * 0.00008));
+    EXPECT_EQ(v.power, 0.0f);
+  }
 }
 
 // The analyzer beside the whole-lag search of the direct formula over the same frames: where the whole lag
 // was already the period (the frame's truth within half a lag of it), the analyzer stays within one lag of
-// it, and the power is the same.
+// it, and the power is the same within what the high-pass takes of a low fundamental.
 void ExpectWholeLagAnswersKept(std::vector<int16_t>& samples, const std::vector<float>& truth, const char* name) {
   FZeroAnalyzer analyzer;
   analyzer.SetMinFrequency(60);
@@ -110,7 +114,7 @@ void ExpectWholeLagAnswersKept(std::vector<int16_t>& samples, const std::vector<
     ASSERT_TRUE(windowing.Next(x));
     const FZeroValue expected = reference::Frame(x, 366, 11, 183, kRate);
     const FZeroValue& got = result->values[i];
-    EXPECT_NEAR(got.power, expected.power, 1e-4) << name << " frame " << i;
+    EXPECT_NEAR(got.power, expected.power, 0.5) << "dB, " << name << " frame " << i;
     const double period = kRate / truth[std::min<size_t>(i * 110, truth.size() - 1)];
     if (i < 2 || i + 2 >= frames || std::fabs(kRate / expected.frequency - period) > 0.5) continue;
     ++kept;

@@ -1,0 +1,170 @@
+#include "analysis/Pitchvoicing.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vowelscope {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kSilenceRamp = 3.0;         // dB over which the silence bonus reaches one
+constexpr double kSilenceBonusMax = 2.0;     // far below the reference nothing is voiced
+constexpr double kEdgeLags = 1.0;            // a refined lag this near the shortest is at the top edge
+constexpr double kEdgeBottom = 1.06;         // a period within a semitone of the longest is at the bottom edge
+// An edge candidate is believed only when nothing else is: the penalty takes even a perfect correlation
+// below the voicing threshold (a 60 Hz hum at the bottom of the default range correlates perfectly).
+constexpr double kEdgePenalty = 0.6;
+constexpr double kMultipleReach = 0.05;      // relative distance of a period from m times another
+constexpr double kMultipleMargin = 0.06;     // only candidates this near in correlation are compared
+constexpr double kOwnHarmonics = 0.15;        // amplitude share above which the longer period is the pitch
+constexpr double kMultiplePenalty = 0.3;
+constexpr double kHighFrequencyBias = 0.00008;  // as the path's strengths
+constexpr double kOctavePremium = 0.04;
+constexpr unsigned kJudgedFrames = 8;          // frames a sub-harmonic verdict is kept for the same pitch
+constexpr double kHighestHarmonic = 3500.0;  // Hz: the harmonics compared, a phone line's band
+
+// The amplitude at each of `filters` frequencies (coefficient 2 cos w each) of x[0 .. n - 1]: the filters
+// run side by side, so that their independent recurrences fill the vector units.
+__attribute__((target_clones("avx2", "default"))) void GoertzelBank(const double* x, size_t n, const double* c,
+                                                                     unsigned filters, double* amplitude) {
+  constexpr unsigned kGroup = 8;  // filters in flight together: two vectors of four, each its own chain
+  for (unsigned first = 0; first < filters; first += kGroup) {
+    double k[kGroup] = {}, s1[kGroup] = {}, s2[kGroup] = {};
+    for (unsigned q = 0; q < kGroup && first + q < filters; ++q) k[q] = c[first + q];
+    for (size_t i = 0; i < n; ++i) {
+      const double v = x[i];
+#pragma GCC unroll 8
+      for (unsigned q = 0; q < kGroup; ++q) {
+        const double s = v + k[q] * s1[q] - s2[q];
+        s2[q] = s1[q];
+        s1[q] = s;
+      }
+    }
+    for (unsigned q = 0; q < kGroup && first + q < filters; ++q) {
+      amplitude[first + q] = std::sqrt(std::max(0.0, s1[q] * s1[q] + s2[q] * s2[q] - k[q] * s1[q] * s2[q]));
+    }
+  }
+}
+
+}  // namespace
+
+void PitchVoicing::Prepare(double sampleRate, unsigned frameLength, double shortestLag, double longestLag) {
+  rate = sampleRate;
+  shortest = shortestLag;
+  longest = longestLag;
+  windowed.assign(frameLength, 0.0);
+  Reset();
+}
+
+void PitchVoicing::Reset() {
+  lastMultiple = 0;
+  lastFrequency = 0.0;
+  lastVerdict = false;
+  framesSinceJudged = 0;
+}
+
+double PitchVoicing::OwnHarmonicShare(const double* frame, double frequency, unsigned multiple) {
+  // The amplitudes at the harmonics k * frequency and, as the level of what lies between them, at
+  // (k + 1/2) * frequency, from Goertzel filters run side by side over the middle of the frame, Hann
+  // windowed: four periods of the frequency tell a harmonic from its neighbour half a harmonic away.
+  const double top = std::min(kHighestHarmonic, 0.45 * rate);
+  const unsigned harmonics = std::min<unsigned>(kHarmonics, static_cast<unsigned>(top / frequency));
+  if (harmonics < multiple + 1) return 0.0;
+  const unsigned filters = 2 * harmonics;
+  const size_t frameLength = windowed.size();
+  const size_t length = std::min(frameLength, static_cast<size_t>(std::ceil(4.0 * rate / frequency)));
+  const size_t from = (frameLength - length) / 2;
+  // The window's cosine by rotation, one complex product per sample.
+  const double angle = 2.0 * kPi / length;
+  const double rotateCos = std::cos(angle), rotateSin = std::sin(angle);
+  double re = std::cos(0.5 * angle), im = std::sin(0.5 * angle);
+  for (size_t n = 0; n < length; ++n) {
+    windowed[n] = frame[from + n] * (0.5 - 0.5 * re);
+    const double r = re * rotateCos - im * rotateSin;
+    im = re * rotateSin + im * rotateCos;
+    re = r;
+  }
+  // 2 cos of every half harmonic's angle by the recurrence of the cosines of multiples.
+  double c[2 * kHarmonics];
+  const double step = 2.0 * std::cos(kPi * frequency / rate);
+  double previous = 2.0, current = step;  // 2 cos(0), 2 cos(theta)
+  for (unsigned j = 1; j <= filters + 1; ++j) {
+    if (j >= 2) c[j - 2] = current;
+    const double next = step * current - previous;
+    previous = current;
+    current = next;
+  }
+  // c[f] belongs to the half harmonic f + 2: even f the harmonics 1, 2, ..., odd f what lies between.
+  double amplitudes[2 * kHarmonics];
+  GoertzelBank(windowed.data(), length, c, filters, amplitudes);
+  double own = 0.0, shared = 0.0, between = 0.0;
+  unsigned ownCount = 0, sharedCount = 0;
+  for (unsigned f = 0; f < filters; ++f) {
+    const unsigned k = f / 2 + 1;
+    if (f & 1) {
+      between += amplitudes[f];
+    } else if (k % multiple == 0) {
+      shared += amplitudes[f];
+      ++sharedCount;
+    } else {
+      own += amplitudes[f];
+      ++ownCount;
+    }
+  }
+  // Above what lies between the harmonics, the longer period's own harmonics against the shared ones.
+  const double floor = between / harmonics;
+  const double sharedAbove = shared / sharedCount - floor;
+  if (ownCount == 0 || sharedAbove <= 0.0) return 0.0;
+  return std::max(0.0, own / ownCount - floor) / sharedAbove;
+}
+
+double PitchVoicing::Assess(const double* frame, double powerDb, PitchCandidate* candidates, unsigned count) {
+  ++framesSinceJudged;
+  for (unsigned i = 0; i < count; ++i) {
+    PitchCandidate& c = candidates[i];
+    c.penalty = 0.0;
+    if (c.lag < shortest + kEdgeLags || c.lag * kEdgeBottom > longest) c.penalty += kEdgePenalty;
+  }
+  // Only the strongest candidate (with the path's premiums for higher frequencies) is checked against
+  // the periods two and three times as long: an octave error needs it to win.
+  auto strength = [this](const PitchCandidate& c) {
+    const double f = rate / c.lag;
+    return c.correlation + kHighFrequencyBias * f + kOctavePremium * std::log2(f) - c.penalty;
+  };
+  unsigned top = 0;
+  for (unsigned i = 1; i < count; ++i) {
+    if (strength(candidates[i]) > strength(candidates[top])) top = i;
+  }
+  // The shortest multiple with a near-equal candidate is judged: for the true period that is its double,
+  // whose own harmonics are absent, and the check ends there.
+  PitchCandidate& c = candidates[top];
+  bool judged = false;
+  for (unsigned m = 2; m <= 3 && count > 1 && c.penalty == 0.0 && !judged; ++m) {
+    for (unsigned j = 0; j < count; ++j) {
+      const PitchCandidate& longer = candidates[j];
+      if (std::fabs(longer.lag / (m * c.lag) - 1.0) > kMultipleReach) continue;
+      if (longer.correlation < c.correlation - kMultipleMargin) continue;
+      // The verdict holds for a few frames while the pitch stays: the spectrum's pattern changes slowly.
+      const double frequency = rate / longer.lag;
+      if (m != lastMultiple || framesSinceJudged >= kJudgedFrames ||
+          std::fabs(frequency / lastFrequency - 1.0) > kMultipleReach) {
+        lastVerdict = OwnHarmonicShare(frame, frequency, m) > kOwnHarmonics;
+        lastMultiple = m;
+        lastFrequency = frequency;
+        framesSinceJudged = 0;
+      }
+      if (lastVerdict) c.penalty += kMultiplePenalty;
+      judged = true;
+      break;
+    }
+  }
+  double unvoiced = kVoicingThreshold;
+  if (hasReference) {
+    const double below = (reference + kSilenceDb) - powerDb;
+    unvoiced += std::clamp(below / kSilenceRamp + 1.0, 0.0, kSilenceBonusMax);
+  }
+  return unvoiced;
+}
+
+}  // namespace vowelscope
