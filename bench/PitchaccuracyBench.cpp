@@ -271,15 +271,17 @@ const std::map<std::string, const char*> kBefore = {
     {"MP3 64 kbit/s", " 99.3   0.0   0.0   0.0   2.7"},
 };
 
-// The same for the sounds without a voice: frames drawn (%).
-const std::map<std::string, double> kBeforeAlone = {
-    {"silence", 0.0},
-    {"noise floor 1 % of full scale", 3.7},
-    {"DC 1.5 % with a floor", 3.7},
-    {"hum 50 Hz, 3 % of full scale", 100.0},
-    {"hum 60 Hz with a floor", 99.7},
-    {"white noise 10 % of full scale", 3.7},
-    {"breath", 0.0},
+// The same for the sounds without a voice: frames drawn (%) and the highest score.
+const std::map<std::string, std::pair<double, double>> kBeforeAlone = {
+    {"silence", {0.0, 0.00}},
+    {"noise floor 1 % of full scale", {3.7, 0.81}},
+    {"DC 1.5 % with a floor", {3.7, 0.81}},
+    {"hum 50 Hz, 3 % of full scale", {100.0, 1.00}},
+    {"hum 60 Hz with a floor", {99.7, 0.96}},
+    {"white noise 10 % of full scale", {3.7, 0.81}},
+    {"breath", {0.0, 0.40}},
+    {"white noise", {0.0, 0.29}},
+    {"fricative burst", {0.0, 0.38}},
 };
 
 // A take of a speaker: the rising vowels cut into words of 0.6 s with pauses of 0.4 s.
@@ -356,7 +358,8 @@ int main() {
     std::printf("\n");
   }
 
-  std::printf("\n3. Without a voice: frames drawn (%%)               analyzer  before%s\n", praat ? "   praat" : "");
+  std::printf("\n3. Without a voice: frames drawn (%%) and the highest score  analyzer  before%s\n",
+              praat ? "   praat" : "");
   const size_t count = 3 * 11025;
   const struct {
     const char* name;
@@ -369,23 +372,35 @@ int main() {
       {"hum 60 Hz with a floor", [](tv::Conditioned& v) { tv::AddHum(v, 60.0, 30.0); tv::AddNoiseFloor(v, 40.0); }},
       {"white noise 10 % of full scale", [](tv::Conditioned& v) { tv::AddNoiseFloor(v, 20.0); }},
       {"breath", [](tv::Conditioned& v) { tv::AddBreath(v, 20.0); }},
+      // These two replace the sound (and drop the truth, which says so).
+      {"white noise", [](tv::Conditioned& v) { v.samples = voices::WhiteNoise(3.0, 3000.0); v.f0.clear(); }},
+      {"fricative burst", [](tv::Conditioned& v) { v.samples = voices::FricativeBurst(3.0, 8000.0); v.f0.clear(); }},
   };
   for (const auto& a : alone) {
     // A reference level of full scale / 3 for the conditions' "below the peak"; no voice at all.
     tv::Conditioned v{std::vector<int16_t>(count, 0), std::vector<float>(count, 0.0f), {}};
     v.samples[count / 2] = 10000;
     a.apply(v);
-    v.samples[count / 2] = 0;
+    if (v.f0.size() == v.samples.size()) v.samples[count / 2] = static_cast<int16_t>(v.samples[count / 2] - 10000);
     const Track t = Pass(v.samples);
     unsigned drawn = 0;
-    for (size_t i = 0; i < t.frequency.size(); ++i) drawn += Drawn(t, i) ? 1 : 0;
-    std::printf("  %-44s %7.1f %7.1f", a.name, Share(drawn, static_cast<unsigned>(t.frequency.size())),
-                kBeforeAlone.at(a.name));
+    double highest = 0.0;
+    for (size_t i = 0; i < t.frequency.size(); ++i) {
+      drawn += Drawn(t, i) ? 1 : 0;
+      highest = std::max(highest, t.score[i]);
+    }
+    const auto before = kBeforeAlone.find(a.name);
+    std::printf("  %-36s %5.1f %5.2f", a.name, Share(drawn, static_cast<unsigned>(t.frequency.size())), highest);
+    if (before != kBeforeAlone.end()) {
+      std::printf("  %5.1f %5.2f", before->second.first, before->second.second);
+    } else {
+      std::printf("             ");
+    }
     if (praat) {
       const Track p = Praat(v.samples, static_cast<unsigned>(t.frequency.size()));
       unsigned pd = 0;
       for (size_t i = 0; i < p.frequency.size(); ++i) pd += Drawn(p, i) ? 1 : 0;
-      std::printf(" %7.1f", Share(pd, static_cast<unsigned>(p.frequency.size())));
+      std::printf("  %5.1f", Share(pd, static_cast<unsigned>(p.frequency.size())));
     }
     std::printf("\n");
   }

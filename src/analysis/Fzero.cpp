@@ -117,7 +117,7 @@ std::unique_ptr<FZeroResult> FZeroAnalyzer::Analyze(SoundStream& source, unsigne
 
       const unsigned found = finder.Find(curve.data(), kPeakFloor, candidates);
       if (found > 0) {
-        const double unvoiced = voicing.Assess(x, power, candidates.data(), found);
+        const double unvoiced = voicing.Assess(x, curve.data(), curveFrom, power, candidates.data(), found);
         if (path.Frames() == 0) runStart = i;
         path.Add(candidates.data(), found, unvoiced);
         powers.push_back(power);

@@ -56,11 +56,14 @@ bool LivePitch::Prepare(unsigned sampleRate, unsigned blockLength, int minFreque
     correlation = std::make_unique<LagCorrelation>(N, curveFrom, curveTo + 1);
     finder = std::make_unique<PitchCandidateFinder>(curveFrom, curveTo - curveFrom + 1, shortest, longest);
     strength = std::make_unique<PitchPath>(fs, static_cast<double>(blockLength) / fs);
+    voicing.Prepare(fs, N, shortest, longest);
   } catch (const std::bad_alloc&) {
     correlation.reset();
     return false;
   }
   rate = sampleRate;
+  curveStart = curveFrom;
+  highPass = HighPassFilter(fs);
   threshold = powerThreshold;
   frameLength = N;
   return true;
@@ -69,6 +72,10 @@ bool LivePitch::Prepare(unsigned sampleRate, unsigned blockLength, int minFreque
 void LivePitch::Reset() {
   head = 0;
   filled = 0;
+  highPass.Reset();
+  primed = false;
+  voicing.Reset();
+  loudest = -1e30;
   lastFrequency = 0.0;
   gap = 0;
 }
@@ -81,8 +88,14 @@ FZeroValue LivePitch::Next(const int16_t* samples, unsigned count) {
     samples += count - size;
     count = size;
   }
+  if (count > 0 && !primed) {
+    highPass.Prime(samples[0]);
+    primed = true;
+  }
   for (unsigned i = 0; i < count; ++i) {
-    ring[head] = samples[i];
+    // Through the high-pass, rounded back to 16 bits as the whole-take analysis reads it.
+    const double y = std::clamp(highPass.Process(samples[i]), -32768.0, 32767.0);
+    ring[head] = static_cast<int16_t>(y < 0.0 ? y - 0.5 : y + 0.5);
     head = head + 1 == size ? 0 : head + 1;
   }
   filled = std::min(size, filled + count);
@@ -102,9 +115,13 @@ FZeroValue LivePitch::Next(const int16_t* samples, unsigned count) {
   const double power = energy > 0.0 ? 10.0 * std::log10(energy / frameLength) : 0.0;
   if (power < threshold) return unvoiced(power);
 
+  loudest = std::max(loudest, power);
+  voicing.SetReference(loudest);
+
   PitchCandidateFinder::Candidates candidates;
   const unsigned found = finder->Find(curve.data(), kPeakFloor, candidates);
   if (found == 0) return unvoiced(power);
+  const double unvoicedStrength = voicing.Assess(frame.data(), curve.data(), curveStart, power, candidates.data(), found);
   unsigned best = 0;
   double bestStrength = -1e30;
   unsigned held = found;  // the strongest candidate near the last pitch, if any
@@ -122,6 +139,8 @@ FZeroValue LivePitch::Next(const int16_t* samples, unsigned count) {
     }
   }
   if (held < found && heldStrength >= bestStrength - kHoldMargin) best = held;
+  // Voiced when the chosen candidate, less its penalty, beats the unvoiced one, as in the path.
+  if (candidates[best].correlation - candidates[best].penalty < unvoicedStrength) return unvoiced(power);
   const double frequency = rate / candidates[best].lag;
   const double score = candidates[best].correlation + kHighFrequencyBias * frequency;
   if (score < kVoicedScore) return unvoiced(power);

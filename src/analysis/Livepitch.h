@@ -2,9 +2,12 @@
 // F0 of each 25 ms block while recording. The whole-take analysis waits for the end of the take and
 // chooses its track by a path through every frame; live there is only the sound so far. So each block's
 // value comes from one frame of the newest sound (two of the longest periods searched, at most two
-// blocks), with the same lag correlation and refined peaks as the whole-take analysis, and one rule in
+// blocks), through the same 50 Hz high-pass (run causally, block by block), with the same lag
+// correlation, refined peaks and voicing checks as the whole-take analysis (PitchVoicing: the level
+// against the take's loudest frame so far, suspect edges of the range, sub-harmonics), and one rule in
 // place of the path: the strongest candidate, unless one near the last voiced block's pitch is almost as
-// strong, so that a held note does not flip to its octave for a block while a real jump is followed.
+// strong, so that a held note does not flip to its octave for a block while a real jump is followed. The
+// block is voiced when that candidate beats the unvoiced one and scores as the chart draws.
 // Prepare runs on the user-interface thread before a recording; Next on the capture thread, where it
 // allocates nothing.
 
@@ -13,8 +16,10 @@
 #include <vector>
 
 #include "analysis/Fzero.h"
+#include "analysis/Highpass.h"
 #include "analysis/Pitchcandidates.h"
 #include "analysis/Pitchpath.h"
+#include "analysis/Pitchvoicing.h"
 
 namespace vowelscope {
 
@@ -56,10 +61,15 @@ class LivePitch {
   unsigned head = 0;
   unsigned filled = 0;
   std::vector<double> frame;
-  std::vector<double> curve;
+  std::vector<double> curve;  // correlations from lag curveStart on
+  unsigned curveStart = 0;
   std::unique_ptr<LagCorrelation> correlation;
   std::unique_ptr<PitchCandidateFinder> finder;
   std::unique_ptr<PitchPath> strength;  // only its strength of a lone candidate
+  HighPassFilter highPass{11025.0};
+  bool primed = false;         // the high-pass has seen the take's first sample
+  PitchVoicing voicing;
+  double loudest = -1e30;      // the loudest frame's power so far in the take
   double lastFrequency = 0.0;  // of the last voiced block, 0 after a gap
   unsigned gap = 0;            // unvoiced blocks since then
 };

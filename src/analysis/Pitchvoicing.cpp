@@ -11,10 +11,11 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kSilenceRamp = 3.0;         // dB over which the silence bonus reaches one
 constexpr double kSilenceBonusMax = 2.0;     // far below the reference nothing is voiced
 constexpr double kEdgeLags = 1.0;            // a refined lag this near the shortest is at the top edge
-constexpr double kEdgeBottom = 1.06;         // a period within a semitone of the longest is at the bottom edge
+constexpr double kEdgeBottom = 1.12;         // a period within two semitones of the longest is at the bottom edge
 // An edge candidate is believed only when nothing else is: the penalty takes even a perfect correlation
 // below the voicing threshold (a 60 Hz hum at the bottom of the default range correlates perfectly).
 constexpr double kEdgePenalty = 0.6;
+constexpr double kProminence = 0.3;          // a peak must stand this far above the curve before it
 constexpr double kMultipleReach = 0.05;      // relative distance of a period from m times another
 constexpr double kMultipleMargin = 0.06;     // only candidates this near in correlation are compared
 constexpr double kOwnHarmonics = 0.15;        // amplitude share above which the longer period is the pitch
@@ -119,12 +120,28 @@ double PitchVoicing::OwnHarmonicShare(const double* frame, double frequency, uns
   return std::max(0.0, own / ownCount - floor) / sharedAbove;
 }
 
-double PitchVoicing::Assess(const double* frame, double powerDb, PitchCandidate* candidates, unsigned count) {
+double PitchVoicing::Assess(const double* frame, const double* curve, unsigned curveFrom, double powerDb,
+                            PitchCandidate* candidates, unsigned count) {
   ++framesSinceJudged;
-  for (unsigned i = 0; i < count; ++i) {
-    PitchCandidate& c = candidates[i];
+  // The lowest correlation from the curve's start up to each candidate's peak, the candidates taken from
+  // the shortest lag on so that the curve is scanned once; only where the curve reaches back to half the
+  // candidate's period.
+  unsigned order[PitchCandidateFinder::kMaxCandidates];
+  for (unsigned i = 0; i < count; ++i) order[i] = i;
+  std::sort(order, order + count, [&](unsigned a, unsigned b) { return candidates[a].lag < candidates[b].lag; });
+  double lowest = 2.0;
+  unsigned scanned = curveFrom;
+  for (unsigned o = 0; o < count; ++o) {
+    PitchCandidate& c = candidates[order[o]];
     c.penalty = 0.0;
-    if (c.lag < shortest + kEdgeLags || c.lag * kEdgeBottom > longest) c.penalty += kEdgePenalty;
+    if (c.lag < shortest + kEdgeLags || c.lag * kEdgeBottom > longest) {
+      c.penalty += kEdgePenalty;
+      continue;
+    }
+    const unsigned peak = static_cast<unsigned>(c.lag);
+    if (curve == nullptr || peak < 2 * curveFrom) continue;
+    for (; scanned < peak; ++scanned) lowest = std::min(lowest, curve[scanned - curveFrom]);
+    if (c.correlation - lowest < kProminence) c.penalty += kEdgePenalty;
   }
   // Only the strongest candidate (with the path's premiums for higher frequencies) is checked against
   // the periods two and three times as long: an octave error needs it to win.

@@ -8,7 +8,9 @@
 //    a bonus that grows as the frame falls below that level.
 // 2. A candidate at the edge of the searched range is suspect: a correlation curve that still rises at
 //    the shortest lag belongs to low-frequency content, and one at the longest lag to hum or a period
-//    the range cannot hold; such a peak must be clearly better to be believed.
+//    the range cannot hold; such a peak must be clearly better to be believed. So is a peak that hardly
+//    stands above the curve before it: a period's curve dips well below its peak half a period in, while
+//    low-frequency content keeps the short lags high with only a ripple on them.
 // 3. No octave errors without the fundamental: when a candidate's period has a sub-multiple among the
 //    candidates (a period two or three times as long), the spectrum decides. If the frequencies of the
 //    longer period's own harmonics (those that are not harmonics of the shorter one) carry energy, the
@@ -41,9 +43,11 @@ class PitchVoicing {
   bool HasReference() const { return hasReference; }
   double Reference() const { return reference; }
 
-  // Sets the candidates' penalties (edge, multiple of another candidate's period) and returns the
-  // strength of the frame's unvoiced candidate, on the scale of the candidates' correlations.
-  double Assess(const double* frame, double powerDb, PitchCandidate* candidates, unsigned count);
+  // Sets the candidates' penalties (edge, a ripple rather than a peak, multiple of another candidate's
+  // period) and returns the strength of the frame's unvoiced candidate, on the scale of the candidates'
+  // correlations. `curve` holds the frame's correlations from lag curveFrom on (none: no ripple check).
+  double Assess(const double* frame, const double* curve, unsigned curveFrom, double powerDb,
+                PitchCandidate* candidates, unsigned count);
 
  private:
   // Mean amplitude at the harmonics of `frequency` that are not multiples of `multiple`, over the mean

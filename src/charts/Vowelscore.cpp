@@ -1,6 +1,24 @@
 #include "charts/Vowelscore.h"
 
+#include <algorithm>
+
 namespace vowelscope {
+
+namespace {
+
+// Median of the values `pick` gives for blocks first .. last - 1.
+template <class Pick>
+double Median(const std::vector<FormantValue>& run, size_t first, size_t last, std::vector<double>& scratch, Pick pick) {
+  scratch.clear();
+  for (size_t i = first; i < last; ++i) scratch.push_back(pick(run[i]));
+  const size_t half = scratch.size() / 2;
+  std::nth_element(scratch.begin(), scratch.begin() + half, scratch.end());
+  if (scratch.size() % 2 == 1) return scratch[half];
+  const double upper = scratch[half];
+  return 0.5 * (upper + *std::max_element(scratch.begin(), scratch.begin() + half));
+}
+
+}  // namespace
 
 void VowelScore::SetTarget(const GuideEllipse& ellipse) { target = ellipse; }
 
@@ -12,32 +30,36 @@ void VowelScore::Add(const FormantValue& value, bool voiced) {
   next = (next + 1) % kWindowBlocks;
   if (filled < kWindowBlocks) ++filled;
   if (!voiced) {
-    Finish();
+    if (!run.empty() && ++dip >= kSplitBlocks) Finish();
     return;
   }
-  ++runBlocks;
-  runF1 += value.f1;
-  runF2 += value.f2;
+  dip = 0;
+  run.push_back(value);
   if (target && target->Contains(value)) ++runInside;
 }
 
 void VowelScore::Finish() {
-  if (runBlocks >= kMinAttemptBlocks) {
+  const size_t blocks = run.size();
+  if (blocks >= kMinAttemptBlocks) {
     VowelAttempt attempt;
-    attempt.f1 = runF1 / runBlocks;
-    attempt.f2 = runF2 / runBlocks;
-    attempt.blocks = runBlocks;
-    if (target) attempt.score = 100.0 * runInside / runBlocks;
+    // The middle 60 % in time: a fifth off each end, rounded down, so that short attempts keep them all.
+    const size_t trim = blocks / 5;
+    attempt.f1 = Median(run, trim, blocks - trim, sortScratch, [](const FormantValue& v) { return v.f1; });
+    attempt.f2 = Median(run, trim, blocks - trim, sortScratch, [](const FormantValue& v) { return v.f2; });
+    attempt.blocks = static_cast<unsigned>(blocks);
+    if (target) attempt.score = 100.0 * runInside / blocks;
     if (attempts.size() == kMaxAttempts) attempts.erase(attempts.begin());
     attempts.push_back(attempt);
   }
-  runBlocks = runInside = 0;
-  runF1 = runF2 = 0.0;
+  run.clear();
+  runInside = 0;
+  dip = 0;
 }
 
 void VowelScore::Restart() {
-  runBlocks = runInside = 0;
-  runF1 = runF2 = 0.0;
+  run.clear();
+  runInside = 0;
+  dip = 0;
   next = filled = 0;
 }
 

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <vector>
 
 #include "Signals.h"
+#include "Voices.h"
+#include "support/Voiceconditions.h"
 
 namespace vowelscope {
 namespace {
@@ -151,6 +155,93 @@ TEST_F(FZeroPassTest, OtherFrameShiftsSetTheHopAndTheResultsShift) {
   EXPECT_EQ(result->frameShift, 0.025);
   ASSERT_EQ(result->values.size(), 41u);  // 11025 / 275 rounded up
   EXPECT_NEAR(result->values[20].frequency, 200.0, 0.05) << "Hz";
+}
+
+// What the chart draws: a score of at least 0.7.
+bool Drawn(const FZeroValue& v) { return v.score >= 0.7f && v.frequency > 0.0f; }
+
+using Condition = std::function<void(testvoices::Conditioned&)>;
+
+TEST_F(FZeroPassTest, NothingIsDrawnWhereNobodySpeaks) {
+  // Two seconds of each, the levels as below a voice peaking at 10000 (a third of full scale).
+  const struct {
+    const char* name;
+    Condition apply;
+  } cases[] = {
+      {"a noise floor 40 dB down, tilted to the low frequencies", [](auto& v) { testvoices::AddNoiseFloor(v, 40.0); }},
+      {"DC of 1.5 % of full scale over a floor", [](auto& v) { testvoices::AddNoiseFloor(v, 45.0); testvoices::AddDcOffset(v, 0.015); }},
+      {"50 Hz hum with its harmonics", [](auto& v) { testvoices::AddHum(v, 50.0, 30.0); }},
+      {"60 Hz hum over a floor", [](auto& v) { testvoices::AddHum(v, 60.0, 30.0); testvoices::AddNoiseFloor(v, 40.0); }},
+      {"breath", [](auto& v) { testvoices::AddBreath(v, 20.0); }},
+  };
+  for (const auto& c : cases) {
+    testvoices::Conditioned v{std::vector<int16_t>(22050, 0), std::vector<float>(22050, 0.0f), {}};
+    v.samples[11025] = 10000;  // the reference peak the conditions' levels are given against
+    c.apply(v);
+    v.samples[11025] = 0;
+    auto result = Run(v.samples);
+    ASSERT_NE(result, nullptr);
+    for (size_t i = 0; i < result->values.size(); ++i) {
+      EXPECT_FALSE(Drawn(result->values[i])) << c.name << ": frame " << i << " at " << result->values[i].frequency
+                                             << " Hz, score " << result->values[i].score;
+    }
+  }
+}
+
+// Words of 0.5 s with pauses of 0.3 s from the rising vowels of a speaker, through a condition: the share
+// of frames in the words drawn, of frames in the pauses drawn, and of drawn word frames more than 20 % off.
+struct TakeFigures {
+  double found = 0.0, drawnInPauses = 0.0, gross = 0.0;
+};
+
+TakeFigures Measure(const FZeroResult& result, const std::vector<float>& truth) {
+  unsigned words = 0, found = 0, pauses = 0, drawn = 0, gross = 0;
+  for (size_t i = 0; i < result.values.size(); ++i) {
+    const size_t centre = i * 110;
+    if (centre < 183 || centre + 183 >= truth.size()) continue;
+    bool voiced = false, pause = false;
+    for (size_t n = centre - 183; n <= centre + 183; ++n) (truth[n] > 0.0f ? voiced : pause) = true;
+    if (voiced == pause) continue;  // across a word's edge
+    const FZeroValue& v = result.values[i];
+    if (pause) {
+      ++pauses;
+      drawn += Drawn(v) ? 1 : 0;
+      continue;
+    }
+    ++words;
+    if (!Drawn(v)) continue;
+    ++found;
+    if (std::fabs(v.frequency / truth[centre] - 1.0) > 0.2) ++gross;
+  }
+  return {100.0 * found / std::max(1u, words), 100.0 * drawn / std::max(1u, pauses), 100.0 * gross / std::max(1u, found)};
+}
+
+TEST_F(FZeroPassTest, WordsAreDrawnAndPausesNot_ThroughTheConditionsOfRealRecordings) {
+  const struct {
+    const char* name;
+    Condition apply;
+    double minFound, maxGross;  // per cent
+  } cases[] = {
+      {"a floor 35 dB below the peak", [](auto& v) { testvoices::AddNoiseFloor(v, 35.0); }, 95.0, 0.5},
+      {"DC 1.5 %", [](auto& v) { testvoices::AddNoiseFloor(v, 50.0); testvoices::AddDcOffset(v, 0.015); }, 95.0, 0.5},
+      {"60 Hz hum", [](auto& v) { testvoices::AddNoiseFloor(v, 50.0); testvoices::AddHum(v, 60.0, 30.0); }, 95.0, 0.5},
+      {"white noise at 10 dB SNR", [](auto& v) { testvoices::AddWhiteNoise(v, 10.0); }, 93.0, 0.5},
+      {"a phone line", [](auto& v) { testvoices::AddNoiseFloor(v, 50.0); testvoices::PhoneBand(v); }, 95.0, 4.0},
+  };
+  for (double f0 : {100.0, 200.0}) {
+    const voices::Voice voice = voices::RisingVowels(f0, 0.4, 3);
+    for (const auto& c : cases) {
+      testvoices::Conditioned take{voice.samples, voice.f0, {}};
+      testvoices::InsertPauses(take, 0.5, 0.3);
+      c.apply(take);
+      auto result = Run(take.samples);
+      ASSERT_NE(result, nullptr);
+      const TakeFigures f = Measure(*result, take.f0);
+      EXPECT_GE(f.found, c.minFound) << "% of word frames drawn, " << f0 << " Hz, " << c.name;
+      EXPECT_EQ(f.drawnInPauses, 0.0) << "% of pause frames drawn, " << f0 << " Hz, " << c.name;
+      EXPECT_LE(f.gross, c.maxGross) << "% of drawn frames more than 20 % off, " << f0 << " Hz, " << c.name;
+    }
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "Voices.h"
 #include "analysis/Notename.h"
+#include "support/Voiceconditions.h"
 
 namespace vowelscope {
 namespace {
@@ -112,6 +113,47 @@ TEST(LivePitch, ARangeWithoutAWholeLagGivesOnlyUnvoicedBlocks) {
   EXPECT_FALSE(pitch.Prepare(11025, kBlock, 8000, 8000, 35.0));
   const std::vector<int16_t> block(kBlock, 1000);
   EXPECT_EQ(pitch.Next(block.data(), kBlock).frequency, 0.0f);
+}
+
+TEST(LivePitch, DcHumAndAFloorAloneAreNeverVoiced_AndAManWithADcOffsetReadsHisPitch) {
+  // The sounds of a quiet room before anyone speaks, at levels as below a voice peaking at 10000.
+  const struct {
+    const char* name;
+    void (*apply)(testvoices::Conditioned&);
+  } rooms[] = {
+      {"floor 40 dB down with DC of 1.5 %", [](testvoices::Conditioned& v) { testvoices::AddNoiseFloor(v, 40.0); testvoices::AddDcOffset(v, 0.015); }},
+      {"50 Hz hum", [](testvoices::Conditioned& v) { testvoices::AddHum(v, 50.0, 30.0); }},
+      {"60 Hz hum over a floor", [](testvoices::Conditioned& v) { testvoices::AddHum(v, 60.0, 30.0); testvoices::AddNoiseFloor(v, 40.0); }},
+  };
+  for (const auto& room : rooms) {
+    testvoices::Conditioned v{std::vector<int16_t>(22050, 0), std::vector<float>(22050, 0.0f), {}};
+    v.samples[100] = 10000;
+    room.apply(v);
+    v.samples[100] = 0;
+    LivePitch pitch;
+    PrepareDefault(pitch);
+    const auto values = Feed(pitch, v.samples);
+    for (size_t k = 0; k < values.size(); ++k) {
+      EXPECT_EQ(values[k].frequency, 0.0f) << room.name << ", block " << k << " score " << values[k].score;
+    }
+  }
+
+  // A man's /a/ at 100 Hz (with 1 % jitter) on an offset of 1.5 % of full scale: every block from the
+  // third voiced, within 30 cents, as without the offset (which once drew blocks near 1000 Hz).
+  voices::VoiceRecipe recipe;
+  recipe.seconds = 1.0;
+  recipe.f0Start = recipe.f0End = 100.0;
+  recipe.formants = voices::VowelResonances(voices::Speaker::Man, 750, 1190);
+  const voices::Voice voice = voices::Synthesize(recipe);
+  testvoices::Conditioned take{voice.samples, voice.f0, {}};
+  testvoices::AddDcOffset(take, 0.015);
+  LivePitch pitch;
+  PrepareDefault(pitch);
+  const auto values = Feed(pitch, take.samples);
+  for (size_t k = 2; k < values.size(); ++k) {
+    ASSERT_GT(values[k].frequency, 0.0f) << "block " << k << " unvoiced";
+    EXPECT_LT(std::fabs(Cents(values[k].frequency, 100.0)), 30.0) << "cents, block " << k;
+  }
 }
 
 TEST(NoteName, NamesTheNearestNoteWithItsCents) {

@@ -50,5 +50,42 @@ TEST(PitchPath, GlidesAndRealOctaveChangesAreFollowed) {
   EXPECT_NEAR(lags[10], 50.0, 1e-9);
 }
 
+// Frames with their unvoiced strength; the path's choice per frame, 0 for unvoiced.
+std::vector<double> ChosenWithVoicing(const std::vector<std::pair<std::vector<PitchCandidate>, double>>& frames) {
+  PitchPath path(11025.0, 0.01);
+  for (const auto& [candidates, unvoiced] : frames) {
+    path.Add(candidates.data(), static_cast<unsigned>(candidates.size()), unvoiced);
+  }
+  std::vector<PitchCandidate> chosen;
+  path.Finish(chosen);
+  std::vector<double> lags;
+  for (const auto& c : chosen) lags.push_back(c.lag);
+  return lags;
+}
+
+TEST(PitchPath, VoicingChangesCost_SoALoneWeakFrameInAPauseStaysUnvoiced_AndARunOfThemIsVoiced) {
+  const std::pair<std::vector<PitchCandidate>, double> pause{{}, 0.45};
+  const std::pair<std::vector<PitchCandidate>, double> weak{{{55.0, 0.55}}, 0.45};
+  const std::pair<std::vector<PitchCandidate>, double> quiet{{{55.0, 0.95}}, 1.5};
+  // One frame 0.1 above the voicing threshold gains less than the two changes of voicing cost.
+  const auto lone = ChosenWithVoicing({pause, pause, weak, pause, pause});
+  for (double lag : lone) EXPECT_EQ(lag, 0.0);
+  // Five of them gain more.
+  const auto run = ChosenWithVoicing({pause, weak, weak, weak, weak, weak, pause});
+  EXPECT_EQ(run.front(), 0.0);
+  for (size_t i = 1; i + 1 < run.size(); ++i) EXPECT_EQ(run[i], 55.0) << i;
+  // Far below the take's loudest level even a clear peak is not voice.
+  for (double lag : ChosenWithVoicing({quiet, quiet, quiet})) EXPECT_EQ(lag, 0.0);
+}
+
+TEST(PitchPath, APenalisedCandidateLosesToItsMultiple) {
+  // 400 Hz against 200 Hz: the octave premium favours 400 Hz, unless the voicing checks found 200 Hz's own
+  // harmonics (a fundamental missing through a phone line).
+  std::vector<PitchCandidate> frame{{27.5625, 0.95}, {55.125, 0.93}};
+  EXPECT_NEAR(ChosenWithVoicing({{frame, 0.45}})[0], 27.5625, 1e-9);
+  frame[0].penalty = 0.3;
+  EXPECT_NEAR(ChosenWithVoicing({{frame, 0.45}})[0], 55.125, 1e-9);
+}
+
 }  // namespace
 }  // namespace vowelscope

@@ -156,31 +156,38 @@ TEST(VowelScore, WithoutATargetThereIsNoScore_AndANewTargetJudgesTheLastSecondAg
   EXPECT_EQ(score.Score(), std::nullopt);
 }
 
-TEST(VowelScore, AttemptsAreVoicedStretchesSplitByUnvoicedGaps_WithTheirMeansAndScores) {
+// `count` unvoiced blocks.
+void Pause(VowelScore& score, unsigned count) {
+  for (unsigned i = 0; i < count; ++i) score.Add(kInside, false);
+}
+
+TEST(VowelScore, AttemptsAreVoicedStretchesThatOnlyAPauseOf100msSplits) {
   VowelScore score;
   score.SetTarget(Ellipse(0));
-  // 10 blocks inside around (520, 510), a gap, 6 blocks outside, a gap, 2 blocks (too short to count),
-  // a gap, then 4 inside and 4 outside still running when the recording stops.
+  // 10 blocks inside, a dip of 75 ms (a creaky or missed stretch), 6 more inside: one attempt. Then a
+  // pause of 100 ms, 6 blocks outside, a pause, 2 blocks (too short to count), a pause, then 4 inside and
+  // 4 outside still running when the recording stops.
   for (int i = 0; i < 10; ++i) score.Add(FormantValue{60.0, 510.0 + 2 * i, 500.0 + 2 * i}, true);
-  score.Add(kInside, false);
+  Pause(score, VowelScore::kSplitBlocks - 1);
+  for (int i = 0; i < 6; ++i) score.Add(kInside, true);
+  Pause(score, VowelScore::kSplitBlocks);
   for (int i = 0; i < 6; ++i) score.Add(kOutside, true);
-  score.Add(FormantValue{}, true);  // silence: no formants
+  score.Add(FormantValue{}, true);  // silence: no formants, unvoiced whatever the caller says
+  Pause(score, VowelScore::kSplitBlocks - 1);
   score.Add(kInside, true);
   score.Add(kInside, true);
-  score.Add(kInside, false);
+  Pause(score, VowelScore::kSplitBlocks);
   for (int i = 0; i < 8; ++i) score.Add(i < 4 ? kInside : kOutside, true);
   score.Finish();
 
   const auto& attempts = score.Attempts();
   ASSERT_EQ(attempts.size(), 3u);
-  EXPECT_NEAR(attempts[0].f1, 519.0, 1e-9);
-  EXPECT_NEAR(attempts[0].f2, 509.0, 1e-9);
-  EXPECT_EQ(attempts[0].blocks, 10u);
+  EXPECT_EQ(attempts[0].blocks, 16u) << "the dip's blocks are not part of it";
   EXPECT_EQ(attempts[0].score, 100.0);
   EXPECT_EQ(attempts[1].score, 0.0);
   EXPECT_EQ(attempts[1].blocks, 6u);
   EXPECT_EQ(attempts[2].score, 50.0);
-  EXPECT_NEAR(attempts[2].f1, (520.0 + 800.0) / 2, 1e-9);
+  EXPECT_EQ(attempts[2].blocks, 8u);
 
   score.Finish();  // nothing in progress: no empty attempt
   EXPECT_EQ(score.Attempts().size(), 3u);
@@ -188,11 +195,26 @@ TEST(VowelScore, AttemptsAreVoicedStretchesSplitByUnvoicedGaps_WithTheirMeansAnd
   EXPECT_TRUE(score.Attempts().empty());
 }
 
+TEST(VowelScore, AnAttemptsMarkIsTheMedianOfItsMiddle_NotPulledByItsOnsetAndOffset) {
+  // An /e/ held at about 360 / 2110 Hz: its first and last blocks glide from and to elsewhere, and one
+  // block in the middle is an outlier; the mark stays on the vowel (a mean read 40 / 60 Hz off).
+  VowelScore score;
+  const FormantValue blocks[] = {{60, 893, 2321}, {60, 700, 2250}, {60, 362, 2108}, {60, 358, 2112},
+                                 {60, 361, 2110}, {60, 520, 1900}, {60, 359, 2111}, {60, 360, 2109},
+                                 {60, 600, 1800}, {60, 750, 1500}};
+  for (const FormantValue& b : blocks) score.Add(b, true);
+  score.Finish();
+  ASSERT_EQ(score.Attempts().size(), 1u);
+  EXPECT_NEAR(score.Attempts()[0].f1, 360.5, 1e-9) << "Hz: median of the middle six blocks";
+  EXPECT_NEAR(score.Attempts()[0].f2, 2109.5, 1e-9);
+  EXPECT_EQ(score.Attempts()[0].blocks, 10u);
+}
+
 TEST(VowelScore, AttemptsWithoutATargetHaveNoScore_AndOnlyTheNewestAreKept) {
   VowelScore score;
   for (size_t k = 0; k < VowelScore::kMaxAttempts + 5; ++k) {
     for (unsigned i = 0; i < VowelScore::kMinAttemptBlocks; ++i) score.Add(FormantValue{60.0, 300.0 + k, 900.0}, true);
-    score.Add(FormantValue{}, false);
+    Pause(score, VowelScore::kSplitBlocks);
   }
   ASSERT_EQ(score.Attempts().size(), VowelScore::kMaxAttempts);
   EXPECT_EQ(score.Attempts().front().f1, 305.0);

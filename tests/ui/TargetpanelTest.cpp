@@ -90,10 +90,11 @@ TEST(TargetPanelTest, ShowsTheScoreAndTheAttemptsNewestFirst_AndClearAsksTheWind
   score.SetTarget(a);
   panel.ShowScore(score);
   EXPECT_EQ(panel.lblScore->text(), QStringLiteral("—")) << "a target but no voice yet";
+  // Two attempts, each ended by a pause long enough to split.
   for (int i = 0; i < 10; ++i) score.Add({60, 800, 1300}, true);  // inside
-  score.Add({20, 0, 0}, false);
+  for (unsigned i = 0; i < VowelScore::kSplitBlocks; ++i) score.Add({20, 0, 0}, false);
   for (int i = 0; i < 10; ++i) score.Add({60, 400, 2000}, true);  // outside
-  score.Add({20, 0, 0}, false);
+  for (unsigned i = 0; i < VowelScore::kSplitBlocks; ++i) score.Add({20, 0, 0}, false);
   panel.ShowScore(score);
   EXPECT_EQ(panel.lblScore->text(), QStringLiteral("50 %"));
   ASSERT_EQ(panel.lvwAttempts->topLevelItemCount(), 2);

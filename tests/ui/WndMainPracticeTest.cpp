@@ -224,7 +224,7 @@ TEST_F(MainWindowPracticeTest, AVowelInsideTheTargetScoresHigh_OneOutsideLow_Eac
   EXPECT_EQ(inside->text(0), QStringLiteral("1"));
   EXPECT_GE(inside->text(3).chopped(2).toInt(), 90) << inside->text(3).toStdString();
   EXPECT_LE(outside->text(3).chopped(2).toInt(), 10) << outside->text(3).toStdString();
-  // Each attempt's mean: the vowel's formants within 10 %.
+  // Each attempt's mark: the vowel's formants within 10 %.
   EXPECT_NEAR(inside->text(1).toDouble(), 750, 75);
   EXPECT_NEAR(inside->text(2).toDouble(), 1190, 119);
   EXPECT_NEAR(outside->text(1).toDouble(), 290, 29);
