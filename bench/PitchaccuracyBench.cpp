@@ -1,19 +1,22 @@
 // Pitch accuracy on voices with known truth, clean and as real recordings bring them.
 //
-// 1. Clean voices from 70 to 500 Hz (tests/analysis/Voices.h: five vowels of 1.2 s each, gliding up four
+// 1. Clean voices from 70 to 500 Hz (tests/support/Voicesources.h: five vowels of 1.2 s each, gliding up four
 //    semitones with 30 cents of vibrato, 0.5 % jitter, 4 % shimmer), one F0 analysis of the whole sound:
 //    voiced share (score >= 0.7, what the chart draws), gross errors (> 20 % off), halved, median cents;
 //    the whole-lag search (the direct formula) beside the analyzer and, when installed, praat's
 //    "To Pitch (ac)".
-// 2. A man's, a woman's and a child's voice cut into words with pauses, through the conditions of
-//    tests/support/Voiceconditions.h, analysed as a finished take is (the F0 pass with the settings'
+// 2. A man's, a woman's and a child's voice (the five vowels rising four semitones with vibrato, from each
+//    source of the test voices: the Rosenberg pulse through a cascade, the LF source through a cascade of
+//    natural resonances and through the parallel tract) cut into words with pauses, through the conditions
+//    of tests/support/Voiceconditions.h, analysed as a finished take is (the F0 pass with the settings'
 //    defaults: 10 ms, 60 .. 1000 Hz, 35 dB). Per source, speaker and condition, over the frames whose
 //    analysis window lies wholly in speech or wholly in a pause:
 //      found  voiced frames drawn (%)          false  pause frames drawn (%)
 //      gross  drawn voiced frames > 20 % off   oct    of them at 1/2, 2 or 3 times the truth
 //      cents  median error of the others
-//    The "before" columns are the analysis as it was before the voicing and sub-harmonic checks
-//    (measured once on these voices, kept below); praat beside them when it is installed.
+//    The "before" column is the analysis as it was before the high-pass and the voicing and sub-harmonic
+//    checks, over all speakers of the Rosenberg source (measured once on these voices, kept below); praat
+//    beside them when it is installed.
 // 3. Sounds without a voice alone (a noise floor, DC, hum, noise): the share of frames drawn.
 // 4. Speed of the F0 pass over all the voices of part 2, in multiples of real time.
 
@@ -32,12 +35,12 @@
 #include "Benchwave.h"
 #include "Fzeroreference.h"
 #include "Signals.h"
-#include "Voices.h"
 #include "analysis/Fzero.h"
 #include "analysis/Fzeropass.h"
 #include "analysis/Soundstreamwindowing.h"
 #include "sound/Soundmemorystream.h"
 #include "support/Voiceconditions.h"
+#include "support/Voicesources.h"
 
 using namespace vowelscope;
 namespace tv = vowelscope::testvoices;
@@ -145,7 +148,7 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-SweepFigures MeasureSweep(const Track& t, const voices::Voice& voice) {
+SweepFigures MeasureSweep(const Track& t, const tv::Voice& voice) {
   SweepFigures fig;
   std::vector<double> cents;
   unsigned inside = 0, voiced = 0, gross = 0, halved = 0;
@@ -284,10 +287,19 @@ const std::map<std::string, std::pair<double, double>> kBeforeAlone = {
     {"fricative burst", {0.0, 0.38}},
 };
 
-// A take of a speaker: the rising vowels cut into words of 0.6 s with pauses of 0.4 s.
-tv::Conditioned Take(double f0, unsigned seed) {
-  const voices::Voice voice = voices::RisingVowels(f0, 0.9, seed);
-  tv::Conditioned take{voice.samples, voice.f0, {}};
+// A take of a speaker: the five vowels from `family`, rising four semitones with a 30-cent vibrato and
+// 0.5 % jitter, cut into words of 0.6 s with pauses of 0.4 s.
+tv::Conditioned Take(tv::Family family, tv::Speaker speaker, double f0, unsigned seed) {
+  tv::Conditioned take;
+  for (const auto& vowel : tv::JapaneseVowels(speaker)) {
+    tv::VoiceRecipe recipe =
+        tv::VowelRecipe(family, speaker, vowel, f0, f0 * std::pow(2.0, 4.0 / 12.0), 0.9, 1.0, seed++);
+    recipe.vibratoCents = 30.0;
+    recipe.jitter = 0.005;
+    const tv::Voice v = tv::Synthesize(recipe);
+    take.samples.insert(take.samples.end(), v.samples.begin(), v.samples.end());
+    take.f0.insert(take.f0.end(), v.f0.begin(), v.f0.end());
+  }
   tv::InsertPauses(take, 0.6, 0.4);
   return take;
 }
@@ -301,7 +313,7 @@ int main() {
   std::printf("  F0 Hz |        whole-lag search       |           analyzer            %s\n",
               praat ? "|      praat To Pitch (ac)" : "");
   for (double f0 : {70.0, 85.0, 110.0, 140.0, 175.0, 220.0, 260.0, 300.0, 360.0, 430.0, 500.0}) {
-    auto voice = voices::RisingVowels(f0, 1.2, static_cast<unsigned>(f0));
+    auto voice = tv::RisingVowels(f0, 1.2, static_cast<unsigned>(f0));
     std::printf("  %5.0f", f0);
     for (const SweepFigures& f : {MeasureSweep(WholeLag(voice.samples), voice), MeasureSweep(Analyzer(voice.samples), voice)}) {
       std::printf(" | %5.1f %5.1f %5.1f %6.2f", f.voiced, f.gross, f.halved, f.cents);
@@ -316,46 +328,48 @@ int main() {
   std::printf("\n2. Takes with pauses through the conditions of real recordings (the F0 pass, settings' defaults)\n");
   std::printf("per column: found %% | false %% | gross %% | oct %% | median cents\n");
   std::printf("goals: clean found >= 98, false <= 5, gross <= 0.5; phone gross <= 4; 10 dB SNR found >= 93\n\n");
-  std::printf("  source     speaker condition          |               analyzer          |                before          %s\n",
+  std::printf("  source            speaker condition          |               analyzer          |                before          %s\n",
               praat ? "|             praat" : "");
   const struct {
-    voices::Speaker speaker;
+    tv::Speaker speaker;
     double f0;
-  } speakers[] = {{voices::Speaker::Man, 100.0}, {voices::Speaker::Woman, 200.0}, {voices::Speaker::Child, 300.0}};
+  } speakers[] = {{tv::Speaker::Man, 100.0}, {tv::Speaker::Woman, 200.0}, {tv::Speaker::Child, 300.0}};
   double soundSeconds = 0.0, analysisSeconds = 0.0;
-  for (const Condition& condition : Conditions()) {
-    Figures all, allPraat;
-    bool available = true;
-    for (const auto& s : speakers) {
-      tv::Conditioned take = Take(s.f0, static_cast<unsigned>(s.f0));
-      if (!condition.apply(take)) {
-        available = false;
-        break;
+  for (const tv::Family family : {tv::Family::Rosenberg, tv::Family::LfCascade, tv::Family::LfParallel}) {
+    for (const Condition& condition : Conditions()) {
+      Figures all, allPraat;
+      bool available = true;
+      for (const auto& s : speakers) {
+        tv::Conditioned take = Take(family, s.speaker, s.f0, static_cast<unsigned>(s.f0));
+        if (!condition.apply(take)) {
+          available = false;
+          break;
+        }
+        const std::clock_t begin = std::clock();
+        const Track t = Pass(take.samples);
+        analysisSeconds += static_cast<double>(std::clock() - begin) / CLOCKS_PER_SEC;
+        soundSeconds += take.samples.size() / 11025.0;
+        const Figures f = Measure(t, take.f0);
+        all.Add(f);
+        std::printf("  %-17s %-7s %-18s | %s |                                 ", tv::FamilyName(family),
+                    tv::SpeakerName(s.speaker), condition.name, Row(f).c_str());
+        if (praat) {
+          const Figures p = Measure(Praat(take.samples, static_cast<unsigned>(t.frequency.size())), take.f0);
+          allPraat.Add(p);
+          std::printf(" | %s", Row(p).c_str());
+        }
+        std::printf("\n");
       }
-      const std::clock_t begin = std::clock();
-      const Track t = Pass(take.samples);
-      analysisSeconds += static_cast<double>(std::clock() - begin) / CLOCKS_PER_SEC;
-      soundSeconds += take.samples.size() / 11025.0;
-      const Figures f = Measure(t, take.f0);
-      all.Add(f);
-      std::printf("  rosenberg  %-7s %-18s | %s |                                 ", voices::SpeakerName(s.speaker),
-                  condition.name, Row(f).c_str());
-      if (praat) {
-        const Figures p = Measure(Praat(take.samples, static_cast<unsigned>(t.frequency.size())), take.f0);
-        allPraat.Add(p);
-        std::printf(" | %s", Row(p).c_str());
+      if (!available) {
+        std::printf("  %-17s all     %-18s | (not available: lame is missing)\n", tv::FamilyName(family), condition.name);
+        continue;
       }
+      const auto before = family == tv::Family::Rosenberg ? kBefore.find(condition.name) : kBefore.end();
+      std::printf("  %-17s all     %-18s | %s | %s", tv::FamilyName(family), condition.name, Row(all).c_str(),
+                  before != kBefore.end() ? before->second : "                               ");
+      if (praat) std::printf(" | %s", Row(allPraat).c_str());
       std::printf("\n");
     }
-    if (!available) {
-      std::printf("  rosenberg  all     %-18s | (not available: lame is missing)\n", condition.name);
-      continue;
-    }
-    const auto before = kBefore.find(condition.name);
-    std::printf("  rosenberg  all     %-18s | %s | %s", condition.name, Row(all).c_str(),
-                before != kBefore.end() ? before->second : "                               ");
-    if (praat) std::printf(" | %s", Row(allPraat).c_str());
-    std::printf("\n");
   }
 
   std::printf("\n3. Without a voice: frames drawn (%%) and the highest score  analyzer  before%s\n",
@@ -373,8 +387,8 @@ int main() {
       {"white noise 10 % of full scale", [](tv::Conditioned& v) { tv::AddNoiseFloor(v, 20.0); }},
       {"breath", [](tv::Conditioned& v) { tv::AddBreath(v, 20.0); }},
       // These two replace the sound (and drop the truth, which says so).
-      {"white noise", [](tv::Conditioned& v) { v.samples = voices::WhiteNoise(3.0, 3000.0); v.f0.clear(); }},
-      {"fricative burst", [](tv::Conditioned& v) { v.samples = voices::FricativeBurst(3.0, 8000.0); v.f0.clear(); }},
+      {"white noise", [](tv::Conditioned& v) { v.samples = tv::WhiteNoise(3.0, 3000.0); v.f0.clear(); }},
+      {"fricative burst", [](tv::Conditioned& v) { v.samples = tv::FricativeBurst(3.0, 8000.0); v.f0.clear(); }},
   };
   for (const auto& a : alone) {
     // A reference level of full scale / 3 for the conditions' "below the peak"; no voice at all.

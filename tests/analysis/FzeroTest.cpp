@@ -9,8 +9,8 @@
 #include "analysis/Soundstreamwindowing.h"
 #include "Fzeroreference.h"
 #include "Signals.h"
-#include "Voices.h"
 #include "sound/Soundmemorystream.h"
+#include "support/Voicesources.h"
 
 namespace vowelscope {
 namespace {
@@ -125,12 +125,12 @@ void ExpectWholeLagAnswersKept(std::vector<int16_t>& samples, const std::vector<
 
 TEST(FZeroAnalyzer, FramesWhoseWholeLagWasRightKeepItWithinTheRefinement) {
   for (double f0 : {95.0, 130.0, 210.0}) {
-    voices::VoiceRecipe recipe;
+    testvoices::VoiceRecipe recipe;
     recipe.seconds = 1.0;
     recipe.f0Start = f0;
     recipe.f0End = f0;
-    recipe.formants = voices::VowelResonances(voices::Speaker::Man, 700, 1200);
-    auto voice = voices::Synthesize(recipe);
+    recipe.formants = testvoices::VowelResonances(testvoices::Speaker::Man, 700, 1200);
+    auto voice = testvoices::Synthesize(recipe);
     ExpectWholeLagAnswersKept(voice.samples, voice.f0, f0 < 100 ? "95 Hz" : f0 < 200 ? "130 Hz" : "210 Hz");
   }
 }
@@ -141,10 +141,10 @@ TEST(FZeroAnalyzer, SilenceNoiseAndFricativesStayBelowTheChartsThreshold) {
     const char* name;
     std::vector<int16_t> samples;
   } cases[] = {{"silence", silence},
-               {"loud white noise", voices::WhiteNoise(2.0, 8000.0)},
-               {"quiet white noise", voices::WhiteNoise(2.0, 300.0, 3)},
-               {"fricative burst", voices::FricativeBurst(1.0, 12000.0)},
-               {"low fricative burst", voices::FricativeBurst(1.0, 12000.0, 2500.0, 5)}};
+               {"loud white noise", testvoices::WhiteNoise(2.0, 8000.0)},
+               {"quiet white noise", testvoices::WhiteNoise(2.0, 300.0, 3)},
+               {"fricative burst", testvoices::FricativeBurst(1.0, 12000.0)},
+               {"low fricative burst", testvoices::FricativeBurst(1.0, 12000.0, 2500.0, 5)}};
   for (auto c : cases) {
     auto result = AnalyzeSamples(*DefaultAnalyzer(), c.samples);
     ASSERT_NE(result, nullptr) << c.name;
@@ -224,7 +224,7 @@ TEST(FZeroAnalyzer, MaximumAboveTheSampleRateSearchesFromLagOne) {
 // error of at most 5 cents; at least 95 % of the frames are drawn.
 TEST(FZeroAnalyzer, VoicesFrom70To500HzAreTrackedWithoutOctaveErrors) {
   for (double f0 : {70.0, 110.0, 140.0, 175.0, 220.0, 260.0, 300.0, 360.0, 430.0, 500.0}) {
-    voices::Voice voice = voices::RisingVowels(f0, 0.8, static_cast<unsigned>(f0));
+    testvoices::Voice voice = testvoices::RisingVowels(f0, 0.8, static_cast<unsigned>(f0));
     std::vector<int16_t>& samples = voice.samples;
     const std::vector<float>& truth = voice.f0;
     auto result = AnalyzeSamples(*DefaultAnalyzer(), samples);
@@ -261,12 +261,12 @@ TEST(FZeroAnalyzer, TheFrequencyRangeBoundsTheAnswer) {
     int minHz, maxHz;
   } cases[] = {{330.0, 150, 300}, {250.0, 251, 400}, {200.0, 199, 201}};
   for (const auto& c : cases) {
-    voices::VoiceRecipe recipe;
+    testvoices::VoiceRecipe recipe;
     recipe.seconds = 0.5;
     recipe.f0Start = c.f0;
     recipe.f0End = c.f0;
-    recipe.formants = voices::VowelResonances(voices::Speaker::Woman, 850, 1400);
-    auto voice = voices::Synthesize(recipe);
+    recipe.formants = testvoices::VowelResonances(testvoices::Speaker::Woman, 850, 1400);
+    auto voice = testvoices::Synthesize(recipe);
     FZeroAnalyzer analyzer;
     analyzer.SetMinFrequency(c.minHz);
     analyzer.SetMaxFrequency(c.maxHz);

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Signals.h"
-#include "Voices.h"
 #include "support/Voiceconditions.h"
+#include "support/Voicesources.h"
 
 namespace vowelscope {
 namespace {
@@ -229,7 +229,7 @@ TEST_F(FZeroPassTest, WordsAreDrawnAndPausesNot_ThroughTheConditionsOfRealRecord
       {"a phone line", [](auto& v) { testvoices::AddNoiseFloor(v, 50.0); testvoices::PhoneBand(v); }, 95.0, 4.0},
   };
   for (double f0 : {100.0, 200.0}) {
-    const voices::Voice voice = voices::RisingVowels(f0, 0.4, 3);
+    const testvoices::Voice voice = testvoices::RisingVowels(f0, 0.4, 3);
     for (const auto& c : cases) {
       testvoices::Conditioned take{voice.samples, voice.f0, {}};
       testvoices::InsertPauses(take, 0.5, 0.3);

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "Voices.h"
 #include "analysis/Notename.h"
 #include "support/Voiceconditions.h"
+#include "support/Voicesources.h"
 
 namespace vowelscope {
 namespace {
@@ -30,7 +30,7 @@ std::vector<FZeroValue> Feed(LivePitch& pitch, const std::vector<int16_t>& sampl
 double Cents(double frequency, double truth) { return 1200.0 * std::log2(frequency / truth); }
 
 struct GlideCase {
-  voices::Speaker speaker;
+  testvoices::Speaker speaker;
   double semitones;  // of the glide over its second
 };
 
@@ -38,12 +38,12 @@ class LivePitchGlide : public ::testing::TestWithParam<GlideCase> {};
 
 TEST_P(LivePitchGlide, EveryBlockFromTheThirdReadsTheGlideWithin20Cents) {
   const GlideCase c = GetParam();
-  voices::VoiceRecipe recipe;
+  testvoices::VoiceRecipe recipe;
   recipe.seconds = 1.0;
-  recipe.f0Start = voices::TypicalF0(c.speaker);
+  recipe.f0Start = testvoices::TypicalF0(c.speaker);
   recipe.f0End = recipe.f0Start * std::pow(2.0, c.semitones / 12.0);
-  recipe.formants = voices::VowelResonances(c.speaker, 750, 1190);
-  const voices::Voice voice = voices::Synthesize(recipe);
+  recipe.formants = testvoices::VowelResonances(c.speaker, 750, 1190);
+  const testvoices::Voice voice = testvoices::Synthesize(recipe);
 
   LivePitch pitch;
   PrepareDefault(pitch);
@@ -55,25 +55,25 @@ TEST_P(LivePitchGlide, EveryBlockFromTheThirdReadsTheGlideWithin20Cents) {
     ASSERT_GT(values[k].frequency, 0.0f) << "block " << k << " unvoiced";
     worst = std::max(worst, std::fabs(Cents(values[k].frequency, voice.F0At(centre))));
   }
-  EXPECT_LT(worst, 20.0) << "cents, worst block of " << voices::SpeakerName(c.speaker);
+  EXPECT_LT(worst, 20.0) << "cents, worst block of " << testvoices::SpeakerName(c.speaker);
 }
 
 INSTANTIATE_TEST_SUITE_P(Speakers, LivePitchGlide,
-                         ::testing::Values(GlideCase{voices::Speaker::Man, 7.0}, GlideCase{voices::Speaker::Woman, -5.0},
-                                           GlideCase{voices::Speaker::Child, 4.0}));
+                         ::testing::Values(GlideCase{testvoices::Speaker::Man, 7.0}, GlideCase{testvoices::Speaker::Woman, -5.0},
+                                           GlideCase{testvoices::Speaker::Child, 4.0}));
 
 TEST(LivePitch, AJumpOfAFifthIsReadWithin20CentsByTheThirdBlockAfterIt) {
   // A held note, then at once a fifth higher: the continuity rule must not hold on to the old pitch.
-  for (const auto speaker : {voices::Speaker::Man, voices::Speaker::Woman, voices::Speaker::Child}) {
-    voices::VoiceRecipe recipe;
+  for (const auto speaker : {testvoices::Speaker::Man, testvoices::Speaker::Woman, testvoices::Speaker::Child}) {
+    testvoices::VoiceRecipe recipe;
     recipe.seconds = 0.5;
-    recipe.f0Start = recipe.f0End = voices::TypicalF0(speaker);
-    recipe.formants = voices::VowelResonances(speaker, 480, 1900);
-    std::vector<int16_t> samples = voices::Synthesize(recipe).samples;
+    recipe.f0Start = recipe.f0End = testvoices::TypicalF0(speaker);
+    recipe.formants = testvoices::VowelResonances(speaker, 480, 1900);
+    std::vector<int16_t> samples = testvoices::Synthesize(recipe).samples;
     samples.resize(20 * kBlock);
     recipe.f0Start = recipe.f0End = recipe.f0Start * 1.5;
     recipe.seed = 2;
-    const auto second = voices::Synthesize(recipe).samples;
+    const auto second = testvoices::Synthesize(recipe).samples;
     samples.insert(samples.end(), second.begin(), second.end());
 
     LivePitch pitch;
@@ -81,14 +81,14 @@ TEST(LivePitch, AJumpOfAFifthIsReadWithin20CentsByTheThirdBlockAfterIt) {
     const auto values = Feed(pitch, samples);
     for (size_t k = 22; k < values.size(); ++k) {
       EXPECT_NEAR(Cents(values[k].frequency, recipe.f0Start), 0.0, 20.0)
-          << "cents, block " << k - 20 << " after the jump, " << voices::SpeakerName(speaker);
+          << "cents, block " << k - 20 << " after the jump, " << testvoices::SpeakerName(speaker);
     }
   }
 }
 
 TEST(LivePitch, SilenceNoiseAndAFricativeAreUnvoiced) {
   const std::vector<std::vector<int16_t>> sounds = {
-      std::vector<int16_t>(11025, 0), voices::WhiteNoise(1.0, 3000.0), voices::FricativeBurst(1.0, 8000.0)};
+      std::vector<int16_t>(11025, 0), testvoices::WhiteNoise(1.0, 3000.0), testvoices::FricativeBurst(1.0, 8000.0)};
   for (size_t s = 0; s < sounds.size(); ++s) {
     LivePitch pitch;
   PrepareDefault(pitch);
@@ -100,12 +100,12 @@ TEST(LivePitch, SilenceNoiseAndAFricativeAreUnvoiced) {
 }
 
 TEST(LivePitch, AQuietVoiceBelowThePowerThresholdIsUnvoiced) {
-  voices::VoiceRecipe recipe;
-  recipe.formants = voices::VowelResonances(voices::Speaker::Man, 750, 1190);
+  testvoices::VoiceRecipe recipe;
+  recipe.formants = testvoices::VowelResonances(testvoices::Speaker::Man, 750, 1190);
   recipe.peak = 40.0;  // about 25 dB on the 16-bit scale
   LivePitch pitch;
   PrepareDefault(pitch);
-  for (const FZeroValue& v : Feed(pitch, voices::Synthesize(recipe).samples)) EXPECT_EQ(v.frequency, 0.0f);
+  for (const FZeroValue& v : Feed(pitch, testvoices::Synthesize(recipe).samples)) EXPECT_EQ(v.frequency, 0.0f);
 }
 
 TEST(LivePitch, ARangeWithoutAWholeLagGivesOnlyUnvoicedBlocks) {
@@ -140,11 +140,11 @@ TEST(LivePitch, DcHumAndAFloorAloneAreNeverVoiced_AndAManWithADcOffsetReadsHisPi
 
   // A man's /a/ at 100 Hz (with 1 % jitter) on an offset of 1.5 % of full scale: every block from the
   // third voiced, within 30 cents, as without the offset (which once drew blocks near 1000 Hz).
-  voices::VoiceRecipe recipe;
+  testvoices::VoiceRecipe recipe;
   recipe.seconds = 1.0;
   recipe.f0Start = recipe.f0End = 100.0;
-  recipe.formants = voices::VowelResonances(voices::Speaker::Man, 750, 1190);
-  const voices::Voice voice = voices::Synthesize(recipe);
+  recipe.formants = testvoices::VowelResonances(testvoices::Speaker::Man, 750, 1190);
+  const testvoices::Voice voice = testvoices::Synthesize(recipe);
   testvoices::Conditioned take{voice.samples, voice.f0, {}};
   testvoices::AddDcOffset(take, 0.015);
   LivePitch pitch;
