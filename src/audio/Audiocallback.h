@@ -19,6 +19,8 @@ enum AudioEvent : int32_t {
   kAudioEnded = 2,     // it ended normally; samples: what was recorded or played
   kAudioBuffer = 3,    // one buffer was processed; samples: the total so far
   kAudioFailed = 4,    // a device operation failed, and the thread ended
+  kAudioLost = 5,      // the device stopped delivering (gone, its server dead) and the thread ended;
+                       // samples: what was recorded or played until then
 };
 
 using AudioCallback = Callback<AudioCallbackParams>;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <chrono>
 #include <semaphore>
 #include <thread>
 #include <utility>
@@ -34,6 +35,9 @@ class AudioDeviceBase {
     return true;
   }
   WaveDevice* GetWaveDevice() const { return wave.get(); }
+  // How long the thread waits for the device's next buffer beyond the time one buffer takes before it
+  // takes the device for lost (kAudioLost). Set before Start.
+  void SetStallLimit(std::chrono::milliseconds limit) { stallLimit = limit; }
   uint32_t GetDeviceId() const { return deviceId; }
   const SoundFormat& GetFormat() const { return format; }
 
@@ -63,6 +67,13 @@ class AudioDeviceBase {
     callbacks.Notify(params);
   }
 
+  // Waits for the device's next buffer of `bufferBytes`; false when none came within the time one
+  // takes and the stall limit: a device that vanished or a sound server that died delivers nothing more.
+  bool WaitForBuffer(unsigned bufferBytes) {
+    const uint32_t rate = format.GetBytesPerSecond() != 0 ? format.GetBytesPerSecond() : 1;
+    return semaphore.try_acquire_for(stallLimit + std::chrono::milliseconds(uint64_t{bufferBytes} * 1000 / rate));
+  }
+
   // An array of `count` elements, or false when the memory is not there.
   template <typename T>
   static bool Allocate(std::unique_ptr<T[]>& array, size_t count) {
@@ -78,6 +89,7 @@ class AudioDeviceBase {
   // Lives as long as the object, so a late device callback never finds it gone; Start drains it.
   std::counting_semaphore<> semaphore{0};
   AudioCallbackContainer callbacks;
+  std::chrono::milliseconds stallLimit{1000};
 };
 
 }  // namespace vowelscope

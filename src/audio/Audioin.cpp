@@ -202,7 +202,14 @@ void AudioIn::CaptureThread() {
   uint32_t total = 0;
   uint64_t handed = 0;  // device bytes of the buffers taken back so far: where buffer[index] begins
   for (;;) {
-    semaphore.acquire();
+    if (!WaitForBuffer(bufferBytes)) {
+      // While stopping, Stop itself resets a device that hands nothing back.
+      if (!recording) continue;
+      // Nothing for longer than a buffer takes: the device is gone. The recording ends as at its length
+      // limit, with what the device had filled of this buffer, which the reset hands back.
+      LoseCapture(index, total);
+      return;
+    }
     Buffer& buffer = buffers[index];
     uint32_t filled = buffer.filled.load();
     uint32_t n = filled;
@@ -242,6 +249,24 @@ void AudioIn::CaptureThread() {
     }
     index = (index + 1) % bufferCount;
   }
+}
+
+void AudioIn::LoseCapture(unsigned index, uint32_t total) {
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    wave->Reset();
+  }
+  const unsigned block = format.GetBlockAlign();
+  Buffer& buffer = buffers[index];
+  const uint32_t n = buffer.filled.load() - buffer.filled.load() % block;
+  int written = 0;
+  if (n > 0 && target->Write(buffer.data.get(), n / block, &written) && written > 0) {
+    total += static_cast<uint32_t>(written);
+  }
+  for (unsigned i = 0; i < bufferCount; ++i) ReleaseBuffer(i);
+  // As after a device failure, the owner stops and closes.
+  finished = true;
+  Notify(kAudioLost, static_cast<int32_t>(total));
 }
 
 void AudioIn::CloseCapture(uint32_t total) {

@@ -67,6 +67,8 @@ class AudioIn : public AudioDeviceBase<WaveInDevice> {
   void ResetForStop();
   void CaptureThread();
   void CloseCapture(uint32_t total);
+  // The end when the device stopped delivering, in buffer `index`: kAudioLost instead of kAudioEnded.
+  void LoseCapture(unsigned index, uint32_t total);
 
   std::atomic<bool> recording{false};
   unsigned bufferCount = 0;

@@ -159,7 +159,12 @@ void AudioOut::PlaybackThread() {
   int32_t played = 0;
   unsigned i = 0;
   while (playing) {
-    semaphore.acquire();
+    if (!WaitForBuffer(bufferBytes)) {
+      // Stop resets a device that hands nothing back; a device that takes nothing more while playing
+      // is gone.
+      if (!playing) continue;
+      return FailureSequence(kAudioLost, played);
+    }
     if (!playing) break;
     WaveHeader& h = headers[i];
     if (!wave->Unprepare(h)) return FailureSequence();
@@ -208,7 +213,7 @@ void AudioOut::StopSequence() {
   Notify(kAudioEnded, static_cast<int32_t>(endPosition.load()));
 }
 
-void AudioOut::FailureSequence() {
+void AudioOut::FailureSequence(int32_t event, int32_t played) {
   // Playback ends here: reset so the device hands back what it holds, then take every buffer back.
   // A device that keeps a buffer past the time all of them take to play is given up on; Close drops
   // what it still holds before the buffers are freed.
@@ -235,7 +240,7 @@ void AudioOut::FailureSequence() {
     wave->Reset();
   }
   playing = false;
-  Notify(kAudioFailed, 0);
+  Notify(event, event == kAudioFailed ? 0 : played);
 }
 
 }  // namespace vowelscope

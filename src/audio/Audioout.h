@@ -65,7 +65,9 @@ class AudioOut : public AudioDeviceBase<WaveOutDevice> {
   int Fill(unsigned index);
   void PlaybackThread();
   void StopSequence();
-  void FailureSequence();
+  // Ends playback after a failed device operation (kAudioFailed), or when the device stopped taking
+  // buffers (kAudioLost, with the samples played until then).
+  void FailureSequence(int32_t event = kAudioFailed, int32_t played = 0);
 
   std::atomic<bool> playing{false};
   unsigned bufferCount = 0;

@@ -17,10 +17,12 @@ constexpr std::size_t kReadBufferSize = 4096;
 
 std::string ReadString(const std::string& section, const std::string& key, const std::string& defaultValue,
                        const char* fileName) {
-  std::vector<char> buffer(kReadBufferSize);
-  GetProfileString(section, key, defaultValue, buffer.data(), buffer.size(), fileName);
+  // On the stack: a guide set reads hundreds of keys, and a buffer from the heap for each cost more
+  // than reading them.
+  char buffer[kReadBufferSize];
+  GetProfileString(section, key, defaultValue, buffer, sizeof buffer, fileName);
   // A NUL byte inside the value ends it, as it would for any C string.
-  return std::string(buffer.data());
+  return std::string(buffer);
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -104,7 +106,7 @@ double ParseFloatProperty(const std::string& text, bool* whole) {
 }
 
 // Whether the value is a whole integer: an optional sign and decimal digits, nothing else.
-bool IsWholeInteger(std::string_view text) {
+static bool IsWholeInteger(std::string_view text) {
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
   if (text.empty()) return false;
   for (const char c : text) {
@@ -113,10 +115,9 @@ bool IsWholeInteger(std::string_view text) {
   return true;
 }
 
-bool AppIniProperty::TakesNumber(const char* fileName, bool whole) {
+bool AppIniProperty::TakesNumber(const char* fileName, const std::string& text, bool whole) {
   problem.clear();
   if (whole) return true;
-  const std::string text = ReadString(section, key, std::string(), fileName);
   // A key that is missing or empty simply keeps the default.
   if (text.empty()) return false;
   problem = "[" + section + "] " + key + "=" + text;
@@ -126,12 +127,17 @@ bool AppIniProperty::TakesNumber(const char* fileName, bool whole) {
   return false;
 }
 
+bool AppIniProperty::SectionMissing(const char* fileName) {
+  problem.clear();
+  return !ProfileHasSection(section, fileName);
+}
+
 bool AppIniPropertyInteger::Read(const char* fileName) {
+  if (SectionMissing(fileName)) return true;
   int* v = static_cast<int*>(value);
   // "0x10" or "12ms" would read as their leading digits: a value not wholly a number keeps the default.
-  if (TakesNumber(fileName, IsWholeInteger(ReadString(section, key, std::string(), fileName)))) {
-    *v = GetProfileInt(section, key, *v, fileName);
-  }
+  const std::string text = ReadString(section, key, std::string(), fileName);
+  if (TakesNumber(fileName, text, IsWholeInteger(text))) *v = ProfileIntFromText(text, *v);
   return true;
 }
 
@@ -145,10 +151,10 @@ std::unique_ptr<AppProperty> AppIniPropertyInteger::Clone() const {
 }
 
 bool AppIniPropertyBool::Read(const char* fileName) {
+  if (SectionMissing(fileName)) return true;
   bool* v = static_cast<bool*>(value);
-  if (TakesNumber(fileName, IsWholeInteger(ReadString(section, key, std::string(), fileName)))) {
-    *v = GetProfileInt(section, key, *v ? 1 : 0, fileName) != 0;
-  }
+  const std::string text = ReadString(section, key, std::string(), fileName);
+  if (TakesNumber(fileName, text, IsWholeInteger(text))) *v = ProfileIntFromText(text, *v ? 1 : 0) != 0;
   return true;
 }
 
@@ -160,9 +166,16 @@ std::unique_ptr<AppProperty> AppIniPropertyBool::Clone() const { return std::mak
 
 bool AppIniPropertyFloat::Read(const char* fileName) {
   double* v = static_cast<double*>(value);
+  // A missing key reads its default through the six-decimal text, as it always has.
+  if (SectionMissing(fileName)) {
+    *v = ParseFloatProperty(FormatFloatProperty(*v));
+    return true;
+  }
   bool whole = false;
-  const double read = ParseFloatProperty(ReadString(section, key, FormatFloatProperty(*v), fileName), &whole);
-  if (TakesNumber(fileName, whole)) *v = read;
+  const std::string text = ReadString(section, key, FormatFloatProperty(*v), fileName);
+  const double read = ParseFloatProperty(text, &whole);
+  // A missing or empty value keeps the default, as for the other numbers.
+  if (TakesNumber(fileName, text, whole)) *v = read;
   return true;
 }
 
@@ -175,6 +188,7 @@ std::unique_ptr<AppProperty> AppIniPropertyFloat::Clone() const {
 }
 
 bool AppIniPropertyString::Read(const char* fileName) {
+  if (SectionMissing(fileName)) return true;
   std::string* v = static_cast<std::string*>(value);
   *v = ReadString(section, key, *v, fileName);
   return true;
@@ -191,10 +205,11 @@ std::unique_ptr<AppProperty> AppIniPropertyString::Clone() const {
 bool AppIniPropertyList::Load() {
   problems.clear();
   if (!FileExists(fileName)) return false;
+  // One parse of the file for all of its keys.
+  const ProfileSnapshot snapshot(fileName);
   const bool read = ReadAll(fileName.c_str());
   for (const auto& property : properties) {
-    const auto* ini = dynamic_cast<const AppIniProperty*>(property.get());
-    if (ini != nullptr && !ini->GetProblem().empty()) problems.push_back(ini->GetProblem());
+    if (!property->GetProblem().empty()) problems.push_back(property->GetProblem());
   }
   return read;
 }

@@ -18,16 +18,19 @@ class AppIniProperty : public AppProperty {
   ~AppIniProperty() override = default;
   // After a Read: "[Section] Key=value (line N)" when the value was there but not wholly a number, so
   // that the default was kept; empty otherwise.
-  const std::string& GetProblem() const { return problem; }
+  const std::string& GetProblem() const override { return problem; }
 
  protected:
   AppIniProperty(const std::string& section, const std::string& key, void* value)
       : AppProperty(value), section(section), key(key) {}
   AppIniProperty(const AppIniProperty&) = default;
 
-  // Whether a number read from the file is taken: true when it was whole; else the problem is noted
-  // (unless the key is missing or empty) and the variable keeps its value.
-  bool TakesNumber(const char* fileName, bool whole);
+  // Whether the number read from the file as `text` is taken: true when it was whole; else the problem
+  // is noted (unless the key is missing or empty) and the variable keeps its value.
+  bool TakesNumber(const char* fileName, const std::string& text, bool whole);
+  // Whether the file lacks the property's section, so that the read keeps the value without looking
+  // for the key (a guide set's missing regions are most of its keys). Forgets the last problem.
+  bool SectionMissing(const char* fileName);
 
   std::string section;
   std::string key;

@@ -5,6 +5,7 @@
 
 #include <list>
 #include <memory>
+#include <string>
 
 namespace vowelscope {
 
@@ -18,6 +19,12 @@ class AppProperty {
   virtual bool Write(const char* fileName) = 0;
   // A new property of the same kind bound to the same variable.
   virtual std::unique_ptr<AppProperty> Clone() const = 0;
+  // After a Read: what in the file could not be taken, so that the variable kept its value; empty when
+  // all was well.
+  virtual const std::string& GetProblem() const {
+    static const std::string none;
+    return none;
+  }
 
  protected:
   explicit AppProperty(void* value) : value(value) {}

@@ -117,6 +117,8 @@ struct IniFile {
     }
   }
 
+  bool HasSection(std::string_view section) const { return sections.find(Lower(Trim(section))) != sections.end(); }
+
   // The index of the key's line.
   std::optional<std::size_t> FindLine(std::string_view section, std::string_view key) const {
     const auto s = sections.find(Lower(Trim(section)));
@@ -271,16 +273,63 @@ std::shared_ptr<const IniFile> Open(const std::string& fileName, bool trustStamp
   return file;
 }
 
+// The file a ProfileSnapshot of this thread holds, taken once for all of its keys.
+struct HeldFile {
+  const std::string* name = nullptr;
+  std::shared_ptr<const IniFile> file;
+  // The last section asked for, and whether the file has it: keys come section by section.
+  std::string lastSection;
+  bool lastPresent = false;
+  bool lastKnown = false;
+};
+thread_local HeldFile held;
+
+// The parsed file for a read: the held one when a snapshot of this thread holds fileName, else from
+// the cache, checked against the file.
+std::shared_ptr<const IniFile> OpenForReading(const std::string& fileName) {
+  if (held.name != nullptr && *held.name == fileName) return held.file;
+  std::lock_guard lock(cacheMutex);
+  return Open(fileName);
+}
+
 bool HasAny(std::string_view s, std::string_view bytes) { return s.find_first_of(bytes) != std::string_view::npos; }
 
 }  // namespace
 
-std::size_t GetProfileKeyLine(const std::string& section, const std::string& key, const std::string& fileName) {
+ProfileSnapshot::ProfileSnapshot(const std::string& fileName) : fileName(fileName) {
   std::shared_ptr<const IniFile> file;
   {
     std::lock_guard lock(cacheMutex);
     file = Open(fileName);
   }
+  previousName = held.name;
+  previousFile = std::static_pointer_cast<const void>(held.file);
+  held.name = &this->fileName;
+  held.file = std::move(file);
+  held.lastKnown = false;
+}
+
+ProfileSnapshot::~ProfileSnapshot() {
+  held.name = previousName;
+  held.file = std::static_pointer_cast<const IniFile>(previousFile);
+  held.lastKnown = false;
+}
+
+bool ProfileHasSection(const std::string& section, const std::string& fileName) {
+  if (held.name != nullptr && *held.name == fileName) {
+    if (!held.lastKnown || held.lastSection != section) {
+      held.lastSection = section;
+      held.lastPresent = held.file != nullptr && held.file->HasSection(section);
+      held.lastKnown = true;
+    }
+    return held.lastPresent;
+  }
+  const std::shared_ptr<const IniFile> file = OpenForReading(fileName);
+  return file != nullptr && file->HasSection(section);
+}
+
+std::size_t GetProfileKeyLine(const std::string& section, const std::string& key, const std::string& fileName) {
+  const std::shared_ptr<const IniFile> file = OpenForReading(fileName);
   if (!file) return 0;
   const std::optional<std::size_t> line = file->FindLine(section, key);
   return line ? *line + 1 : 0;
@@ -288,15 +337,14 @@ std::size_t GetProfileKeyLine(const std::string& section, const std::string& key
 
 int GetProfileInt(const std::string& section, const std::string& key, int defaultValue,
                   const std::string& fileName) {
-  std::shared_ptr<const IniFile> file;
-  {
-    std::lock_guard lock(cacheMutex);
-    file = Open(fileName);
-  }
+  const std::shared_ptr<const IniFile> file = OpenForReading(fileName);
   if (!file) return defaultValue;
   const auto value = file->Find(section, key);
-  if (!value || value->empty()) return defaultValue;
-  std::string_view v = *value;
+  return value ? ProfileIntFromText(*value, defaultValue) : defaultValue;
+}
+
+int ProfileIntFromText(std::string_view v, int defaultValue) {
+  if (v.empty()) return defaultValue;
   bool negative = false;
   if (!v.empty() && (v.front() == '-' || v.front() == '+')) {
     negative = v.front() == '-';
@@ -315,11 +363,7 @@ int GetProfileInt(const std::string& section, const std::string& key, int defaul
 std::size_t GetProfileString(const std::string& section, const std::string& key, const std::string& defaultValue,
                              char* buffer, std::size_t size, const std::string& fileName) {
   if (buffer == nullptr || size == 0) return 0;
-  std::shared_ptr<const IniFile> file;
-  {
-    std::lock_guard lock(cacheMutex);
-    file = Open(fileName);
-  }
+  const std::shared_ptr<const IniFile> file = OpenForReading(fileName);
   std::string_view text = defaultValue;
   std::optional<std::string_view> found;
   if (file) found = file->Find(section, key);

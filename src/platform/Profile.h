@@ -17,7 +17,9 @@
 // The functions may be called from any thread; the cache is guarded by a lock.
 
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <string_view>
 
 namespace vowelscope {
 
@@ -27,6 +29,8 @@ namespace vowelscope {
 // A missing file, section or key, or an empty value, gives defaultValue.
 int GetProfileInt(const std::string& section, const std::string& key, int defaultValue,
                   const std::string& fileName);
+// The same reading of a value already at hand (without its surrounding blanks); empty gives defaultValue.
+int ProfileIntFromText(std::string_view value, int defaultValue);
 
 // Copies the value of (section, key), or defaultValue when the file, the section or the key is missing, into
 // buffer (size bytes), cut to size - 1 bytes and always NUL-terminated when size > 0. Returns the number of
@@ -43,8 +47,28 @@ std::size_t GetProfileString(const std::string& section, const std::string& key,
 bool WriteProfileString(const std::string& section, const std::string& key, const std::string& value,
                         const std::string& fileName);
 
+// Whether the file has the section (its first occurrence counts, as for the reads).
+bool ProfileHasSection(const std::string& section, const std::string& fileName);
+
 // The line (counted from 1) that holds (section, key) as the reads above find it; 0 when there is none.
 std::size_t GetProfileKeyLine(const std::string& section, const std::string& key, const std::string& fileName);
+
+// While it lives, the reads above of fileName on this thread use the one parse of the file taken when
+// it was made, instead of checking the file again for every key: a guide set has hundreds of keys, and
+// a file written in the last few seconds was read again in full for each of them. Writes are not
+// seen through it; snapshots may nest.
+class ProfileSnapshot {
+ public:
+  explicit ProfileSnapshot(const std::string& fileName);
+  ~ProfileSnapshot();
+  ProfileSnapshot(const ProfileSnapshot&) = delete;
+  ProfileSnapshot& operator=(const ProfileSnapshot&) = delete;
+
+ private:
+  std::string fileName;
+  const std::string* previousName = nullptr;
+  std::shared_ptr<const void> previousFile;
+};
 
 // How many times a file has been read and parsed since the program started; a cached read does not count.
 std::size_t ProfileParseCount();

@@ -37,6 +37,9 @@ const char* const TfrmMain::kRecordStartFailed = "録音を開始できません
 const char* const TfrmMain::kAnalysisStartFailed = "F0 分析を開始できませんでした。";
 const char* const TfrmMain::kPlayStartFailed = "再生を開始できませんでした。出力デバイスを確認してください。";
 const char* const TfrmMain::kRecordLimitReached = "最大録音時間に達したため、録音を終了しました。";
+// The input or output stopped delivering (a device unplugged, the sound server gone).
+constexpr const char* kInputLost = "録音デバイスが応答しなくなったため、録音を停止しました。";
+constexpr const char* kOutputLost = "再生デバイスが応答しなくなったため、再生を停止しました。";
 
 TfrmMain::TfrmMain(Environment environment)
     : hooks(std::move(environment.hooks)),
@@ -236,7 +239,7 @@ void TfrmMain::actStopRecordExecute() {
   engine.StopRecord(false);
 }
 
-void TfrmMain::OnRecordEnded() {
+void TfrmMain::OnRecordEnded(bool deviceLost) {
   if (engine.IsRecording()) {
     // Ended by itself (length limit or device failure): this is the real stop, and the analysis starts.
     analysisPending = true;
@@ -246,6 +249,8 @@ void TfrmMain::OnRecordEnded() {
   const uint32_t length = engine.GetSound()->GetLength();
   takeUnsaved = length > 0;
   if (length > 0 && length >= engine.GetMaxRecordSamples()) statusBar()->showMessage(QString::fromUtf8(kRecordLimitReached));
+  // Said where the user looks while speaking, and kept until the next message.
+  if (deviceLost) ShowWarning(QString::fromUtf8(kInputLost));
   pnlLevel->SetLevel(0);
   pnlPitch->Clear();
   // The last stretch of the take is an attempt too.
@@ -369,14 +374,17 @@ bool TfrmMain::event(QEvent* event) {
   } else if (type == UM_PLAY_STARTED) {
     RunCommand([&] { tmrPlaying->start(); });
   } else if (type == UM_PLAY_ENDED) {
+    const bool lost = static_cast<TMessageEvent*>(event)->wParam == kDeviceLost;
     RunCommand([&] {
       tmrPlaying->stop();
       StopPlayback();
+      if (lost) ShowWarning(QString::fromUtf8(kOutputLost));
     });
   } else if (type == UM_RECORD_STARTED) {
     // Nothing: the actions follow from the Engine's state.
   } else if (type == UM_RECORD_ENDED) {
-    RunCommand([&] { OnRecordEnded(); });
+    const bool lost = static_cast<TMessageEvent*>(event)->wParam == kDeviceLost;
+    RunCommand([&] { OnRecordEnded(lost); });
   } else if (type == UM_ANALYSIS_DONE) {
     const bool success = static_cast<TMessageEvent*>(event)->wParam != 0;
     RunCommand([&] { OnAnalysisDoneMessage(success); });
@@ -401,6 +409,7 @@ void TfrmMain::OnAudioInEvent(AudioCallbackParams& params) {
     case kAudioStarted: Post(UM_RECORD_STARTED); break;
     case kAudioEnded: Post(UM_RECORD_ENDED, 1); break;
     case kAudioFailed: Post(UM_RECORD_ENDED, 0); break;
+    case kAudioLost: Post(UM_RECORD_ENDED, kDeviceLost); break;
     default: break;
   }
 }
@@ -417,6 +426,7 @@ void TfrmMain::OnAudioOutEvent(AudioCallbackParams& params) {
     case kAudioStarted: Post(UM_PLAY_STARTED); break;
     case kAudioEnded: Post(UM_PLAY_ENDED, 1); break;
     case kAudioFailed: Post(UM_PLAY_ENDED, 0); break;
+    case kAudioLost: Post(UM_PLAY_ENDED, kDeviceLost); break;
     default: break;
   }
 }

@@ -236,7 +236,8 @@ class TfrmMain : public QMainWindow {
 
   void StartPlayback();
   void StopPlayback();
-  void OnRecordEnded();
+  // deviceLost: the input stopped delivering, which the user is told.
+  void OnRecordEnded(bool deviceLost = false);
   // The trail after a recording: one step darker per block time until nothing is lit.
   void tmrFadeTimer();
   // The trail emptied at once, for a new take or a session that replaces the live one.

@@ -19,6 +19,9 @@ inline const QEvent::Type UM_PLAY_STARTED = static_cast<QEvent::Type>(WM_APP + 1
 inline const QEvent::Type UM_PLAY_ENDED = static_cast<QEvent::Type>(WM_APP + 1002);
 inline const QEvent::Type UM_RECORD_STARTED = static_cast<QEvent::Type>(WM_APP + 1011);
 inline const QEvent::Type UM_RECORD_ENDED = static_cast<QEvent::Type>(WM_APP + 1012);
+// The wParam of UM_PLAY_ENDED and UM_RECORD_ENDED: 1 ended, 0 a device operation failed, kDeviceLost the
+// device stopped delivering.
+inline constexpr int kDeviceLost = 2;
 inline const QEvent::Type UM_ANALYSIS_DONE = static_cast<QEvent::Type>(WM_APP + 1021);
 // A measured block (wParam: its level for the meter) and a progress step of the analysis (wParam: the
 // bar's position): the capture thread and the F0 worker reach the window only through messages.

@@ -284,6 +284,34 @@ TEST_F(AudioInTest, InputFailureMidRecording_EndsWithType4_KeepsWhatWasRecorded_
   EXPECT_TRUE(IsRampRun(Samples(again)));
 }
 
+// An input that stops delivering (a device unplugged, its sound server dead) used to leave the capture
+// waiting for ever with the meter frozen; it now ends by itself, keeping every sample delivered, also
+// those of the buffer the device had only partly filled, and tells its listeners the device was lost.
+TEST_F(AudioInTest, InputThatStopsDelivering_EndsAsLost_KeepingEverySampleItGave) {
+  device->SetSpeed(8.0);
+  device->SetSourceSamples(Ramp(1000), VirtualWaveIn::AtEnd::Stall);  // 3 full buffers and 175 samples
+  in.SetStallLimit(std::chrono::milliseconds(50));
+  ASSERT_TRUE(in.Open(550, 5));
+  ASSERT_TRUE(in.Start(&target));
+  ASSERT_TRUE(listener.WaitForType(5));
+  EXPECT_EQ(listener.Events().back(), (Event{5, 1000}));
+  EXPECT_TRUE(in.IsRecording()) << "as after a failure, the owner stops and closes";
+  EXPECT_TRUE(in.Stop());
+  EXPECT_TRUE(in.Close());
+  EXPECT_EQ(Samples(target), Ramp(1000));
+  EXPECT_EQ(listener.Count(2), 0);
+
+  // The same objects record again once the device delivers.
+  listener.Clear();
+  SoundMemoryStream again(Mono16());
+  device->SetSourceSamples(Ramp(5000), VirtualWaveIn::AtEnd::Silence);
+  ASSERT_TRUE(in.Open(550, 5));
+  ASSERT_TRUE(in.Start(&again));
+  ASSERT_TRUE(listener.WaitForFrames(1100));
+  EXPECT_TRUE(in.Stop());
+  EXPECT_EQ(listener.Types().back(), 2);
+}
+
 // Each device operation fails once during a recording: the recording ends with the type given (or Open
 // refuses), nothing hangs, and the next recording on the same objects works.
 TEST(AudioIn, DeviceOperationFailures_EndTheRecording_AndTheNextOneWorks) {

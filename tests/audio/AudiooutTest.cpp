@@ -223,6 +223,24 @@ TEST_F(AudioOutTest, FailureWhileTheDeviceHoldsBuffers_EndsWithType4WithoutWaiti
 
 // Each device or source operation fails once during a playback: it ends with the type given (or Open
 // refuses), and the next playback on the same objects plays the whole source.
+// An output that stops taking buffers (its clock stands still, as a device that vanished) ends the
+// playback by itself as lost, with the samples played until then, instead of waiting for ever.
+TEST_F(AudioOutTest, OutputThatStopsTakingBuffers_EndsAsLost) {
+  device->SetManual();
+  out.SetStallLimit(std::chrono::milliseconds(50));
+  auto source = Source(Ramp(5000));
+  ASSERT_TRUE(out.Open(1000, 3));  // 500 frames a buffer
+  ASSERT_TRUE(out.Start(source.get()));
+  ASSERT_TRUE(Eventually([&] { return device->QueuedCount() == 3; }));
+  EXPECT_EQ(device->Step(1000), 1000u);
+  ASSERT_TRUE(listener.WaitForType(5));
+  EXPECT_EQ(listener.Events().back(), (Event{5, 1000}));
+  EXPECT_FALSE(out.IsPlaying());
+  EXPECT_TRUE(out.Stop());
+  EXPECT_EQ(device->QueuedCount(), 0u);
+  EXPECT_EQ(listener.Count(2), 0);
+}
+
 TEST(AudioOut, OperationFailures_EndThePlayback_AndTheNextOneWorks) {
   struct Case {
     const char* name;

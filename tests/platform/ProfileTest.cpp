@@ -267,5 +267,27 @@ TEST_F(ProfileTest, Reads_ParseAFileOnceAndSeeLaterChanges) {
   EXPECT_EQ(Read("Information", "Caption", file), std::nullopt);
 }
 
+// A guide set has hundreds of keys: under a snapshot a file written moments ago is read and parsed
+// once for all of them, not once per key; a change made meanwhile is seen only after it.
+TEST_F(ProfileTest, Snapshot_ReadsAFreshFileOnceForAllItsKeys_AndSeesChangesOnlyAfterIt) {
+  const std::string file = Path("set.ini");
+  WriteFile(file, "[Region0]\nF1Center=300\n[Region1]\nF1Center=x\n");
+  {
+    const ProfileSnapshot snapshot(file);
+    const std::size_t before = ProfileParseCount();
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(GetProfileInt("Region0", "F1Center", 0, file), 300);
+    EXPECT_TRUE(ProfileHasSection("region1", file));
+    EXPECT_FALSE(ProfileHasSection("Region2", file));
+    EXPECT_EQ(GetProfileKeyLine("Region1", "F1Center", file), 4u);
+    WriteFile(file, "[Region0]\nF1Center=400\n");
+    EXPECT_EQ(GetProfileInt("Region0", "F1Center", 0, file), 300);
+    EXPECT_EQ(ProfileParseCount(), before);
+  }
+  EXPECT_EQ(GetProfileInt("Region0", "F1Center", 0, file), 400);
+  EXPECT_FALSE(ProfileHasSection("Region1", file));
+  EXPECT_EQ(ProfileIntFromText("-12x", 5), -12);
+  EXPECT_EQ(ProfileIntFromText("", 5), 5);
+}
+
 }  // namespace
 }  // namespace vowelscope

@@ -357,6 +357,38 @@ struct DeviceFault {
   bool userStops;  // the fault does not end the capture or playback by itself: the user stops it
 };
 
+// An input or output that stops delivering (unplugged, its sound server dead) used to leave the stop
+// button armed and the meter frozen: the take now ends as at its length limit, keeping what came, the
+// status bar says why, and the next recording works.
+TEST_F(MainWindowFaultsTest, ADeviceThatStopsDelivering_EndsTheTakeOrThePlayback_AndSaysWhy) {
+  Open();
+  const std::vector<int16_t> voice = Voice(0.6, 150);
+  input->SetSpeed(VirtualWaveDevice::kAsFastAsPossible);
+  input->SetSourceSamples(voice, VirtualWaveIn::AtEnd::Stall);
+  Action(*window, "actStartRecord")->trigger();
+  ASSERT_TRUE(window->GetEngine().IsRecording());
+  // Nobody presses stop: the window ends the take by itself once the input has been silent too long.
+  WaitSettled();
+  EXPECT_EQ(Samples(window->GetEngine().GetSound()), voice);
+  EXPECT_EQ(window->statusBar()->currentMessage().toStdString(),
+            "録音デバイスが応答しなくなったため、録音を停止しました。");
+  EXPECT_EQ(Enabled(), Idle(true));
+  EXPECT_TRUE(errors.empty());
+
+  // A playback whose device stops taking buffers ends the same way.
+  output->SetManual();
+  Action(*window, "actStartPlay")->trigger();
+  ASSERT_TRUE(window->GetPlayback().IsPlaying());
+  WaitSettled();
+  EXPECT_EQ(window->statusBar()->currentMessage().toStdString(),
+            "再生デバイスが応答しなくなったため、再生を停止しました。");
+  EXPECT_EQ(Enabled(), Idle(true));
+
+  // The next recording on a device that delivers again works.
+  Record(Voice(0.4, 220, 300, 2200));
+  EXPECT_EQ(window->GetEngine().GetSound()->GetLength(), Voice(0.4, 220, 300, 2200).size());
+}
+
 TEST_F(MainWindowFaultsTest, AnInputDeviceThatFails_EndsTheRecording_KeepsWhatWasRecorded_AndTheNextOneWorks) {
   // The capture re-prepares and re-queues one buffer per 25 ms block; position and reset are first
   // asked for when the user stops.
