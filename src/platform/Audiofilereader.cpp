@@ -1,10 +1,13 @@
 #include "platform/Audiofilereader.h"
 
+#include <opusfile.h>
 #include <sndfile.h>
+#include <vorbis/vorbisfile.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -110,12 +113,26 @@ int64_t StatedFrames(int fd) {
 
 }  // namespace
 
+// One of three decoders: the general one, or for an Ogg stream whose length it cannot tell (cut after
+// its headers, so no last page gives the length) the codec's own reader, which decodes such a stream
+// to its real end where the general one gives nothing.
 struct AudioFileReader::Handle {
   SNDFILE* file = nullptr;
+  std::unique_ptr<OggVorbis_File> vorbis;
+  OggOpusFile* opus = nullptr;
   ~Handle() {
     if (file != nullptr) sf_close(file);
+    if (vorbis) ov_clear(vorbis.get());
+    if (opus != nullptr) op_free(opus);
   }
 };
+
+namespace {
+
+// Opus always decodes at 48 kHz.
+constexpr int kOpusRate = 48000;
+
+}  // namespace
 
 AudioFileReader::AudioFileReader() = default;
 
@@ -140,9 +157,24 @@ bool AudioFileReader::Open(const std::string& path, OpenError* error) {
     }
   }
   const int64_t stated = StatedFrames(fd);
+  char magic[4] = {};
+  const bool ogg = ::pread(fd, magic, sizeof magic, 0) == 4 && std::memcmp(magic, "OggS", 4) == 0;
   SF_INFO info{};
   SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);  // owns fd from here, also on failure
-  if (file == nullptr) return fail(OpenError::Unsupported);
+  if (file == nullptr) {
+    // An Ogg stream cut short may be refused by the general reader; its codec's reader takes it.
+    if (ogg && OpenOgg(path)) {
+      if (error != nullptr) *error = OpenError::None;
+      return true;
+    }
+    return fail(OpenError::Unsupported);
+  }
+  if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG && info.frames >= (int64_t{1} << 53)) {
+    sf_close(file);
+    if (!OpenOgg(path)) return fail(OpenError::Unsupported);
+    if (error != nullptr) *error = OpenError::None;
+    return true;
+  }
   if (info.samplerate <= 0 || info.channels <= 0 || info.frames < 0) {
     sf_close(file);
     return fail(OpenError::Unsupported);
@@ -210,9 +242,62 @@ std::string AudioFileReader::GetFormatName() const {
 int64_t AudioFileReader::Read(float* buffer, int64_t count) {
   if (!IsOpen() || count < 0) return -1;
   if (count == 0) return 0;
+  if (handle->opus != nullptr || handle->vorbis) return ReadOgg(buffer, count);
   const sf_count_t got = sf_readf_float(handle->file, buffer, count);
   // A short read is the end of the data or a fault; the decoder's error state tells which.
   if (got < count && sf_error(handle->file) != SF_ERR_NO_ERROR) return -1;
+  return got;
+}
+
+bool AudioFileReader::OpenOgg(const std::string& path) {
+  auto ogg = std::make_unique<Handle>();
+  int rate = 0;
+  int count = 0;
+  int error = 0;
+  ogg->opus = op_open_file(path.c_str(), &error);
+  if (ogg->opus != nullptr) {
+    rate = kOpusRate;
+    count = op_channel_count(ogg->opus, -1);
+  } else {
+    auto vorbis = std::make_unique<OggVorbis_File>();
+    if (ov_fopen(path.c_str(), vorbis.get()) != 0) return false;
+    ogg->vorbis = std::move(vorbis);
+    const vorbis_info* info = ov_info(ogg->vorbis.get(), -1);
+    if (info == nullptr) return false;
+    rate = static_cast<int>(info->rate);
+    count = info->channels;
+  }
+  if (rate <= 0 || count <= 0) return false;
+  handle = std::move(ogg);
+  sampleRate = rate;
+  channels = count;
+  frames = 0;
+  lengthKnown = false;
+  statedFrames = -1;
+  format = SF_FORMAT_OGG | (handle->opus != nullptr ? SF_FORMAT_OPUS : SF_FORMAT_VORBIS);
+  return true;
+}
+
+int64_t AudioFileReader::ReadOgg(float* buffer, int64_t count) {
+  int64_t got = 0;
+  while (got < count) {
+    int64_t n = 0;
+    if (handle->opus != nullptr) {
+      const int room = static_cast<int>(std::min<int64_t>(count - got, 1 << 16) * channels);
+      n = op_read_float(handle->opus, buffer + got * channels, room, nullptr);
+    } else {
+      float** pcm = nullptr;
+      int section = 0;
+      n = ov_read_float(handle->vorbis.get(), &pcm, static_cast<int>(std::min<int64_t>(count - got, 1 << 16)), &section);
+      for (int64_t i = 0; i < n; ++i) {
+        for (int c = 0; c < channels; ++c) buffer[(got + i) * channels + c] = pcm[c][i];
+      }
+    }
+    // A stream cut inside a page ends with an error after what came before it.
+    if (n < 0) return got > 0 ? got : -1;
+    if (n == 0) break;
+    got += n;
+  }
   return got;
 }
 

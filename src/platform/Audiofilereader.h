@@ -50,6 +50,9 @@ class AudioFileReader {
 
  private:
   struct Handle;
+  // The Ogg readers for a stream of unknown length: false when neither takes the file.
+  bool OpenOgg(const std::string& path);
+  int64_t ReadOgg(float* buffer, int64_t count);
   std::unique_ptr<Handle> handle;
   int sampleRate = 0;
   int channels = 0;

@@ -148,6 +148,8 @@ SoundImportStatus ReadInto(const std::string& path, uint32_t targetRate, SoundIm
   // off): what remains is analysed, and the user is told that it is not the whole recording.
   import.statedFrames = std::max(reader.GetStatedFrames(), reader.HasEstimatedLength() ? int64_t{-1} : reader.GetFrames());
   if (import.sourceFrames < import.statedFrames) import.truncated = true;
+  // A stream whose length the decoder could not tell lacks its last page: it was cut off.
+  if (!reader.IsLengthKnown()) import.truncated = true;
   if (import.sourceFrames == 0) return SoundImportStatus::Empty;
   return SoundImportStatus::Ok;
 }

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -180,6 +181,33 @@ INSTANTIATE_TEST_SUITE_P(Formats, SoundImportCutShort,
                                            CutCase{"w64", "-r 16000 -c 1 -b 16", ".w64"},
                                            CutCase{"flac", "-r 48000 -c 1 -b 16", ".flac"}),
                          [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+
+// The general reader cannot tell the length of an Ogg stream cut after its headers (it reported the
+// largest count there is, which was refused as too long) and decoded nothing of it: such a stream is
+// read to its real end and named as cut short.
+TEST_F(SoundImportTest, OggStreamsCutAfterTheirHeaders_AreReadToTheirRealEnd) {
+  const fs::path wave = dir / "voice.wav";
+  ASSERT_TRUE(Sine(3.0, 440.0, "-r 48000 -c 1 -b 16", wave));
+  const fs::path vorbis = dir / "whole.ogg";
+  ASSERT_TRUE(soxfiles::Sox("'" + wave.string() + "' '" + vorbis.string() + "'"));
+  const fs::path opus = dir / "whole.opus";
+  ASSERT_EQ(std::system(("opusenc --quiet '" + wave.string() + "' '" + opus.string() + "'").c_str()), 0);
+  for (const fs::path& whole : {vorbis, opus}) {
+    SCOPED_TRACE(whole.filename().string());
+    ASSERT_EQ(Import(whole), SoundImportStatus::Ok);
+    EXPECT_FALSE(import.truncated);
+    const size_t wholeSamples = samples.size();
+    const fs::path cut = dir / ("cut" + whole.extension().string());
+    fs::copy_file(whole, cut, fs::copy_options::overwrite_existing);
+    fs::resize_file(cut, fs::file_size(whole) * 8 / 10);
+    ASSERT_EQ(Import(cut), SoundImportStatus::Ok);
+    EXPECT_TRUE(import.truncated);
+    // Most of the sound is there: the pages before the cut.
+    EXPECT_NEAR(static_cast<double>(samples.size()) / wholeSamples, 0.75, 0.2);
+    EXPECT_NEAR(ToneFrequency(samples, kRate), 440.0, 440.0 * 0.002) << "within 0.2 %";
+    EXPECT_NE(SoundImportWarning(import, cut.string()).find(cut.filename().string()), std::string::npos);
+  }
+}
 
 TEST_F(SoundImportTest, AWaveWhoseWriterLeftTheSizesUnfilled_IsWhole) {
   // Streaming writers put all bits set (or the largest size) where the sizes go; such a file is not cut
