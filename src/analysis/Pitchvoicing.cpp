@@ -59,10 +59,7 @@ void PitchVoicing::Prepare(double sampleRate, unsigned frameLength, double short
 }
 
 void PitchVoicing::Reset() {
-  lastMultiple = 0;
-  lastFrequency = 0.0;
-  lastVerdict = false;
-  framesSinceJudged = 0;
+  for (Verdict& verdict : verdicts) verdict = Verdict{};
 }
 
 double PitchVoicing::OwnHarmonicShare(const double* frame, double frequency, unsigned multiple) {
@@ -122,7 +119,7 @@ double PitchVoicing::OwnHarmonicShare(const double* frame, double frequency, uns
 
 double PitchVoicing::Assess(const double* frame, const double* curve, unsigned curveFrom, double powerDb,
                             PitchCandidate* candidates, unsigned count) {
-  ++framesSinceJudged;
+  for (Verdict& verdict : verdicts) ++verdict.frames;
   // The lowest correlation from the curve's start up to each candidate's peak, the candidates taken from
   // the shortest lag on so that the curve is scanned once; only where the curve reaches back to half the
   // candidate's period.
@@ -153,26 +150,23 @@ double PitchVoicing::Assess(const double* frame, const double* curve, unsigned c
   for (unsigned i = 1; i < count; ++i) {
     if (strength(candidates[i]) > strength(candidates[top])) top = i;
   }
-  // The shortest multiple with a near-equal candidate is judged: for the true period that is its double,
-  // whose own harmonics are absent, and the check ends there.
+  // The periods two and three times as long with a near-equal candidate are judged: either showing its
+  // own harmonics makes the strongest candidate a multiple of the pitch.
   PitchCandidate& c = candidates[top];
-  bool judged = false;
-  for (unsigned m = 2; m <= 3 && count > 1 && c.penalty == 0.0 && !judged; ++m) {
+  for (unsigned m = 2; m <= 3 && count > 1 && c.penalty == 0.0; ++m) {
     for (unsigned j = 0; j < count; ++j) {
       const PitchCandidate& longer = candidates[j];
       if (std::fabs(longer.lag / (m * c.lag) - 1.0) > kMultipleReach) continue;
       if (longer.correlation < c.correlation - kMultipleMargin) continue;
       // The verdict holds for a few frames while the pitch stays: the spectrum's pattern changes slowly.
+      Verdict& verdict = verdicts[m - 2];
       const double frequency = rate / longer.lag;
-      if (m != lastMultiple || framesSinceJudged >= kJudgedFrames ||
-          std::fabs(frequency / lastFrequency - 1.0) > kMultipleReach) {
-        lastVerdict = OwnHarmonicShare(frame, frequency, m) > kOwnHarmonics;
-        lastMultiple = m;
-        lastFrequency = frequency;
-        framesSinceJudged = 0;
+      if (verdict.frames >= kJudgedFrames || std::fabs(frequency / verdict.frequency - 1.0) > kMultipleReach) {
+        verdict.ownHarmonics = OwnHarmonicShare(frame, frequency, m) > kOwnHarmonics;
+        verdict.frequency = frequency;
+        verdict.frames = 0;
       }
-      if (lastVerdict) c.penalty += kMultiplePenalty;
-      judged = true;
+      if (verdict.ownHarmonics) c.penalty += kMultiplePenalty;
       break;
     }
   }

@@ -62,11 +62,14 @@ class PitchVoicing {
   double reference = 0.0;
   bool hasReference = false;
   std::vector<double> windowed;
-  // The last sub-harmonic verdict, for the frames that follow with the same pitch.
-  unsigned lastMultiple = 0;
-  double lastFrequency = 0.0;
-  bool lastVerdict = false;
-  unsigned framesSinceJudged = 0;  // the part of the frame the spectrum is taken of, Hann windowed
+  // The last sub-harmonic verdict for twice and three times the period, for the frames that follow with
+  // the same pitch.
+  struct Verdict {
+    double frequency = 0.0;  // of the longer period judged
+    bool ownHarmonics = false;
+    unsigned frames = 1000;  // since it was judged
+  };
+  Verdict verdicts[2];  // the part of the frame the spectrum is taken of, Hann windowed
 };
 
 }  // namespace vowelscope

@@ -244,5 +244,30 @@ TEST_F(FZeroPassTest, WordsAreDrawnAndPausesNot_ThroughTheConditionsOfRealRecord
   }
 }
 
+TEST_F(FZeroPassTest, AManThroughAPhoneLineIsNotReadAtTwiceOrThreeTimesHisPitch) {
+  // The LF source's harmonics fall off faster than the Rosenberg pulse's: through 300 .. 3400 Hz a man
+  // rising from 100 Hz keeps little but his third harmonic and the ones above, whose period correlates
+  // nearly as well as his own (it was taken in 6 % of the frames).
+  testvoices::Conditioned take;
+  unsigned seed = 100;
+  for (const auto& vowel : testvoices::JapaneseVowels(testvoices::Speaker::Man)) {
+    testvoices::VoiceRecipe recipe = testvoices::VowelRecipe(testvoices::Family::LfCascade, testvoices::Speaker::Man,
+                                                             vowel, 100.0, 126.0, 0.9, 1.0, seed++);
+    recipe.vibratoCents = 30.0;
+    recipe.jitter = 0.005;
+    const testvoices::Voice v = testvoices::Synthesize(recipe);
+    take.samples.insert(take.samples.end(), v.samples.begin(), v.samples.end());
+    take.f0.insert(take.f0.end(), v.f0.begin(), v.f0.end());
+  }
+  testvoices::InsertPauses(take, 0.6, 0.4);
+  testvoices::AddNoiseFloor(take, 50.0);
+  testvoices::PhoneBand(take);
+  auto result = Run(take.samples);
+  ASSERT_NE(result, nullptr);
+  const TakeFigures f = Measure(*result, take.f0);
+  EXPECT_GE(f.found, 97.0) << "% of word frames drawn";
+  EXPECT_LE(f.gross, 1.0) << "% of drawn frames more than 20 % off";
+}
+
 }  // namespace
 }  // namespace vowelscope
