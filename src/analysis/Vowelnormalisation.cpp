@@ -57,4 +57,17 @@ double VowelNormalisation::Lobanov(double hz, double mean, double deviation) {
   return Present(hz) ? (hz - mean) / deviation : kMissing;
 }
 
+double UniformScaleFactor(const std::vector<double>& measured, const std::vector<double>& reference) {
+  // Averaged in logarithms, so that a vowel 20 % high and one 20 % low pull equally.
+  double sum = 0.0;
+  size_t count = 0;
+  for (size_t i = 0; i < measured.size() && i < reference.size(); ++i) {
+    if (Present(measured[i]) && Present(reference[i])) {
+      sum += std::log(measured[i] / reference[i]);
+      ++count;
+    }
+  }
+  return count > 0 ? std::exp(sum / static_cast<double>(count)) : kMissing;
+}
+
 }  // namespace vowelscope

@@ -6,6 +6,9 @@
 //    speaker, which keeps the shape of the vowel space and removes its overall scale).
 // The speaker's statistics come from a set of vowel measurements (as a rule one per vowel token, at its
 // midpoint) and may then be applied to other points of the same vowels.
+//  - Uniform scaling: one factor for both formants and every vowel, the speaker's vocal tract against a
+//    reference's (a woman's formants lie about 16 % above a man's, a child's about 34 %). It moves a
+//    reference set of vowels onto a speaker rather than the speaker onto a common scale.
 
 #include <vector>
 
@@ -29,5 +32,10 @@ class VowelNormalisation {
   double f2Mean, f2Deviation;
   double logMean;
 };
+
+// The uniform scale factor of a speaker against a reference: the geometric mean of measured[i] /
+// reference[i] over the pairs where both are present (pass F1 and F2 of every matched vowel together).
+// NaN when no pair is.
+double UniformScaleFactor(const std::vector<double>& measured, const std::vector<double>& reference);
 
 }  // namespace vowelscope

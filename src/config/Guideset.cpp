@@ -6,6 +6,7 @@
 #include <list>
 #include <numbers>
 
+#include "analysis/Vowelnormalisation.h"
 #include "base/Fileutilities.h"
 #include "base/Stringutilities.h"
 #include "platform/Filesystem.h"
@@ -111,6 +112,21 @@ std::vector<FrequencyRegion> BuildGuideRegions(const std::vector<FormantValue>& 
     regions.push_back(RegionFromFit(order[i], FitEllipse(clouds[i]), kPalette[i % std::size(kPalette)]));
   }
   return regions;
+}
+
+double GuideScaleFromTake(const std::vector<FormantValue>& track, const std::vector<SteadyStretch>& stretches,
+                          const std::vector<std::string>& labels, const Regions& set) {
+  std::vector<double> measured, guide;
+  for (const FrequencyRegion& vowel : BuildGuideRegions(track, stretches, labels)) {
+    for (int i = 0; i < set.GetRegionCount(); ++i) {
+      const FrequencyRegion* region = set.GetRegion(i);
+      if (region == nullptr || !region->Enabled || region->Caption != vowel.Caption) continue;
+      measured.insert(measured.end(), {static_cast<double>(vowel.F1Center), static_cast<double>(vowel.F2Center)});
+      guide.insert(guide.end(), {static_cast<double>(region->F1Center), static_cast<double>(region->F2Center)});
+      break;
+    }
+  }
+  return UniformScaleFactor(measured, guide);
 }
 
 bool WriteGuideSet(const std::string& folder, const GuideSetInfo& info, const std::vector<FrequencyRegion>& regions,

@@ -41,6 +41,19 @@ std::vector<FrequencyRegion> BuildGuideRegions(const std::vector<FormantValue>& 
                                                const std::vector<SteadyStretch>& stretches,
                                                const std::vector<std::string>& labels);
 
+// Fitting a set to a speaker by one factor (Regions::Scaled) without a calibration take: the ratio of
+// women's and of children's mean formants to men's (Peterson & Barney's speakers, geometric mean over
+// their vowels' F1 and F2). A man takes the sets as they are.
+constexpr double kWomanGuideScale = 1.16;
+constexpr double kChildGuideScale = 1.34;
+
+// The factor fitting `set` to the speaker of a calibration take: the stretches are named as for
+// BuildGuideRegions, each name that is the caption of an enabled region of the set is a matched vowel,
+// and the factor is the geometric mean of measured / guide F1 and F2 over the matched vowels (each
+// vowel's measurement is the mean of all blocks of its stretches). NaN when no name matches.
+double GuideScaleFromTake(const std::vector<FormantValue>& track, const std::vector<SteadyStretch>& stretches,
+                          const std::vector<std::string>& labels, const Regions& set);
+
 // What a guide file records besides its regions.
 struct GuideSetInfo {
   std::string caption;    // the speaker's name: the set's caption in the guide selector

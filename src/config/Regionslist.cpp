@@ -1,5 +1,8 @@
 #include "config/Regionslist.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <filesystem>
 #include <list>
 #include <system_error>
@@ -40,6 +43,25 @@ bool Regions::IsUsable() const {
     if (region.Enabled) return true;
   }
   return false;
+}
+
+std::unique_ptr<Regions> Regions::Scaled(double factor) const {
+  if (!std::isfinite(factor) || !(factor > 0.0)) return nullptr;
+  auto copy = std::make_unique<Regions>(GetFileName());
+  copy->caption = caption;
+  copy->loaded = loaded;
+  copy->regions = regions;
+  const auto scale = [factor](int hz) {
+    // Kept within int: a hand-edited file may hold values near its ends.
+    return static_cast<int>(std::clamp(std::round(hz * factor), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+  };
+  for (FrequencyRegion& r : copy->regions) {
+    r.F1Center = scale(r.F1Center);
+    r.F2Center = scale(r.F2Center);
+    r.F1Length = scale(r.F1Length);
+    r.F2Length = scale(r.F2Length);
+  }
+  return copy;
 }
 
 FrequencyRegion* Regions::GetRegion(int i) {

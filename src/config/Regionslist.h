@@ -48,6 +48,10 @@ class Regions {
   const std::string& GetCaption() const { return caption; }
   const std::string& GetFileName() const { return properties.GetFileName(); }
   int GetRegionCount() const { return kRegionCount; }
+  // A copy of the set with every centre and semi-axis multiplied by factor (rounded to whole Hz, the
+  // angles kept): the set fitted to a speaker whose vocal tract is 1 / factor as long. Null for a factor
+  // that is not a positive number.
+  std::unique_ptr<Regions> Scaled(double factor) const;
   // Region i (0 ... 49); null for any other index.
   FrequencyRegion* GetRegion(int i);
   const FrequencyRegion* GetRegion(int i) const;

@@ -1,8 +1,11 @@
 #include "config/Settings.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
+#include <system_error>
 #include <utility>
+#include <vector>
 #include <cmath>
 
 #include "base/Fileutilities.h"
@@ -77,6 +80,7 @@ void Settings::Register() {
 
   properties.Add(AppIniPropertyString("Regions", "CurrentRegions", &currentRegions));
   properties.Add(AppIniPropertyString("Regions", "CurrentTarget", &currentTarget));
+  properties.Add(AppIniPropertyString("Regions", "GuideScales", &guideScales));
 }
 
 bool Settings::Load() {
@@ -120,6 +124,58 @@ void Settings::SetFormantOrder(double value) {
   } else {
     formantOrder = static_cast<int>(value);
   }
+}
+
+namespace {
+
+// The (caption, factor) pairs of the stored text, in order; a pair whose factor does not read wholly as
+// a number in range is dropped.
+std::vector<std::pair<std::string, double>> ReadGuideScales(const std::string& text) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t tab = text.find('\t', start);
+    fields.push_back(text.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) break;
+    start = tab + 1;
+  }
+  std::vector<std::pair<std::string, double>> pairs;
+  for (size_t i = 0; i + 1 < fields.size(); i += 2) {
+    const std::string& number = fields[i + 1];
+    // Read and written without the locale, so that a file stays readable whatever language runs it.
+    double factor = 0.0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), factor);
+    if (number.empty() || error != std::errc() || end != number.data() + number.size()) continue;
+    if (!(factor >= Settings::kGuideScaleMin && factor <= Settings::kGuideScaleMax)) continue;
+    pairs.emplace_back(fields[i], factor);
+  }
+  return pairs;
+}
+
+}  // namespace
+
+double Settings::GetGuideScale(const std::string& regionsCaption) const {
+  for (const auto& [caption, factor] : ReadGuideScales(guideScales)) {
+    if (caption == regionsCaption) return factor;
+  }
+  return 0.0;
+}
+
+void Settings::SetGuideScale(const std::string& regionsCaption, double factor) {
+  auto pairs = ReadGuideScales(guideScales);
+  std::erase_if(pairs, [&](const auto& pair) { return pair.first == regionsCaption; });
+  // A caption with a tab or a line break could not be read back as one field.
+  const bool storable = regionsCaption.find_first_of("\t\r\n") == std::string::npos;
+  if (storable && factor >= kGuideScaleMin && factor <= kGuideScaleMax) pairs.insert(pairs.begin(), {regionsCaption, factor});
+  if (pairs.size() > kGuideScaleCount) pairs.resize(kGuideScaleCount);
+  std::string text;
+  for (const auto& [caption, value] : pairs) {
+    if (!text.empty()) text += '\t';
+    char number[32];
+    const auto written = std::to_chars(number, number + sizeof number, value, std::chars_format::fixed, 4);
+    text += caption + '\t' + std::string(number, written.ptr);
+  }
+  guideScales = text;
 }
 
 }  // namespace vowelscope

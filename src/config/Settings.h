@@ -109,6 +109,16 @@ class Settings {
   // The caption of the practice target in that set; empty when none was picked.
   const std::string& GetCurrentTarget() const { return currentTarget; }
   void SetCurrentTarget(const std::string& value) { currentTarget = value; }
+  // The factor a guide set is fitted to the speaker by (see Regions::Scaled), kept per set caption; 0 when
+  // the set is shown as it is. A factor outside kGuideScaleMin ... kGuideScaleMax (no voice is that far
+  // from a set) or not a number is not kept, so a hand-edited file cannot shrink a set to nothing.
+  double GetGuideScale(const std::string& regionsCaption) const;
+  // Keeps factor for the set; 0 (or a factor out of range) forgets it. At most kGuideScaleCount sets are
+  // kept, the most recently fitted.
+  void SetGuideScale(const std::string& regionsCaption, double factor);
+  static constexpr double kGuideScaleMin = 0.5;
+  static constexpr double kGuideScaleMax = 2.0;
+  static constexpr size_t kGuideScaleCount = 200;
 
  private:
   void Register();
@@ -146,6 +156,7 @@ class Settings {
 
   std::string currentRegions;
   std::string currentTarget;
+  std::string guideScales;  // caption TAB factor TAB caption TAB factor ..., the newest first
 };
 
 }  // namespace vowelscope

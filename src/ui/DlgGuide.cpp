@@ -40,10 +40,12 @@ const char* const TfrmGuide::kNoSteadyStretch =
     "安定した母音区間が見つかりません。\n母音をひとつずつ 0.2 秒以上のばして録音してください。";
 
 TfrmGuide::TfrmGuide(const std::vector<FormantValue>& track, const std::string& recording,
-                     const std::vector<std::string>& captions, const std::string& folder, QWidget* parent)
-    : QDialog(parent), track(track), recording(recording), folder(folder) {
+                     const std::vector<std::string>& captions, const std::string& folder, QWidget* parent,
+                     Purpose purpose)
+    : QDialog(parent), purpose(purpose), track(track), recording(recording), folder(folder) {
+  const bool fitting = purpose == Purpose::FitToSpeaker;
   setObjectName(QStringLiteral("frmGuide"));
-  setWindowTitle(QStringLiteral("ガイドを作成"));
+  setWindowTitle(fitting ? QStringLiteral("ガイドを話者に合わせる") : QStringLiteral("ガイドを作成"));
   setFont(DialogFont(9));
   setModal(true);
 
@@ -79,7 +81,8 @@ TfrmGuide::TfrmGuide(const std::vector<FormantValue>& track, const std::string& 
     grdStretches->setItem(i, ColumnF1, NumberCell(QString::number(std::lround(s.f1))));
     grdStretches->setItem(i, ColumnF2, NumberCell(QString::number(std::lround(s.f2))));
     auto* label = new QComboBox(grdStretches);
-    label->setEditable(true);
+    // A fit only counts the set's own vowels, so only those are offered.
+    label->setEditable(!fitting);
     label->setInsertPolicy(QComboBox::NoInsert);
     label->addItems(offered);
     label->setCurrentIndex(0);
@@ -93,6 +96,8 @@ TfrmGuide::TfrmGuide(const std::vector<FormantValue>& track, const std::string& 
   connect(edtSpeaker, &QLineEdit::textChanged, this, &TfrmGuide::UpdateOk);
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("話者名(&N):"), edtSpeaker);
+  edtSpeaker->setVisible(!fitting);
+  if (fitting) form->labelForField(edtSpeaker)->setVisible(false);
 
   auto* buttons = new QDialogButtonBox(this);
   btnOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
@@ -129,11 +134,15 @@ void TfrmGuide::UpdateOk() {
   // Something to write and a name for the selector to show it by.
   bool labelled = false;
   for (const std::string& label : Labels()) labelled = labelled || !label.empty();
-  btnOk->setEnabled(labelled && !edtSpeaker->text().trimmed().isEmpty());
+  btnOk->setEnabled(labelled && (purpose == Purpose::FitToSpeaker || !edtSpeaker->text().trimmed().isEmpty()));
 }
 
 void TfrmGuide::accept() {
   if (!btnOk->isEnabled()) return;  // Enter in a field reaches here too
+  if (purpose == Purpose::FitToSpeaker) {
+    QDialog::accept();
+    return;
+  }
   const auto regions = BuildGuideRegions(track, stretches, Labels());
   GuideSetInfo info;
   info.caption = Bytes(edtSpeaker->text());

@@ -4,6 +4,8 @@
 // any text is taken, an empty name leaves the stretch out) and the speaker, and OK writes the set into
 // the user's guide folder. A take without a steady stretch says so and offers nothing to write; a folder
 // that cannot be written is reported and the box stays open with everything entered.
+// "ガイドを話者に合わせる" uses the same box to name a calibration take's stretches with the current
+// set's vowels only; it writes nothing and asks for no speaker.
 
 #include <QDialog>
 #include <QString>
@@ -28,8 +30,10 @@ class TfrmGuide : public QDialog {
  public:
   // track: the take's blocks (25 ms each); recording: its name, kept in the file's comment; captions:
   // the vowels of the current guide set; folder: where the set is written (the user's guide folder).
+  enum class Purpose { MakeSet, FitToSpeaker };
   TfrmGuide(const std::vector<FormantValue>& track, const std::string& recording,
-            const std::vector<std::string>& captions, const std::string& folder, QWidget* parent = nullptr);
+            const std::vector<std::string>& captions, const std::string& folder, QWidget* parent = nullptr,
+            Purpose purpose = Purpose::MakeSet);
   ~TfrmGuide() override;
 
   // What the box and the window say of a take without a steady stretch.
@@ -56,6 +60,7 @@ class TfrmGuide : public QDialog {
  private:
   void UpdateOk();
 
+  Purpose purpose;
   std::vector<FormantValue> track;
   std::string recording;
   std::string folder;

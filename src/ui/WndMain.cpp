@@ -1,14 +1,19 @@
 #include "ui/WndMain.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <new>
 
 #include "base/Error.h"
@@ -108,6 +113,10 @@ void TfrmMain::UpdateActions() {
   actReanalyse->setEnabled(haveTake);
   actFitRanges->setEnabled(!recording && SelectedRegions() != nullptr);
   actMakeGuide->setEnabled(haveTake && HaveFormants());
+  actFitGuide->setEnabled(haveTake && HaveFormants() && SelectedRegions() != nullptr);
+  for (QAction* action : {actGuideScaleNone, actGuideScaleMan, actGuideScaleWoman, actGuideScaleChild}) {
+    action->setEnabled(!recording && selectedRegions >= 0);
+  }
   actRemoveGuide->setEnabled(!recording && regionsList.IsUserSet(selectedRegions));
 }
 
@@ -194,8 +203,25 @@ void TfrmMain::FillRegionsCombo() {
   cbxRegions->setCurrentIndex(found);
   selectedRegions = found;
   cbxRegions->setUpdatesEnabled(true);
+  FitRegionsComboWidth();
+  UpdateGuideScaleButton();
   ResetTarget();
   if (remembered) RestoreTarget();
+}
+
+void TfrmMain::FitRegionsComboWidth() {
+  // The box is as wide as its longest caption, so that sets told apart only at the end of their
+  // captions ("... 1952)" of the men, women and children) can be told apart when closed; a caption too
+  // long for the bar is cut in the box and shows whole in the open list.
+  const QFontMetrics metrics(cbxRegions->font());
+  int widest = 0;
+  for (int i = 0; i < cbxRegions->count(); ++i) widest = std::max(widest, metrics.horizontalAdvance(cbxRegions->itemText(i)));
+  QStyleOptionComboBox option;
+  option.initFrom(cbxRegions);
+  const QSize box = cbxRegions->style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(widest, metrics.height()),
+                                                          cbxRegions);
+  cbxRegions->setFixedWidth(std::clamp(box.width(), 120, kMaxRegionsComboWidth));
+  cbxRegions->view()->setMinimumWidth(std::min(box.width(), 3 * kMaxRegionsComboWidth));
 }
 
 void TfrmMain::cbxRegionsChange(int index) {
@@ -206,6 +232,7 @@ void TfrmMain::cbxRegionsChange(int index) {
     // A target belongs to its set.
     settings.SetCurrentTarget(std::string());
     SaveSettings();
+    UpdateGuideScaleButton();
     ResetTarget();
     InvalidateFormantBackground();
     pbxFormant->update();

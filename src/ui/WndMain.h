@@ -40,6 +40,7 @@ class QScrollBar;
 class QSplitter;
 class QTimer;
 class QToolBar;
+class QToolButton;
 
 namespace vowelscope {
 
@@ -144,6 +145,9 @@ class TfrmMain : public QMainWindow {
   QWidget* pnlRegions = nullptr;
   QLabel* lblRegions = nullptr;
   QComboBox* cbxRegions = nullptr;
+  // Beside the selector: the factor the set is fitted to the speaker by ("×1.16", or "なし"), with a
+  // menu of the speaker types and the fit from a calibration take.
+  QToolButton* btnGuideScale = nullptr;
   QWidget* pnlFormant = nullptr;
   TLevelPanel* pnlLevel = nullptr;
   QProgressBar* pbrLevel = nullptr;
@@ -173,6 +177,11 @@ class TfrmMain : public QMainWindow {
   QAction* actFitRanges = nullptr;
   QAction* actMakeGuide = nullptr;
   QAction* actRemoveGuide = nullptr;
+  QAction* actGuideScaleNone = nullptr;
+  QAction* actGuideScaleMan = nullptr;
+  QAction* actGuideScaleWoman = nullptr;
+  QAction* actGuideScaleChild = nullptr;
+  QAction* actFitGuide = nullptr;  // the factor from a calibration take of the set's vowels
   TTargetPanel* pnlTarget = nullptr;
 
   // Layout, actions and menus (WndMainLayout.cpp).
@@ -195,6 +204,8 @@ class TfrmMain : public QMainWindow {
   void FormDestroy();
   void UpdateStatusBar();
   void FillRegionsCombo();
+  void FitRegionsComboWidth();
+  static constexpr int kMaxRegionsComboWidth = 360;
   void cbxRegionsChange(int index);
   void SaveSettings();
 
@@ -284,6 +295,17 @@ class TfrmMain : public QMainWindow {
   void actRemoveGuideExecute();
   bool HaveFormants() const;
   std::string takeName;
+  // Fitting the selected set to the speaker (WndMainGuide.cpp): one factor on every centre and axis,
+  // kept per set in the settings; 0 shows the set as it is.
+  void SetGuideScale(double factor);
+  void actFitGuideExecute();
+  void UpdateGuideScaleButton();
+  // The selected set's factor; 0 when it is not fitted.
+  double SelectedGuideScale() const;
+  // The selected set as fitted, made when the set or its factor changes; SelectedRegions hands it out.
+  mutable std::unique_ptr<Regions> fittedRegions;
+  mutable const Regions* fittedFrom = nullptr;
+  mutable double fittedFactor = 0.0;
 
   // Charts (WndMainCharts.cpp).
   void pbxFormantPaint(QPainter& painter);
@@ -303,6 +325,8 @@ class TfrmMain : public QMainWindow {
   void InvalidateFormantBackground();
   // The formant chart's ranges fitted to the selected guide set, and kept in the settings.
   void actFitRangesExecute();
+  // The selected set as the chart, the target, the attempts and the range command use it: fitted to the
+  // speaker when a factor other than 1 is kept for it, else the set as read.
   const Regions* SelectedRegions() const;
 
   // The one way from the device and worker threads to this one: a posted message, handled in event().

@@ -30,7 +30,15 @@ void SetScrollRange(QScrollBar& bar, const FZeroScrollRange& range) {
 
 const Regions* TfrmMain::SelectedRegions() const {
   if (selectedRegions < 0 || selectedRegions >= regionsList.GetCount()) return nullptr;
-  return regionsList.GetItem(selectedRegions);
+  const Regions* set = regionsList.GetItem(selectedRegions);
+  const double factor = SelectedGuideScale();
+  if (factor <= 0.0 || factor == 1.0) return set;
+  if (fittedRegions == nullptr || fittedFrom != set || fittedFactor != factor) {
+    fittedRegions = set->Scaled(factor);
+    fittedFrom = set;
+    fittedFactor = factor;
+  }
+  return fittedRegions != nullptr ? fittedRegions.get() : set;
 }
 
 void TfrmMain::InvalidateFormantBackground() {

@@ -1,8 +1,13 @@
 // The main window's guide commands: a guide set made from the held vowels of the take on screen, written
 // into the user's guide folder and then selected, so that the speaker's own ellipses show at once; and
-// the removal of such a set, which deletes its file.
+// the removal of such a set, which deletes its file; and the fit of the selected set to the speaker.
+
+#include <QToolButton>
+
+#include <cmath>
 
 #include "base/Error.h"
+#include "config/Guideset.h"
 #include "ui/Chartboxes.h"
 #include "ui/DlgGuide.h"
 #include "ui/Filetext.h"
@@ -16,6 +21,8 @@ constexpr const char* kUnsavedTake = "録音";
 constexpr const char* kNoUserFolder = "ガイドを保存するフォルダがありません (ホームフォルダが分かりません)。";
 constexpr const char* kListFull = "ガイドは保存しましたが、ガイドの一覧がいっぱいのため選べません。";
 constexpr const char* kAskRemove = "ガイド「%1」を削除しますか?\n%2";
+constexpr const char* kNoMatchedVowel = "ガイドの母音と名付けた区間がないため、ガイドを話者に合わせられませんでした。";
+constexpr const char* kFactorOutOfRange = "録音から求めた倍率 ×%1 は範囲 (×%2 ~ ×%3) の外です。母音の名前を確かめてください。";
 constexpr const char* kRemoveFailed = "ガイド「%1」のファイルを削除できませんでした。\n%2";
 
 }  // namespace
@@ -75,6 +82,58 @@ void TfrmMain::actRemoveGuideExecute() {
   InvalidateFormantBackground();
   pbxFormant->update();
   pbxFZero->update();
+}
+
+double TfrmMain::SelectedGuideScale() const {
+  if (selectedRegions < 0 || selectedRegions >= regionsList.GetCount()) return 0.0;
+  return settings.GetGuideScale(regionsList.GetSelectorCaption(selectedRegions));
+}
+
+void TfrmMain::UpdateGuideScaleButton() {
+  // A set added or removed may take the address of the one the fitted copy was made from.
+  fittedRegions.reset();
+  fittedFrom = nullptr;
+  const double factor = SelectedGuideScale();
+  btnGuideScale->setText(factor > 0.0 ? QStringLiteral("×%1").arg(factor, 0, 'f', 2) : QStringLiteral("なし"));
+}
+
+void TfrmMain::SetGuideScale(double factor) {
+  if (selectedRegions < 0 || selectedRegions >= regionsList.GetCount()) return;
+  settings.SetGuideScale(regionsList.GetSelectorCaption(selectedRegions), factor);
+  SaveSettings();
+  UpdateGuideScaleButton();
+  // The target keeps its vowel; its ellipse, the score and the chart follow the fitted set.
+  RefreshScoreTarget();
+  InvalidateFormantBackground();
+  pbxFormant->update();
+}
+
+void TfrmMain::actFitGuideExecute() {
+  const Regions* set = selectedRegions >= 0 && selectedRegions < regionsList.GetCount()
+                           ? regionsList.GetItem(selectedRegions)
+                           : nullptr;
+  if (engine.IsRecording() || engine.IsAnalysing() || !HaveFormants() || set == nullptr) return;
+  std::vector<std::string> captions;
+  for (int i = 0; i < set->GetRegionCount(); ++i) {
+    const FrequencyRegion* region = set->GetRegion(i);
+    if (region != nullptr && region->Enabled) captions.push_back(region->Caption);
+  }
+  TfrmGuide dialog(*engine.GetFormantTrack(), takeName.empty() ? std::string(kUnsavedTake) : takeName, captions,
+                   std::string(), this, TfrmGuide::Purpose::FitToSpeaker);
+  if (dialog.Stretches().empty()) throw Error(TfrmGuide::kNoSteadyStretch);
+  const bool accepted = hooks.runGuide ? hooks.runGuide(dialog) : dialog.exec() == QDialog::Accepted;
+  if (!accepted) return;
+  // Measured against the set as read, whatever factor it is shown with now.
+  const double factor = GuideScaleFromTake(*engine.GetFormantTrack(), dialog.Stretches(), dialog.Labels(), *set);
+  if (std::isnan(factor)) throw Error(kNoMatchedVowel);
+  if (factor < Settings::kGuideScaleMin || factor > Settings::kGuideScaleMax) {
+    throw Error(QString::fromUtf8(kFactorOutOfRange)
+                    .arg(factor, 0, 'f', 2)
+                    .arg(Settings::kGuideScaleMin, 0, 'f', 2)
+                    .arg(Settings::kGuideScaleMax, 0, 'f', 2)
+                    .toStdString());
+  }
+  SetGuideScale(factor);
 }
 
 }  // namespace vowelscope

@@ -12,8 +12,11 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
+#include <QMenu>
 #include <QVBoxLayout>
 
+#include "config/Guideset.h"
 #include "ui/Chartboxes.h"
 #include "ui/Dialogfont.h"
 #include "ui/Pitchreadout.h"
@@ -86,14 +89,14 @@ void TfrmMain::CreateControls() {
 
   pnlRegions = new QWidget(ControlBar1);
   pnlRegions->setObjectName(QStringLiteral("pnlRegions"));
-  pnlRegions->setFixedSize(183, 28);
+  pnlRegions->setFixedHeight(28);
   auto* regionsRow = new QHBoxLayout(pnlRegions);
   regionsRow->setContentsMargins(4, 0, 4, 0);
   lblRegions = new QLabel(QStringLiteral("ガイド(&G):"), pnlRegions);
   lblRegions->setObjectName(QStringLiteral("lblRegions"));
   cbxRegions = new QComboBox(pnlRegions);
   cbxRegions->setObjectName(QStringLiteral("cbxRegions"));
-  cbxRegions->setFixedWidth(120);
+  cbxRegions->setFixedWidth(120);  // until the sets are listed (FillRegionsCombo)
   cbxRegions->setEditable(false);
   lblRegions->setBuddy(cbxRegions);
   // The set shown is the one removed, so the command is also offered where the set is picked.
@@ -101,6 +104,19 @@ void TfrmMain::CreateControls() {
   cbxRegions->addAction(actRemoveGuide);
   regionsRow->addWidget(lblRegions);
   regionsRow->addWidget(cbxRegions);
+  btnGuideScale = new QToolButton(pnlRegions);
+  btnGuideScale->setObjectName(QStringLiteral("btnGuideScale"));
+  btnGuideScale->setToolTip(QStringLiteral("ガイドを話者に合わせる"));
+  btnGuideScale->setPopupMode(QToolButton::InstantPopup);
+  btnGuideScale->setFixedWidth(58);
+  auto* scaleMenu = new QMenu(btnGuideScale);
+  for (QAction* action : {actGuideScaleNone, actGuideScaleMan, actGuideScaleWoman, actGuideScaleChild}) {
+    scaleMenu->addAction(action);
+  }
+  scaleMenu->addSeparator();
+  scaleMenu->addAction(actFitGuide);
+  btnGuideScale->setMenu(scaleMenu);
+  regionsRow->addWidget(btnGuideScale);
   band->addWidget(pnlRegions);
   // The target is picked beside the guide set it belongs to; its score and attempts sit by the chart.
   pnlTarget = new TTargetPanel(pnlMain);
@@ -259,6 +275,7 @@ void TfrmMain::CreateActions() {
       {actFitRanges, "actFitRanges", "表示範囲をガイドに合わせる(&F)", std::nullopt, &TfrmMain::actFitRangesExecute},
       {actMakeGuide, "actMakeGuide", "ガイドを作成(&G)...", std::nullopt, &TfrmMain::actMakeGuideExecute},
       {actRemoveGuide, "actRemoveGuide", "ガイドを削除(&D)...", std::nullopt, &TfrmMain::actRemoveGuideExecute},
+      {actFitGuide, "actFitGuide", "録音からガイドを話者に合わせる(&K)...", std::nullopt, &TfrmMain::actFitGuideExecute},
   };
   for (const Entry& entry : entries) {
     auto* action = new QAction(QString::fromUtf8(entry.caption), this);
@@ -278,6 +295,25 @@ void TfrmMain::CreateActions() {
   actAnalyseFile->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
   actReanalyse->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
   actShowWholeTake->setCheckable(true);
+  // The speaker types: the women's and children's factors against the men's mean formants.
+  const struct {
+    QAction*& action;
+    const char* name;
+    const char* caption;
+    double factor;
+  } scales[] = {
+      {actGuideScaleNone, "actGuideScaleNone", "なし", 0.0},
+      {actGuideScaleMan, "actGuideScaleMan", "男性 (×1.00)", 1.0},
+      {actGuideScaleWoman, "actGuideScaleWoman", "女性 (×1.16)", kWomanGuideScale},
+      {actGuideScaleChild, "actGuideScaleChild", "子ども (×1.34)", kChildGuideScale},
+  };
+  for (const auto& scale : scales) {
+    auto* action = new QAction(QString::fromUtf8(scale.caption), this);
+    action->setObjectName(QString::fromLatin1(scale.name));
+    const double factor = scale.factor;
+    connect(action, &QAction::triggered, this, [this, factor] { RunCommand([this, factor] { SetGuideScale(factor); }); });
+    scale.action = action;
+  }
   actExit->setMenuRole(QAction::QuitRole);
   actAbout->setMenuRole(QAction::AboutRole);
 }
@@ -301,6 +337,7 @@ void TfrmMain::CreateMenus() {
   tools->addAction(actReanalyse);
   tools->addAction(actFitRanges);
   tools->addAction(actMakeGuide);
+  tools->addAction(actFitGuide);
   tools->addAction(actRemoveGuide);
   tools->addSeparator();
   tools->addAction(actShowWholeTake);

@@ -50,5 +50,15 @@ TEST(VowelnormalisationTest, ASpeakerWithEveryFormantScaled_GetsTheSameNormalise
   EXPECT_GT(man.Nearey(2200), man.Nearey(1900));
 }
 
+// The factor is one per speaker, averaged in logarithms: a vowel 10 % high and one 10 % low cancel, and a
+// missing measurement is left out rather than read as a zero.
+TEST(VowelnormalisationTest, UniformScaleFactor_IsTheGeometricMeanOfTheRatiosOfPresentPairs) {
+  EXPECT_NEAR(UniformScaleFactor({360, 2520, 870}, {300, 2100, 725}), 1.2, 1e-3);
+  EXPECT_NEAR(UniformScaleFactor({1.1 * 500, 1500 / 1.1}, {500, 1500}), 1.0, 1e-12);
+  EXPECT_NEAR(UniformScaleFactor({600, 0, std::nan(""), 1800}, {500, 1400, 700, 1500}), 1.2, 1e-12);
+  EXPECT_TRUE(std::isnan(UniformScaleFactor({0, -3}, {500, 1500})));
+  EXPECT_TRUE(std::isnan(UniformScaleFactor({}, {})));
+}
+
 }  // namespace
 }  // namespace vowelscope

@@ -75,6 +75,56 @@ TEST(GuideSet, FiveHeldVowelsGiveFiveGuides_EachHoldingMostOfItsOwnVowelAndNoneO
   }
 }
 
+// A speaker whose formants are the Japanese men's set x 1.2, recorded holding the set's five vowels: the
+// calibration take gives that factor, from the Rosenberg source and from the LF source alike. Each
+// stretch is named as the user would, after the vowel being held. The pitch is low, where the formant
+// analysis is within a few per cent, so that the test judges the factor rather than the analysis.
+TEST(GuideSet, GuideScaleFromTake_OfASpeakerTwelveTenthsOfTheSet_IsWithinTwoPerCent) {
+  const fs::path dir = TestFolder("guidescale");
+  WriteFile(dir / "set.ini",
+            "[Information]\nCaption=set\n"
+            "[Region0]\nEnabled=1\nCaption=a\nF1Center=753\nF2Center=1385\n"
+            "[Region1]\nEnabled=1\nCaption=i\nF1Center=315\nF2Center=2172\n"
+            "[Region2]\nEnabled=1\nCaption=ɯ\nF1Center=367\nF2Center=1332\n"
+            "[Region3]\nEnabled=1\nCaption=e\nF1Center=500\nF2Center=1947\n"
+            "[Region4]\nEnabled=1\nCaption=o\nF1Center=520\nF2Center=997\n");
+  Regions set((dir / "set.ini").string());
+  ASSERT_TRUE(set.Load());
+  constexpr double kFactor = 1.2;
+  constexpr size_t kGap = 2205;  // 200 ms of silence between the vowels
+  for (const auto family : {testvoices::Family::Rosenberg, testvoices::Family::LfCascade}) {
+    std::vector<int16_t> take(kGap, 0);
+    std::vector<std::pair<size_t, std::string>> vowelEnds;  // sample after each vowel, its name
+    for (int i = 0; i < 5; ++i) {
+      const FrequencyRegion& r = *set.GetRegion(i);
+      const testvoices::VowelTarget target{r.Caption.c_str(), r.F1Center * kFactor, r.F2Center * kFactor};
+      const auto recipe = testvoices::VowelRecipe(family, testvoices::Speaker::Woman, target, 120, 120, 0.6, 1.0,
+                                                  static_cast<unsigned>(40 + i));
+      const auto vowel = testvoices::Synthesize(recipe).samples;
+      take.insert(take.end(), vowel.begin(), vowel.end());
+      vowelEnds.emplace_back(take.size(), r.Caption);
+      take.insert(take.end(), kGap, 0);
+    }
+    const auto track = formanttest::BlockTrack(take);
+    const auto stretches = SteadyStretchFinder::Find(track);
+    std::vector<std::string> labels;
+    for (const SteadyStretch& s : stretches) {
+      const size_t middle = (s.first + s.count / 2) * formanttest::kBlock;
+      std::string name;
+      for (auto it = vowelEnds.rbegin(); it != vowelEnds.rend(); ++it) {
+        if (middle < it->first) name = it->second;
+      }
+      labels.push_back(name);
+    }
+    const std::string what = testvoices::FamilyName(family);
+    ASSERT_GE(stretches.size(), 5u) << what;
+    EXPECT_NEAR(GuideScaleFromTake(track, stretches, labels, set), kFactor, 0.02 * kFactor) << what << ": within 2 %";
+    // Only the set's vowels count: a stretch named with anything else is left out, and none gives no factor.
+    std::vector<std::string> others(labels.size(), "x");
+    EXPECT_TRUE(std::isnan(GuideScaleFromTake(track, stretches, others, set))) << what;
+  }
+}
+
 TEST(GuideSet, RegionFromFit_StoresTheAxisNearerF1AsF1Length_AndWidensTinyAxes) {
   // Centre (500, 1500): the floors are 25 and 75 Hz.
   const struct {

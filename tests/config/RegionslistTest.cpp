@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -93,6 +95,42 @@ TEST_F(RegionsTest, Load_ReadsEachRegionSectionOnItsOwn) {
   int visible = 0;
   for (int i = 0; i < 50; ++i) visible += set.GetRegion(i)->Enabled ? 1 : 0;
   EXPECT_EQ(visible, 3) << "Region50 is not a region";
+}
+
+// Fitting a set to a speaker scales every centre and semi-axis by one factor and keeps all else; the
+// set itself is left as it was.
+TEST_F(RegionsTest, Scaled_MultipliesCentresAndAxesKeepingAnglesColoursAndTheSet) {
+  Regions set(Put("set.ini",
+                  "[Information]\nCaption=set\n[Region0]\nEnabled=1\nCaption=a\nF1Center=753\nF2Center=1385\n"
+                  "F1Length=105\nF2Length=240\nAngle=-12\nColor=13067182\n[Region1]\nCaption=hidden\nF1Center=400\n"));
+  ASSERT_TRUE(set.Load());
+  const auto fitted = set.Scaled(1.16);
+  ASSERT_NE(fitted, nullptr);
+  EXPECT_EQ(fitted->GetCaption(), "set");
+  EXPECT_EQ(fitted->GetFileName(), set.GetFileName());
+  EXPECT_TRUE(fitted->IsUsable());
+  const FrequencyRegion& a = *fitted->GetRegion(0);
+  EXPECT_TRUE(a.Enabled);
+  EXPECT_EQ(a.Caption, "a");
+  EXPECT_EQ(a.F1Center, 873);  // 753 x 1.16 = 873.48
+  EXPECT_EQ(a.F2Center, 1607);  // 1606.6
+  EXPECT_EQ(a.F1Length, 122);  // 121.8
+  EXPECT_EQ(a.F2Length, 278);  // 278.4
+  EXPECT_EQ(a.Angle, -12);
+  EXPECT_EQ(a.Color, 13067182);
+  EXPECT_FALSE(fitted->GetRegion(1)->Enabled);
+  EXPECT_EQ(fitted->GetRegion(1)->F1Center, 464);
+  EXPECT_EQ(set.GetRegion(0)->F1Center, 753) << "the set stays as read";
+
+  const auto same = set.Scaled(1.0);
+  ASSERT_NE(same, nullptr);
+  EXPECT_EQ(same->GetRegion(0)->F2Length, 240);
+  for (double bad : {0.0, -1.0, std::nan(""), HUGE_VAL}) EXPECT_EQ(set.Scaled(bad), nullptr) << bad;
+  // Values near the ends of int, from a hand-edited file, stay within them.
+  Regions extreme(Put("extreme.ini", "[Region0]\nEnabled=1\nF1Center=2147483000\nF2Center=-2147483000\n"));
+  ASSERT_TRUE(extreme.Load());
+  EXPECT_EQ(extreme.Scaled(2.0)->GetRegion(0)->F1Center, INT_MAX);
+  EXPECT_EQ(extreme.Scaled(2.0)->GetRegion(0)->F2Center, INT_MIN);
 }
 
 TEST_F(RegionsTest, Scan_LoadsEveryIniFileOfTheFolderInNameOrder) {

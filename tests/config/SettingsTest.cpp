@@ -69,7 +69,8 @@ const char* const kDefaultFile =
     "\n"
     "[Regions]\n"
     "CurrentRegions=\n"
-    "CurrentTarget=\n";
+    "CurrentTarget=\n"
+    "GuideScales=\n";
 
 TEST_F(SettingsTest, FirstSave_WritesTheDefaultsInFiveSectionsInOrder) {
   Settings s(file);
@@ -272,6 +273,32 @@ TEST_F(SettingsTest, Save_AfterPickingAGuideSetRewritesTheWholeFileKeepingHandEd
                            "[Regions]\nCurrentRegions=日本語 男性\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line;
   }
+}
+
+// Each set keeps its own fit across a restart; "none" forgets it, and a hand-edited factor that no voice
+// could need (or that is not a number) is not taken, whatever the locale the file is read in.
+TEST_F(SettingsTest, GuideScales_AreKeptPerSet_AndOnlyInRange) {
+  {
+    Settings s(file);
+    s.SetGuideScale("英語 男性 (Peterson & Barney 1952)", 1.16);
+    s.SetGuideScale("日本語 男性", 1.34);
+    s.SetGuideScale("a set to forget", 1.2);
+    s.SetGuideScale("a set to forget", 0);
+    s.SetGuideScale("too far", 3.0);
+    ASSERT_TRUE(s.Save());
+  }
+  Settings s(file);
+  ASSERT_TRUE(s.Load());
+  EXPECT_DOUBLE_EQ(s.GetGuideScale("英語 男性 (Peterson & Barney 1952)"), 1.16);
+  EXPECT_DOUBLE_EQ(s.GetGuideScale("日本語 男性"), 1.34);
+  EXPECT_EQ(s.GetGuideScale("a set to forget"), 0.0);
+  EXPECT_EQ(s.GetGuideScale("too far"), 0.0);
+  EXPECT_EQ(s.GetGuideScale("英語 男性"), 0.0) << "captions are matched whole";
+
+  WriteFile(file, "[Regions]\nGuideScales=a\t1,2\tb\t0.1\tc\tnan\td\t1.25\te\n");
+  ASSERT_TRUE(s.Load());
+  for (const char* caption : {"a", "b", "c", "e"}) EXPECT_EQ(s.GetGuideScale(caption), 0.0) << caption;
+  EXPECT_DOUBLE_EQ(s.GetGuideScale("d"), 1.25);
 }
 
 TEST_F(SettingsTest, Save_ToAFolderThatDoesNotExistFailsAndKeepsTheValues) {
