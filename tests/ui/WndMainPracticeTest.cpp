@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -186,6 +187,59 @@ TEST_F(MainWindowPracticeTest, ATargetPickedFromTheListOrByAClick_IsDrawnBolderW
   QApplication::processEvents();
   EXPECT_EQ(Targets()->currentIndex(), 0);
   EXPECT_EQ(Targets()->count(), 2);
+}
+
+// A child's /a/ (the set's /a/ x 1.34) lies outside the men's /a/; fitted to a child, the set's target
+// holds it and scores it. The factor is kept per set, and a calibration take gives it too.
+TEST_F(MainWindowPracticeTest, ASetFittedToAChild_ScoresTheChildsVowel_IsRememberedPerSet_AndCanBeFittedFromATake) {
+  auto* scale = Child<QToolButton>(*window, "btnGuideScale");
+  EXPECT_EQ(scale->text(), QStringLiteral("なし"));
+  Targets()->setCurrentIndex(Targets()->findText(QStringLiteral("a")));
+  emit Targets()->activated(Targets()->currentIndex());
+  Action(*window, "actGuideScaleChild")->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(scale->text(), QStringLiteral("×1.34"));
+  EXPECT_EQ(Targets()->currentText(), QStringLiteral("a")) << "the target keeps its vowel";
+  // The click test follows the fitted ellipses: the child's /a/ is /a/, the men's /a/ is beside it.
+  QTest::mouseClick(Child<QWidget>(*window, "pbxFormant"), Qt::LeftButton, {}, ChartPoint(1005, 1595));
+  EXPECT_EQ(Targets()->currentText(), QStringLiteral("a"));
+
+  RecordUntilHeard(ManVowel(1005, 1595, 1.0));
+  EXPECT_GE(ShownScore(), 80) << "per cent of the child's /a/ inside the fitted /a/";
+  StopAndWaitForTheAnalysis();
+
+  // Remembered for this set only.
+  MakeWindow();
+  scale = Child<QToolButton>(*window, "btnGuideScale");
+  EXPECT_EQ(scale->text(), QStringLiteral("×1.34"));
+  Guides()->setCurrentIndex(1);
+  emit Guides()->activated(1);
+  EXPECT_EQ(scale->text(), QStringLiteral("なし"));
+  Guides()->setCurrentIndex(0);
+  emit Guides()->activated(0);
+  Action(*window, "actGuideScaleNone")->trigger();
+  EXPECT_EQ(scale->text(), QStringLiteral("なし"));
+  EXPECT_EQ(window->GetSettings().GetGuideScale("練習"), 0.0);
+
+  // A calibration take: the held vowel named /a/ gives sqrt(1005/750 x 1595/1190) = 1.34.
+  RecordUntilHeard(ManVowel(1005, 1595, 1.0));
+  StopAndWaitForTheAnalysis();
+  window->UpdateActions();
+  ASSERT_TRUE(Action(*window, "actFitGuide")->isEnabled());
+  QStringList offered;
+  hooks.runGuide = [&](TfrmGuide& dialog) {
+    for (int i = 0; i < dialog.LabelBox(0)->count(); ++i) offered << dialog.LabelBox(0)->itemText(i);
+    for (int i = 0; i < dialog.grdStretches->rowCount(); ++i) dialog.LabelBox(i)->setCurrentText(QStringLiteral("a"));
+    EXPECT_FALSE(dialog.edtSpeaker->isVisible()) << "a fit names no speaker";
+    dialog.accept();
+    return dialog.result() == QDialog::Accepted;
+  };
+  Action(*window, "actFitGuide")->trigger();
+  EXPECT_EQ(offered, (QStringList{QString(), QStringLiteral("a"), QStringLiteral("i")}));
+  const double factor = window->GetSettings().GetGuideScale("練習");
+  EXPECT_NEAR(factor, 1.34, 0.04) << "within 3 %";
+  EXPECT_EQ(scale->text(), QStringLiteral("×%1").arg(factor, 0, 'f', 2));
+  EXPECT_FALSE(fs::exists(folder / "data")) << "a fit writes no guide file";
 }
 
 TEST_F(MainWindowPracticeTest, ThePickedTargetIsRememberedForTheNextStart_UntilAnotherSetIsPicked) {
