@@ -76,11 +76,17 @@ const FrequencyRegion* Regions::GetRegion(int i) const {
 
 namespace {
 
-// Empty when the executable's folder is unknown, so that Scan reports the folder missing rather than
-// searching wherever the process happens to run.
+// The installation's shared data below the program's prefix (bin/../share/vowelscope/regions), else the
+// "regions" folder beside the executable, as the build tree has it. Empty when the executable's folder is
+// unknown, so that Scan reports the folder missing rather than searching wherever the process happens to run.
 std::string DefaultFolder() {
   const std::string exeFolder = GetExecutableFolder();
-  return exeFolder.empty() ? std::string() : IncludeTrailingSeparator(exeFolder) + "regions";
+  if (exeFolder.empty()) return std::string();
+#ifdef VOWELSCOPE_INSTALLED_REGIONS
+  const std::string installed = IncludeTrailingSeparator(exeFolder) + VOWELSCOPE_INSTALLED_REGIONS;
+  if (DirectoryExists(installed)) return installed;
+#endif
+  return IncludeTrailingSeparator(exeFolder) + "regions";
 }
 
 }  // namespace

@@ -67,7 +67,8 @@ class Regions {
 // of the user's folder in the same order.
 class RegionsList {
  public:
-  // The folder "regions" beside the executable and the user's folder (UserRegionsFolder); nothing is read.
+  // The installed guide sets (<prefix>/share/vowelscope/regions for a program in <prefix>/bin), else the
+  // folder "regions" beside the executable, and the user's folder (UserRegionsFolder); nothing is read.
   RegionsList();
   // Another folder (the batch tool's option, tests), and a user folder (empty: none); nothing is read.
   explicit RegionsList(const std::string& folder, const std::string& userFolder = std::string());

@@ -122,6 +122,8 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& arg
     };
     if (arg == "-h" || arg == "--help") {
       line.help = true;
+    } else if (arg == "--version") {
+      line.version = true;
     } else if (arg == "-f" || arg == "--force") {
       line.force = true;
     } else if (arg == "-q" || arg == "--quiet") {
@@ -180,7 +182,7 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& arg
     if (!error.empty()) return false;
   }
   argument.clear();
-  if (line.help) return true;
+  if (line.help || line.version) return true;
   auto refuse = [&](const std::string& what, const std::string& why) {
     argument = what;
     error = why;

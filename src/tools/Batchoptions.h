@@ -29,6 +29,7 @@ struct CommandLine {
   bool readTextGrid = false;   // --textgrid: says so; --intervals alone does it too
   bool writeTextGrid = false;
   bool help = false;
+  bool version = false;
   // Analysis flags over the settings; the order 0 stands for the automatic method.
   std::optional<int> f0Min, f0Max, frameShift, order;
   std::optional<double> f0Threshold, formantThreshold;

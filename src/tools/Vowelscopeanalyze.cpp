@@ -85,6 +85,7 @@ const char kUsage[] =
     "  --f0-threshold DB          F0 power threshold      --formant-threshold DB\n"
     "  --order auto|N             automatic formant method, or LPC order N (4-32)\n"
     "  -h, --help       show this text\n"
+    "  --version        show the program's version\n"
     "\n"
     "A progress bar of the files done (and the share of a long file) is drawn on stderr when stderr is a\n"
     "terminal. A file that fails does not stop the others; every failure is listed on stderr at the end,\n"
@@ -279,6 +280,10 @@ int main(int argc, char** argv) {
   }
   if (line.help) {
     std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (line.version) {
+    std::printf("%s %s\n", kProgram, VOWELSCOPE_VERSION);
     return 0;
   }
   // Each file's sound is freed when the next begins; held in the allocator's lists instead, the sounds

@@ -26,7 +26,7 @@ TfrmAbout::TfrmAbout(QWidget* parent)
   setFont(DialogFont(8));
   setFixedSize(354, 125);
 
-  Label1 = new QLabel(QStringLiteral("Vowelscope β Version 1.3.1"), this);
+  Label1 = new QLabel(QStringLiteral("Vowelscope β Version " VOWELSCOPE_VERSION), this);
   Label1->setObjectName(QStringLiteral("Label1"));
   Label1->setFont(JapaneseGothicFont(10));
   Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

@@ -8,3 +8,5 @@ add_library(uidialogs STATIC
   ${CMAKE_CURRENT_LIST_DIR}/icons/Toolicons.cpp)
 target_include_directories(uidialogs PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(uidialogs PUBLIC config base Qt6::Widgets Qt6::Gui)
+# The one version, the project's, shown by the About box and `vowelscope --version`.
+target_compile_definitions(uidialogs PUBLIC VOWELSCOPE_VERSION="${PROJECT_VERSION}")

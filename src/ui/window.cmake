@@ -14,6 +14,7 @@ add_library(uiwindow STATIC
   ${CMAKE_CURRENT_LIST_DIR}/WndMainPractice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WndMainGuide.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Toolkittranslation.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Programarguments.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Chartboxes.cpp)
 target_include_directories(uiwindow PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(uiwindow PUBLIC uidialogs uipractice qtcanvas engine charts audio config Qt6::Widgets Qt6::Gui)
@@ -24,6 +25,4 @@ target_link_libraries(vowelscope PRIVATE uiwindow)
 set_target_properties(vowelscope PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/src/ui)
 
 install(TARGETS vowelscope RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/data/vowelscope.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/icons/vowelscope.svg
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# The desktop entry, icon, metainfo and manual pages are installed from data/.
