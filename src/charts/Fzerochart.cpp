@@ -7,6 +7,7 @@
 #include "analysis/Fzero.h"
 #include "charts/Axisdrawer.h"
 #include "charts/Drawutilities.h"
+#include "charts/Timeaxis.h"
 #include "config/Settings.h"
 #include "engine/Engine.h"
 #include "sound/Soundstream.h"
@@ -16,7 +17,11 @@ namespace vowelscope {
 namespace {
 
 const Color kAxisGrey(128, 128, 128);
-const Color kWaveGrey(64, 64, 64);
+// The envelope stays in the background: dim and partly see-through, so that the note lines and the
+// dots over it keep their contrast.
+const Color kWaveColor(110, 130, 160, 120);
+const Color kCursorColor(255, 255, 255);
+const Color kUnitGrey(80, 80, 80);
 const Color kNoteLineGrey(48, 48, 48);
 const Color kOctaveLineGrey(72, 72, 72);
 const Color kNoteNameGrey(120, 120, 120);
@@ -142,13 +147,81 @@ int LabelHeight(Canvas& canvas) {
   return canvas.TextExtent("0").cy;
 }
 
+bool TimeInMinutes(double startSeconds, double spanSeconds) { return startSeconds + spanSeconds >= 60.0; }
+
+// Seconds along the top band, the labels at least a few label widths apart at any span.
+void DrawTimeAxis(Canvas& canvas, const Rect& band, double startSeconds, double spanSeconds) {
+  constexpr int kTimeLabelSpacing = 70;  // pixels: room for "12:34.56" and a gap
+  const AxisSteps steps = TimeAxisSteps(spanSeconds, band.Width(), kTimeLabelSpacing);
+  const bool minutes = TimeInMinutes(startSeconds, spanSeconds);
+  AxisDrawer time;
+  time.SetRange(startSeconds, startSeconds + spanSeconds);
+  time.SetInterval(steps.step);
+  time.SetMajorEvery(steps.majorEvery);
+  time.SetOnFormatLabel([labelStep = steps.step * steps.majorEvery, minutes](const AxisDrawer&, double value) {
+    return TimeLabel(value, labelStep, minutes);
+  });
+  time.SetPosition(AxisPosition::Top);
+  time.SetMajorTickLength(kMajorTickLength);
+  time.SetMinorTickLength(kMinorTickLength);
+  time.SetMargin(kAxisMargin);
+  time.SetTickColor(kAxisGrey);
+  time.DrawAxis(canvas, band);
+}
+
+// The units of both axes in the corner above the frequency band: the time unit at the top right,
+// beside the time labels, Hz at the bottom left, over the frequency labels.
+void DrawUnits(Canvas& canvas, const Rect& corner, bool minutes) {
+  FontReminder fontReminder(canvas);
+  canvas.SetFont(LabelFont(canvas, kNoteNameFontSize, kUnitGrey));
+  const BackgroundMode previousMode = canvas.GetBackgroundMode();
+  canvas.SetBackgroundMode(BackgroundMode::Transparent);
+  const std::string time = TimeUnit(minutes);
+  const Size timeExtent = canvas.TextExtent(time);
+  canvas.TextOut(corner.right - timeExtent.cx - 2, corner.top + 2, time);
+  const Size hzExtent = canvas.TextExtent("Hz");
+  canvas.TextOut(corner.left + 2, corner.bottom - hzExtent.cy - 1, "Hz");
+  canvas.SetBackgroundMode(previousMode);
+}
+
 }  // namespace
 
-FZeroView FZeroView::FromSettings(const Settings& settings, int scrollPosition, bool playing,
-                                  uint32_t playbackPosition) {
+FZeroView FZeroView::FromSettings(const Settings& settings, const FZeroResult* result, int scrollPosition,
+                                  bool playing, uint32_t playbackPosition) {
   FZeroView view{settings.GetF0DisplayMin(), settings.GetF0DisplayMax(), scrollPosition, playing, playbackPosition};
   view.semitoneAxis = settings.GetFZeroSemitoneAxis();
+  if (settings.GetFZeroFollowVoice() && result != nullptr) {
+    if (const auto range = VoicedRange(*result)) {
+      view.displayMin = range->first;
+      view.displayMax = range->second;
+    }
+  }
   return view;
+}
+
+std::optional<std::pair<int, int>> FZeroView::VoicedRange(const FZeroResult& result) {
+  float lowest = 0.0f, highest = 0.0f;
+  bool any = false;
+  for (const FZeroValue& value : result.values) {
+    if (static_cast<double>(value.score) < FZeroChart::kVoicedScore || !(value.frequency > 0.0f)) continue;
+    if (!std::isfinite(value.frequency)) continue;
+    lowest = any ? std::min(lowest, value.frequency) : value.frequency;
+    highest = any ? std::max(highest, value.frequency) : value.frequency;
+    any = true;
+  }
+  if (!any) return std::nullopt;
+  constexpr double kMargin = 1.15;         // about 2.4 semitones each way
+  constexpr double kNarrowest = 1.4142;    // half an octave
+  double lo = lowest / kMargin;
+  double hi = highest * kMargin;
+  if (hi < lo * kNarrowest) {
+    const double centre = std::sqrt(lo * hi);
+    lo = centre / std::sqrt(kNarrowest);
+    hi = centre * std::sqrt(kNarrowest);
+  }
+  const int bottom = std::max(0, static_cast<int>(std::floor(lo / 10.0)) * 10);
+  const int top = std::max(bottom + 10, static_cast<int>(std::ceil(hi / 10.0)) * 10);
+  return std::make_pair(bottom, top);
 }
 
 std::optional<int> FZeroView::RowOf(double frequency, int height) const {
@@ -176,10 +249,8 @@ void FZeroChart::Paint(Canvas& canvas, int width, int height, const std::vector<
     ClipCanvas clip(canvas, plot);
     canvas.SetBrush(Brush{Color(0, 0, 0), BrushStyle::Solid});
     canvas.FillRect(plot);
-    if (view.semitoneAxis) DrawNoteLines(canvas, plot, view, SemitoneTicksOf(view, h, LabelHeight(canvas)));
 
-    // The cursor is drawn with the waveform's pen, so select it even without a waveform.
-    canvas.SetPen(Pen{kWaveGrey, PenMode::Copy, PenStyle::Solid, 1});
+    canvas.SetPen(Pen{kWaveColor, PenMode::Copy, PenStyle::Solid, 1});
     const int middle = h / 2;
     if (!peaks.empty()) {
       canvas.MoveTo(plot.left, plot.top + middle);
@@ -193,8 +264,10 @@ void FZeroChart::Paint(Canvas& canvas, int width, int height, const std::vector<
         canvas.LineTo(x, plot.top + y2);
       }
     }
+    if (view.semitoneAxis) DrawNoteLines(canvas, plot, view, SemitoneTicksOf(view, h, LabelHeight(canvas)));
 
     if (view.playing) {
+      canvas.SetPen(Pen{kCursorColor, PenMode::Copy, PenStyle::Solid, 1});
       const int x = static_cast<int>(std::clamp<int64_t>(ColumnOf(w, view.playbackPosition) - p, -1, w));
       canvas.MoveTo(plot.left + x, plot.top);
       canvas.LineTo(plot.left + x, plot.bottom);
@@ -224,17 +297,9 @@ void FZeroChart::Paint(Canvas& canvas, int width, int height, const std::vector<
     }
   }
 
-  AxisDrawer time;
   const double t0 = w > 0 ? p * kWindowSeconds / w : 0.0;
-  time.SetRange(t0 * 1000.0, (t0 + kWindowSeconds) * 1000.0);
-  time.SetInterval(100);
-  time.SetMajorEvery(5);
-  time.SetPosition(AxisPosition::Top);
-  time.SetMajorTickLength(8);
-  time.SetMinorTickLength(6);
-  time.SetMargin(2);
-  time.SetTickColor(kAxisGrey);
-  time.DrawAxis(canvas, Rect{kPlotLeft, 0, width, kPlotTop});
+  DrawTimeAxis(canvas, Rect{kPlotLeft, 0, width, kPlotTop}, t0, kWindowSeconds);
+  DrawUnits(canvas, Rect{0, 0, kPlotLeft, kPlotTop}, TimeInMinutes(t0, kWindowSeconds));
 
   if (view.semitoneAxis) {
     const Rect band{0, kPlotTop, kPlotLeft, height};
@@ -243,8 +308,10 @@ void FZeroChart::Paint(Canvas& canvas, int width, int height, const std::vector<
   }
   AxisDrawer frequency;
   frequency.SetRange(view.displayMin, view.displayMax);
-  frequency.SetInterval(100);
-  frequency.SetMajorEvery(2);
+  const AxisSteps steps = ValueAxisSteps(static_cast<double>(view.displayMax) - view.displayMin,
+                                         std::max(height - kPlotTop, 0), 2 * LabelHeight(canvas));
+  frequency.SetInterval(steps.step);
+  frequency.SetMajorEvery(steps.majorEvery);
   frequency.SetPosition(AxisPosition::Left);
   frequency.SetReversed(true);
   frequency.SetMajorTickLength(8);

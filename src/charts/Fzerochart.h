@@ -1,8 +1,9 @@
 #pragma once
-// The F0 chart: two seconds of the recording per plot width, the waveform envelope in dark grey on
-// black, the F0 frames judged voiced as small red squares, the playback cursor, a time axis in
-// milliseconds along the top and a frequency axis in Hz along the left, linear or in semitones (each
-// octave the same height, a dotted line and the note's name at labelled notes). The scroll position is the
+// The F0 chart: two seconds of the recording per plot width, the waveform envelope faintly on black
+// under the F0 frames judged voiced as small red squares, the playback cursor, a time axis in seconds
+// (m:ss.s past a minute) along the top and a frequency axis in Hz along the left, linear or in
+// semitones (each octave the same height, a dotted line and the note's name at labelled notes). The
+// frequency range follows the voice of the take unless a fixed range is chosen. The scroll position is the
 // column shown at the plot's left edge. The envelope comes from the peaks WaveRender made whenever the
 // recording or the plot width changed (RebuildWaveform); a paint draws only the visible columns.
 // Everything here runs on the user-interface thread.
@@ -10,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "charts/Canvas.h"
@@ -34,7 +36,14 @@ struct FZeroView {
   // of 0 Hz could not be placed on a logarithmic axis.
   static constexpr double kSemitoneAxisFloor = 50.0;
 
-  static FZeroView FromSettings(const Settings& settings, int scrollPosition, bool playing, uint32_t playbackPosition);
+  // The display range is the settings' fixed one, or, when the settings let it follow the voice, the
+  // voiced range of `result` (may be null) as VoicedRange gives it.
+  static FZeroView FromSettings(const Settings& settings, const FZeroResult* result, int scrollPosition, bool playing,
+                                uint32_t playbackPosition);
+
+  // The display range that shows every frame drawn as voiced with a margin of about two semitones,
+  // rounded outward to 10 Hz and at least half an octave wide; nothing without a voiced frame.
+  static std::optional<std::pair<int, int>> VoicedRange(const FZeroResult& result);
 
   // The row of a frequency in a plot `height` pixels high (0 at the top edge, height at the bottom):
   // the one mapping of the dots, the axis ticks and the note lines. Nothing when the display range

@@ -74,6 +74,7 @@ void Settings::Register() {
   properties.Add(AppIniPropertyInteger("View", "WindowHeight", &windowHeight));
   properties.Add(AppIniPropertyInteger("View", "FZeroHeight", &fzeroHeight));
   properties.Add(AppIniPropertyNumericBool("View", "FZeroSemitoneAxis", &fzeroSemitoneAxis));
+  properties.Add(AppIniPropertyNumericBool("View", "FZeroFollowVoice", &fzeroFollowVoice));
   properties.Add(AppIniPropertyNumericBool("View", "ShowWholeTake", &showWholeTake));
 
   properties.Add(AppIniPropertyInteger("Record", "MaxRecordMinute", &maxRecordMinute));

@@ -83,6 +83,9 @@ class Settings {
   bool GetF2Reverse() const { return f2Reverse; }
   void SetF2Reverse(bool value) { f2Reverse = value; }
   // The F0 chart's frequency axis in semitones (logarithmic) instead of linear hertz.
+  // The F0 chart's frequency range follows the take's voice; off, it is the fixed display range.
+  bool GetFZeroFollowVoice() const { return fzeroFollowVoice; }
+  void SetFZeroFollowVoice(bool value) { fzeroFollowVoice = value; }
   bool GetFZeroSemitoneAxis() const { return fzeroSemitoneAxis; }
   void SetFZeroSemitoneAxis(bool value) { fzeroSemitoneAxis = value; }
   // Every voiced block of the take on screen as faint dots under the formant chart's trail.
@@ -146,6 +149,7 @@ class Settings {
   bool f1Reverse = false;
   bool f2Reverse = false;
   bool fzeroSemitoneAxis = false;
+  bool fzeroFollowVoice = true;
   bool showWholeTake = true;
   std::string lastFolder;
   int windowWidth = 0;

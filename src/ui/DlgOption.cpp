@@ -176,12 +176,15 @@ TfrmOption::TfrmOption(QWidget* parent)
     display.RangeRow(QStringLiteral("表示範囲:"), "edtF0DisplayMin", "edtF0DisplayMax", edtF0DisplayMin,
                      edtF0DisplayMax, 0, 8000, QStringLiteral("Hz"));
     chkFZeroSemitoneAxis = display.CheckRow(QStringLiteral("F0 軸を半音 (対数) 目盛りにする(&S)"), "chkFZeroSemitoneAxis");
+    chkFZeroFollowVoice =
+        display.CheckRow(QStringLiteral("表示範囲を声に合わせる (オフで上の固定範囲)(&V)"), "chkFZeroFollowVoice");
     display.Finish();
     column->addStretch(1);
     pgcOption->addTab(page, QStringLiteral("基本周波数(F0)分析"));
     order.insert(order.end(), analysis.edits.begin(), analysis.edits.end());
     order.insert(order.end(), display.edits.begin(), display.edits.end());
     order.push_back(chkFZeroSemitoneAxis);
+    order.push_back(chkFZeroFollowVoice);
   }
   {
     auto* page = new QWidget();
@@ -241,6 +244,7 @@ void TfrmOption::LoadFromSettings(const Settings& settings) {
   edtF0DisplayMin->setValue(settings.GetF0DisplayMin());
   edtF0DisplayMax->setValue(settings.GetF0DisplayMax());
   chkFZeroSemitoneAxis->setChecked(settings.GetFZeroSemitoneAxis());
+  chkFZeroFollowVoice->setChecked(settings.GetFZeroFollowVoice());
   edtMaxRecordMinute->setValue(settings.GetMaxRecordMinute());
 }
 
@@ -265,6 +269,7 @@ void TfrmOption::StoreToSettings(Settings& settings) const {
   settings.SetF0DisplayMin(whole(edtF0DisplayMin));
   settings.SetF0DisplayMax(whole(edtF0DisplayMax));
   settings.SetFZeroSemitoneAxis(chkFZeroSemitoneAxis->isChecked());
+  settings.SetFZeroFollowVoice(chkFZeroFollowVoice->isChecked());
   settings.SetMaxRecordMinute(whole(edtMaxRecordMinute));
 }
 

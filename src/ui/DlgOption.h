@@ -63,6 +63,7 @@ class TfrmOption : public QDialog {
   TNumEdit* edtF0DisplayMin = nullptr;
   TNumEdit* edtF0DisplayMax = nullptr;
   QCheckBox* chkFZeroSemitoneAxis = nullptr;
+  QCheckBox* chkFZeroFollowVoice = nullptr;
 
   TNumEdit* edtMaxRecordMinute = nullptr;
 

@@ -98,7 +98,7 @@ void TfrmMain::pbxFZeroPaint(QPainter& painter) {
   const std::shared_ptr<const FZeroResult> result = ShownFZeroResult();
   QtCanvas canvas(painter);
   FZeroChart::Paint(canvas, pbxFZero->width(), pbxFZero->height(), wavePeaks, result.get(),
-                    FZeroView::FromSettings(settings, sclFZero->value(), playing, position));
+                    FZeroView::FromSettings(settings, result.get(), sclFZero->value(), playing, position));
 }
 
 void TfrmMain::sclFZeroScroll() { pbxFZero->update(); }

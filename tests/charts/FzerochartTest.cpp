@@ -9,6 +9,7 @@
 #include "RecordingCanvas.h"
 #include "analysis/Fzero.h"
 #include "charts/Waverender.h"
+#include "config/Settings.h"
 #include "sound/Soundstream.h"
 
 namespace vowelscope {
@@ -196,7 +197,7 @@ TEST(FZeroChart, WaveformDrawsTwoSegmentsPerVisibleColumnPositiveUp) {
   EXPECT_EQ(lines[0].to, (Point{40, 30 + static_cast<int>(76 + 152 * 16384 / 65535.0)}));
   EXPECT_EQ(lines[1].to, (Point{40, 30 + static_cast<int>(76 - 152 * 8192 / 65535.0)}));
   EXPECT_EQ(lines.back().to, (Point{40 + 434, 30}));  // full scale spans the height
-  EXPECT_EQ(lines.back().pen.color, Color(64, 64, 64));
+  EXPECT_LT(lines.back().pen.color.a, 255) << "the envelope lets what lies under it show";
   EXPECT_EQ(lines.back().clip, (Rect{40, 30, kWidth, kHeight}));
 
   // Scrolled by 400 columns: the 35 columns left are drawn from the plot's left edge.
@@ -211,34 +212,50 @@ TEST(FZeroChart, WaveformDrawsTwoSegmentsPerVisibleColumnPositiveUp) {
 std::vector<std::string> TimeLabels(const RecordingCanvas& canvas) {
   std::vector<std::string> result;
   for (const DrawOp& op : canvas.OfKind(DrawOp::Text)) {
-    if (op.from.y < 30) result.push_back(op.text);
+    if (op.from.y < 30 && op.from.x >= 40) result.push_back(op.text);
   }
   return result;
 }
 
-TEST(FZeroChart, TimeAxisShowsTheScrolledWindowAndDropsTheLabelAtItsLeftEdge) {
+std::vector<std::string> CornerTexts(const RecordingCanvas& canvas) {
+  std::vector<std::string> result;
+  for (const DrawOp& op : canvas.OfKind(DrawOp::Text)) {
+    if (op.from.y < 30 && op.from.x < 40) result.push_back(op.text);
+  }
+  return result;
+}
+
+TEST(FZeroChart, TimeAxisReadsSecondsOfTheScrolledWindowWithItsUnitAndDropsTheLabelAtItsLeftEdge) {
   RecordingCanvas start;
   FZeroChart::Paint(start, kWidth, kHeight, {}, nullptr, FZeroView{});
-  EXPECT_EQ(TimeLabels(start), (std::vector<std::string>{"500", "1000", "1500"}));
+  EXPECT_EQ(TimeLabels(start), (std::vector<std::string>{"0.2", "0.4", "0.6", "0.8", "1.0", "1.2", "1.4", "1.6", "1.8"}));
+  EXPECT_EQ(CornerTexts(start), (std::vector<std::string>{"s", "Hz"}));
 
   RecordingCanvas page;
   FZeroView view;
   view.scrollPosition = kPlotW;
   FZeroChart::Paint(page, kWidth, kHeight, {}, nullptr, view);
-  EXPECT_EQ(TimeLabels(page), (std::vector<std::string>{"2500", "3000", "3500"}));
+  EXPECT_EQ(TimeLabels(page), (std::vector<std::string>{"2.2", "2.4", "2.6", "2.8", "3.0", "3.2", "3.4", "3.6", "3.8"}));
   std::vector<DrawOp> ticks;
   for (const DrawOp& op : page.OfKind(DrawOp::Line)) {
     if (op.from.y < 30) ticks.push_back(op);
   }
-  ASSERT_EQ(ticks.size(), 20u);  // 2000 ... 3900 ms
+  ASSERT_EQ(ticks.size(), 20u);  // 2.0 ... 3.9 s, a label every other tick
   EXPECT_EQ(ticks[0].from, (Point{40, 30 - 2 - 8}));
   EXPECT_EQ(ticks[1].from, (Point{40 + 44, 30 - 2 - 6}));  // 100 ms is 43.5 pixels, rounded up
   EXPECT_EQ(ticks[0].pen.color, Color(128, 128, 128));
 
+  // Past a minute the labels and the unit turn to minutes and seconds.
+  RecordingCanvas late;
+  view.scrollPosition = kPlotW * 30;  // 60 ... 62 s
+  FZeroChart::Paint(late, kWidth, kHeight, {}, nullptr, view);
+  EXPECT_EQ(TimeLabels(late).front(), "1:00.2");
+  EXPECT_EQ(CornerTexts(late).front(), "m:s");
+
   // The frequency axis: ticks every 100 Hz inside 60 ... 1000, labels every 200 Hz.
   std::vector<std::string> frequencies;
   for (const DrawOp& op : page.OfKind(DrawOp::Text)) {
-    if (op.from.x < 40) frequencies.push_back(op.text);
+    if (op.from.x < 40 && op.from.y >= 30) frequencies.push_back(op.text);
   }
   EXPECT_EQ(frequencies, (std::vector<std::string>{"200", "400", "600", "800"}));
 }
@@ -307,7 +324,7 @@ TEST(FZeroChart, UnusableDisplayRangeOrFrameShiftLeavesTheDotsOut) {
     EXPECT_TRUE(Dots(canvas).empty()) << c.displayMin << ".." << c.displayMax << " shift " << c.frameShift;
     // The black plot and the time axis are still there.
     EXPECT_EQ(canvas.OfKind(DrawOp::Fill)[1].rect, (Rect{40, 30, kWidth, kHeight}));
-    EXPECT_EQ(TimeLabels(canvas).size(), 3u);
+    EXPECT_EQ(TimeLabels(canvas).size(), 9u);
   }
 }
 
@@ -407,6 +424,37 @@ TEST(FZeroChart, LastDotOfA120MinuteTrack_StandsWithin10msOfTheEndOfTheWaveform)
   EXPECT_NEAR((columns - lastDotColumn) * msPerColumn, 0.0, 10.0) << "ms from the end of the sound";
 }
 
+TEST(FZeroChart, DisplayRangeFollowsTheVoicedFramesWithAMarginUnlessFixed) {
+  struct Case {
+    std::vector<std::pair<float, float>> frames;  // frequency, score
+    std::optional<std::pair<int, int>> range;
+  } cases[] = {
+      {{{100.0f, 0.9f}, {200.0f, 0.9f}}, std::make_pair(80, 230)},          // 100/1.15 down, 200*1.15 up, by 10 Hz
+      {{{100.0f, 0.9f}, {900.0f, 0.5f}, {150.0f, 0.75f}}, std::make_pair(80, 180)},  // unvoiced frames do not count
+      {{{220.0f, 0.9f}}, std::make_pair(180, 270)},                        // one pitch: half an octave round it
+      {{{300.0f, 0.2f}}, std::nullopt},                                     // nothing voiced
+      {{}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    FZeroResult result(0.01, static_cast<unsigned>(c.frames.size()));
+    for (size_t i = 0; i < c.frames.size(); ++i) result.values[i] = FZeroValue{c.frames[i].first, c.frames[i].second, 60.0f};
+    EXPECT_EQ(FZeroView::VoicedRange(result), c.range) << c.frames.size();
+  }
+
+  Settings settings;
+  settings.SetF0DisplayMin(60);
+  settings.SetF0DisplayMax(1000);
+  FZeroResult voice(0.01, 2);
+  voice.values = {FZeroValue{100.0f, 0.9f, 60.0f}, FZeroValue{200.0f, 0.9f, 60.0f}};
+  const FZeroView following = FZeroView::FromSettings(settings, &voice, 0, false, 0);
+  EXPECT_EQ(std::make_pair(following.displayMin, following.displayMax), std::make_pair(80, 230));
+  const FZeroView noTrack = FZeroView::FromSettings(settings, nullptr, 0, false, 0);
+  EXPECT_EQ(std::make_pair(noTrack.displayMin, noTrack.displayMax), std::make_pair(60, 1000));
+  settings.SetFZeroFollowVoice(false);
+  const FZeroView fixed = FZeroView::FromSettings(settings, &voice, 0, false, 0);
+  EXPECT_EQ(std::make_pair(fixed.displayMin, fixed.displayMax), std::make_pair(60, 1000));
+}
+
 TEST(FZeroChart, CursorStandsAtThePlaybackColumn) {
   struct Case {
     int scroll;
@@ -424,7 +472,7 @@ TEST(FZeroChart, CursorStandsAtThePlaybackColumn) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].from, (Point{c.x, 30})) << c.position;
     EXPECT_EQ(lines[0].to, (Point{c.x, kHeight}));
-    EXPECT_EQ(lines[0].pen.color, Color(64, 64, 64));
+    EXPECT_EQ(lines[0].pen.color, Color(255, 255, 255));
   }
   RecordingCanvas stopped;
   FZeroChart::Paint(stopped, kWidth, kHeight, {}, nullptr, FZeroView{});

@@ -62,6 +62,7 @@ const char* const kDefaultFile =
     "WindowHeight=0\n"
     "FZeroHeight=0\n"
     "FZeroSemitoneAxis=0\n"
+    "FZeroFollowVoice=1\n"
     "ShowWholeTake=1\n"
     "\n"
     "[Record]\n"
