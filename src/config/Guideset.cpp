@@ -53,6 +53,24 @@ std::string Today() {
   return text;
 }
 
+// Widens the region, keeping its shape, until each point lies inside it (in Hz, along its axes): the
+// means of a vowel's repetitions, each a way the speaker says it.
+void WidenToHold(FrequencyRegion& r, const std::vector<FormantPoint>& points) {
+  const double phi = -r.Angle * std::numbers::pi / 180.0;  // the F1Length axis, from +F1 toward +F2
+  double reach = 1.0;
+  for (const FormantPoint& point : points) {
+    const double d1 = point.f1 - r.F1Center;
+    const double d2 = point.f2 - r.F2Center;
+    const double p = (d1 * std::cos(phi) + d2 * std::sin(phi)) / r.F1Length;
+    const double q = (-d1 * std::sin(phi) + d2 * std::cos(phi)) / r.F2Length;
+    reach = std::max(reach, p * p + q * q);
+  }
+  if (reach <= 1.0) return;
+  const double widen = std::sqrt(reach);
+  r.F1Length = static_cast<int>(std::ceil(r.F1Length * widen));
+  r.F2Length = static_cast<int>(std::ceil(r.F2Length * widen));
+}
+
 }  // namespace
 
 std::string UserRegionsFolder() {
@@ -75,11 +93,11 @@ FrequencyRegion RegionFromFit(const std::string& label, const FittedEllipse& fit
     angle += angle > 0 ? -std::numbers::pi / 2 : std::numbers::pi / 2;
     std::swap(alongF1, alongF2);
   }
-  const auto floor = [](double centre) {
-    return std::max(kMinSemiAxis, static_cast<int>(std::lround(kMinSemiAxisShare * centre)));
+  const auto floor = [](double share, double centre) {
+    return std::max(kMinSemiAxis, static_cast<int>(std::lround(share * centre)));
   };
-  r.F1Length = std::max(floor(fit.f1), static_cast<int>(std::lround(alongF1)));
-  r.F2Length = std::max(floor(fit.f2), static_cast<int>(std::lround(alongF2)));
+  r.F1Length = std::max(floor(kMinF1Share, fit.f1), static_cast<int>(std::lround(alongF1)));
+  r.F2Length = std::max(floor(kMinF2Share, fit.f2), static_cast<int>(std::lround(alongF2)));
   r.Angle = static_cast<int>(std::lround(-angle * 180.0 / std::numbers::pi));
   r.Color = color;
   return r;
@@ -90,6 +108,7 @@ std::vector<FrequencyRegion> BuildGuideRegions(const std::vector<FormantValue>& 
                                                const std::vector<std::string>& labels) {
   std::vector<std::string> order;
   std::vector<std::vector<FormantPoint>> clouds;
+  std::vector<std::vector<FormantPoint>> means;  // of each stretch of the label
   for (size_t i = 0; i < stretches.size() && i < labels.size(); ++i) {
     const std::string label = OneLine(labels[i]);
     if (label.find_first_not_of(' ') == std::string::npos) continue;
@@ -98,18 +117,28 @@ std::vector<FrequencyRegion> BuildGuideRegions(const std::vector<FormantValue>& 
       if (order.size() == static_cast<size_t>(Regions::kRegionCount)) continue;
       order.push_back(label);
       clouds.emplace_back();
+      means.emplace_back();
       found = order.end() - 1;
     }
     auto& cloud = clouds[static_cast<size_t>(found - order.begin())];
     const SteadyStretch& s = stretches[i];
+    FormantPoint sum{0.0, 0.0};
+    size_t count = 0;
     for (size_t k = s.first; k < s.first + s.count && k < track.size(); ++k) {
-      if (track[k].f1 > 0.0 && track[k].f2 > 0.0) cloud.push_back({track[k].f1, track[k].f2});
+      if (track[k].f1 > 0.0 && track[k].f2 > 0.0) {
+        cloud.push_back({track[k].f1, track[k].f2});
+        sum.f1 += track[k].f1;
+        sum.f2 += track[k].f2;
+        ++count;
+      }
     }
+    if (count > 0) means[static_cast<size_t>(found - order.begin())].push_back({sum.f1 / count, sum.f2 / count});
   }
   std::vector<FrequencyRegion> regions;
   for (size_t i = 0; i < order.size(); ++i) {
     if (clouds[i].empty()) continue;
     regions.push_back(RegionFromFit(order[i], FitEllipse(clouds[i]), kPalette[i % std::size(kPalette)]));
+    WidenToHold(regions.back(), means[i]);
   }
   return regions;
 }

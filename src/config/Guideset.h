@@ -28,15 +28,18 @@ namespace vowelscope {
 std::string UserRegionsFolder();
 
 // One label's region from its fit. A very steady voice (or a single block) would give an ellipse too
-// small to hit or see, and narrower than a formant difference one can hear (a few per cent), so each
-// semi-axis is at least kMinSemiAxisShare of its formant's centre and at least kMinSemiAxis Hz.
+// small to hit twice or to see: each semi-axis is at least kMinF1Share of F1 (kMinF2Share of F2) at its
+// centre and at least kMinSemiAxis Hz.
 constexpr int kMinSemiAxis = 20;
-constexpr double kMinSemiAxisShare = 0.05;
+constexpr double kMinF1Share = 0.08;
+constexpr double kMinF2Share = 0.06;
 FrequencyRegion RegionFromFit(const std::string& label, const FittedEllipse& fit, int color);
 
 // The regions of labelled stretches of a track: labels[i] names stretches[i] (an empty label leaves the
 // stretch out); one region per distinct label, in the order the labels first appear, each fitted to the
-// blocks of all its stretches. At most Regions::kRegionCount labels are taken.
+// blocks of all its stretches, and wide enough to hold the mean of each of those stretches (a vowel said
+// twice a little differently is one the speaker makes both ways). At most Regions::kRegionCount labels
+// are taken.
 std::vector<FrequencyRegion> BuildGuideRegions(const std::vector<FormantValue>& track,
                                                const std::vector<SteadyStretch>& stretches,
                                                const std::vector<std::string>& labels);

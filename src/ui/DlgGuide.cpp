@@ -23,7 +23,7 @@ namespace {
 
 constexpr double kBlockSeconds = 0.025;  // one formant value per 275-sample block at 11025 Hz
 
-enum Column { ColumnStart, ColumnLength, ColumnF1, ColumnF2, ColumnLabel, ColumnCount };
+enum Column { ColumnPlay, ColumnStart, ColumnLength, ColumnF1, ColumnF2, ColumnLabel, ColumnCount };
 
 QTableWidgetItem* NumberCell(const QString& text) {
   auto* item = new QTableWidgetItem(text);
@@ -60,7 +60,7 @@ TfrmGuide::TfrmGuide(const std::vector<FormantValue>& track, const std::string& 
 
   grdStretches = new QTableWidget(static_cast<int>(stretches.size()), ColumnCount, this);
   grdStretches->setObjectName(QStringLiteral("grdStretches"));
-  grdStretches->setHorizontalHeaderLabels({QStringLiteral("開始 (秒)"), QStringLiteral("長さ (秒)"),
+  grdStretches->setHorizontalHeaderLabels({QString(), QStringLiteral("開始 (秒)"), QStringLiteral("長さ (秒)"),
                                            QStringLiteral("F1 (Hz)"), QStringLiteral("F2 (Hz)"),
                                            QStringLiteral("母音")});
   grdStretches->verticalHeader()->setVisible(false);
@@ -74,8 +74,16 @@ TfrmGuide::TfrmGuide(const std::vector<FormantValue>& track, const std::string& 
     const QString text = FileTextToDisplay(caption);
     if (!text.trimmed().isEmpty() && !offered.contains(text)) offered.push_back(text);
   }
+  grdStretches->setColumnHidden(ColumnPlay, true);  // until there is a player
   for (int i = 0; i < static_cast<int>(stretches.size()); ++i) {
     const SteadyStretch& s = stretches[static_cast<size_t>(i)];
+    auto* play = new QPushButton(QStringLiteral("再生"), grdStretches);
+    play->setToolTip(QStringLiteral("この区間を聞く"));
+    connect(play, &QPushButton::clicked, this, [this, i] {
+      const SteadyStretch& stretch = stretches[static_cast<size_t>(i)];
+      if (player) player(stretch.first, stretch.count);
+    });
+    grdStretches->setCellWidget(i, ColumnPlay, play);
     grdStretches->setItem(i, ColumnStart, NumberCell(QString::number(s.first * kBlockSeconds, 'f', 2)));
     grdStretches->setItem(i, ColumnLength, NumberCell(QString::number(s.count * kBlockSeconds, 'f', 2)));
     grdStretches->setItem(i, ColumnF1, NumberCell(QString::number(std::lround(s.f1))));
@@ -113,7 +121,7 @@ TfrmGuide::TfrmGuide(const std::vector<FormantValue>& track, const std::string& 
   layout->addWidget(grdStretches, 1);
   layout->addLayout(form);
   layout->addWidget(buttons);
-  resize(520, stretches.empty() ? 160 : 360);
+  resize(580, stretches.empty() ? 160 : 360);
 
   UpdateOk();
 }
@@ -122,6 +130,15 @@ TfrmGuide::~TfrmGuide() = default;
 
 QComboBox* TfrmGuide::LabelBox(int i) const {
   return qobject_cast<QComboBox*>(grdStretches->cellWidget(i, ColumnLabel));
+}
+
+QPushButton* TfrmGuide::PlayButton(int i) const {
+  return qobject_cast<QPushButton*>(grdStretches->cellWidget(i, ColumnPlay));
+}
+
+void TfrmGuide::SetPlayer(std::function<void(size_t first, size_t count)> play) {
+  player = std::move(play);
+  grdStretches->setColumnHidden(ColumnPlay, !player);
 }
 
 std::vector<std::string> TfrmGuide::Labels() const {

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,11 @@ class TfrmGuide : public QDialog {
   QPushButton* btnCancel = nullptr;
   // The vowel name of stretch i.
   QComboBox* LabelBox(int i) const;
+  // The button that plays stretch i.
+  QPushButton* PlayButton(int i) const;
+  // Plays a stretch of the take (its first block and its count of blocks), so that it can be heard
+  // before it is named; without it the rows have no play button.
+  void SetPlayer(std::function<void(size_t first, size_t count)> play);
 
  public slots:
   void accept() override;
@@ -66,6 +72,7 @@ class TfrmGuide : public QDialog {
   std::string folder;
   std::vector<SteadyStretch> stretches;
   std::string writtenPath;
+  std::function<void(size_t, size_t)> player;
 };
 
 }  // namespace vowelscope

@@ -331,10 +331,15 @@ void TfrmMain::actStartPlayExecute() { StartPlayback(); }
 void TfrmMain::StartPlayback() {
   SoundMemoryStream* sound = engine.GetSound();
   if (sound == nullptr) return;
+  StartPlaybackOf(*sound, 0);
+}
+
+void TfrmMain::StartPlaybackOf(SoundMemoryStream& sound, uint32_t offset) {
   StopPlayback();
   // The playback timer sets the trail from now on.
   tmrFade->stop();
-  switch (playback.Start(*sound)) {
+  playbackOffset = offset;
+  switch (playback.Start(sound)) {
     case Playback::StartResult::Started:
     case Playback::StartResult::NothingToPlay:
       return;
@@ -355,7 +360,7 @@ void TfrmMain::StopPlayback() {
 }
 
 void TfrmMain::tmrPlayingTimer() {
-  const uint32_t position = playback.GetPosition();
+  const uint32_t position = playback.GetPosition() + playbackOffset;
   SetTrailForPlayback(position);
   FollowPlayback(position);
   pnlLevel->SetLevel(TLevelPanel::LevelOf(formantTrail.Newest().power));

@@ -246,6 +246,10 @@ class TfrmMain : public QMainWindow {
   void ShowAnalysedTake();
 
   void StartPlayback();
+  // Plays `sound` (the take, or a stretch of it starting `offset` frames in, which the trail and the F0
+  // chart follow).
+  void StartPlaybackOf(SoundMemoryStream& sound, uint32_t offset);
+  uint32_t playbackOffset = 0;
   void StopPlayback();
   // deviceLost: the input stopped delivering, which the user is told.
   void OnRecordEnded(bool deviceLost = false);
@@ -298,6 +302,8 @@ class TfrmMain : public QMainWindow {
   // Fitting the selected set to the speaker (WndMainGuide.cpp): one factor on every centre and axis,
   // kept per set in the settings; 0 shows the set as it is.
   void SetGuideScale(double factor);
+  // Plays blocks first .. first + count - 1 of the take (a stretch of the guide boxes).
+  void PlayStretch(size_t first, size_t count);
   void actFitGuideExecute();
   void UpdateGuideScaleButton();
   // The selected set's factor; 0 when it is not fitted.

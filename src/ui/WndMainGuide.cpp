@@ -4,7 +4,9 @@
 
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "base/Error.h"
 #include "config/Guideset.h"
@@ -50,6 +52,7 @@ void TfrmMain::actMakeGuideExecute() {
   TfrmGuide dialog(*engine.GetFormantTrack(), takeName.empty() ? std::string(kUnsavedTake) : takeName, captions,
                    folder, this);
   if (dialog.Stretches().empty()) throw Error(TfrmGuide::kNoSteadyStretch);
+  dialog.SetPlayer([this](size_t first, size_t count) { RunCommand([&] { PlayStretch(first, count); }); });
   // The box itself reports a folder it cannot write and stays open with what was entered.
   const bool accepted = hooks.runGuide ? hooks.runGuide(dialog) : dialog.exec() == QDialog::Accepted;
   if (!accepted || dialog.WrittenPath().empty()) return;
@@ -82,6 +85,19 @@ void TfrmMain::actRemoveGuideExecute() {
   InvalidateFormantBackground();
   pbxFormant->update();
   pbxFZero->update();
+}
+
+void TfrmMain::PlayStretch(size_t first, size_t count) {
+  SoundMemoryStream* sound = engine.GetSound();
+  if (sound == nullptr || engine.IsRecording()) return;
+  const uint64_t length = sound->GetLength();
+  const uint64_t from = static_cast<uint64_t>(first) * FormantChart::kBlockFrames;
+  if (from >= length) return;
+  const auto frames = static_cast<unsigned>(std::min<uint64_t>(static_cast<uint64_t>(count) * FormantChart::kBlockFrames,
+                                                               length - from));
+  // A view of the stretch; the playback plays its own copy, so the view may go at once.
+  SoundMemoryStream stretch(sound->GetData() + from * sound->GetFormat().GetBlockAlign(), frames, sound->GetFormat());
+  StartPlaybackOf(stretch, static_cast<uint32_t>(from));
 }
 
 double TfrmMain::SelectedGuideScale() const {
@@ -121,6 +137,7 @@ void TfrmMain::actFitGuideExecute() {
   TfrmGuide dialog(*engine.GetFormantTrack(), takeName.empty() ? std::string(kUnsavedTake) : takeName, captions,
                    std::string(), this, TfrmGuide::Purpose::FitToSpeaker);
   if (dialog.Stretches().empty()) throw Error(TfrmGuide::kNoSteadyStretch);
+  dialog.SetPlayer([this](size_t first, size_t count) { RunCommand([&] { PlayStretch(first, count); }); });
   const bool accepted = hooks.runGuide ? hooks.runGuide(dialog) : dialog.exec() == QDialog::Accepted;
   if (!accepted) return;
   // Measured against the set as read, whatever factor it is shown with now.

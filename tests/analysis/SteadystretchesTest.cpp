@@ -62,5 +62,48 @@ TEST(SteadyStretches, AStretchEndsAtAnUnvoicedBlockAndWhereTheFormantsMoveAway) 
   EXPECT_DOUBLE_EQ(stretches[2].f2, 1800.0);
 }
 
+// Steps too small to unsettle a 200 ms group (one vowel, then a neighbouring one without a pause) split
+// the stretch at the step, each part one row; the wobble of a held vowel, a slow drift and a step too
+// near an end to leave 200 ms do not.
+TEST(SteadyStretches, AStretchIsSplitWhereItsFormantsStep_AndNotForWobbleDriftOrAShortEnd) {
+  struct Case {
+    const char* what;
+    size_t before, after;  // blocks either side of the step
+    double f1Step, f2Step;  // Hz
+    double wobble;          // Hz, alternating on F1
+    double drift;           // Hz per block on F1
+    std::vector<size_t> firsts;  // where the stretches begin
+  };
+  const Case cases[] = {
+      {"F1 up 10 %", 12, 12, 70, 0, 0, 0, {0, 12}},
+      {"F2 down 6 %", 10, 14, 0, -72, 0, 0, {0, 10}},
+      {"both up 5 %", 16, 9, 35, 60, 0, 0, {0, 16}},
+      {"wobble of 3 %", 12, 12, 0, 0, 21, 0, {0}},
+      {"drift of 2.5 Hz a block", 12, 12, 0, 0, 0, 2.5, {0}},
+      {"step 5 blocks before the end", 19, 5, 70, 0, 0, 0, {0}},
+  };
+  for (const Case& c : cases) {
+    std::vector<FormantValue> track;
+    for (size_t i = 0; i < c.before + c.after; ++i) {
+      const bool after = i >= c.before;
+      track.push_back({60.0, 700.0 + (after ? c.f1Step : 0.0) + (i % 2) * c.wobble + c.drift * static_cast<double>(i),
+                       1200.0 + (after ? c.f2Step : 0.0)});
+    }
+    const auto stretches = SteadyStretchFinder::Find(track);
+    std::vector<size_t> firsts;
+    size_t blocks = 0;
+    for (const SteadyStretch& s : stretches) {
+      firsts.push_back(s.first);
+      blocks += s.count;
+    }
+    EXPECT_EQ(firsts, c.firsts) << c.what;
+    EXPECT_EQ(blocks, track.size()) << c.what << ": no block is lost by a split";
+    if (stretches.size() == 2) {
+      EXPECT_DOUBLE_EQ(stretches[1].f1, 700.0 + c.f1Step) << c.what;
+      EXPECT_DOUBLE_EQ(stretches[1].f2, 1200.0 + c.f2Step) << c.what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vowelscope

@@ -126,16 +126,16 @@ TEST(GuideSet, GuideScaleFromTake_OfASpeakerTwelveTenthsOfTheSet_IsWithinTwoPerC
 }
 
 TEST(GuideSet, RegionFromFit_StoresTheAxisNearerF1AsF1Length_AndWidensTinyAxes) {
-  // Centre (500, 1500): the floors are 25 and 75 Hz.
+  // Centre (500, 1500): the floors are 40 Hz (8 %) and 90 Hz (6 %).
   const struct {
     double degrees, major, minor;
     int angle, f1Length, f2Length;
   } cases[] = {
-      {30, 200, 80, -30, 200, 80},  // toward higher F2: the chart's anticlockwise
-      {-30, 200, 80, 30, 200, 80},
-      {70, 200, 80, 20, 80, 200},   // the major axis is nearer F2
-      {-80, 200, 80, -10, 80, 200},
-      {0, 5, 2, 0, 25, 75},  // widened to 5 % of the centre
+      {30, 200, 100, -30, 200, 100},  // toward higher F2: the chart's anticlockwise
+      {-30, 200, 100, 30, 200, 100},
+      {70, 200, 100, 20, 100, 200},   // the major axis is nearer F2
+      {-80, 200, 100, -10, 100, 200},
+      {0, 5, 2, 0, 40, 90},  // widened to 8 % of F1 and 6 % of F2
   };
   for (const auto& c : cases) {
     FittedEllipse fit;
@@ -168,10 +168,26 @@ TEST(GuideSet, BuildGuideRegions_OneRegionPerLabelOverAllItsStretches) {
   EXPECT_EQ(regions[0].F1Center, 715);  // the mean of both stretches' 20 blocks
   EXPECT_EQ(regions[0].F2Center, 1210);
   EXPECT_EQ(regions[1].Caption, "i");
-  EXPECT_EQ(regions[1].F1Length, kMinSemiAxis);  // a cloud without spread: 20 Hz, more than 5 % of 300 Hz
-  EXPECT_EQ(regions[1].F2Length, 115);           // 5 % of 2300 Hz
+  EXPECT_EQ(regions[1].F1Length, 24);   // a cloud without spread: 8 % of 300 Hz
+  EXPECT_EQ(regions[1].F2Length, 138);  // 6 % of 2300 Hz
   EXPECT_NE(regions[0].Color, regions[1].Color);
   EXPECT_TRUE(BuildGuideRegions(track, {}, {}).empty());
+}
+
+// A vowel held long once and briefly again a little differently: the short repetition barely moves the
+// cloud's spread, but the speaker makes the vowel both ways, so its mean stays inside the ellipse.
+TEST(GuideSet, BuildGuideRegions_EveryRepetitionsMeanIsInsideItsVowelsEllipse) {
+  std::vector<FormantValue> track;
+  for (int i = 0; i < 80; ++i) track.push_back({60, 700.0 + (i % 2) * 4, 1200.0 + (i % 3) * 5});
+  for (int i = 0; i < 8; ++i) track.push_back({60, 800, 1400});
+  const auto regions = BuildGuideRegions(track, {{0, 80}, {80, 8}}, {"a", "a"});
+  ASSERT_EQ(regions.size(), 1u);
+  const FrequencyRegion& a = regions[0];
+  const std::string what = std::to_string(a.F1Length) + " x " + std::to_string(a.F2Length) + " Hz";
+  EXPECT_TRUE(InsideAsDrawn(a, 800, 1400)) << what;
+  EXPECT_TRUE(InsideAsDrawn(a, 702, 1205)) << what;
+  // Widened no more than that: 5 % further out from the centre is outside.
+  EXPECT_FALSE(InsideAsDrawn(a, a.F1Center + 1.05 * (800 - a.F1Center), a.F2Center + 1.05 * (1400 - a.F2Center))) << what;
 }
 
 TEST(GuideSet, WrittenSetIsReadBackByTheRegionReader_AfterTheShippedSets_AndCanBeRemoved) {

@@ -60,10 +60,10 @@ TEST(GuideDialogTest, ListsTheHeldVowels_AndWritesTheLabelledOnesAsASetTheRegion
   for (int i = 0; i < 5; ++i) {
     const auto& v = vowels[static_cast<size_t>(i)];
     // Each vowel starts 0.2 s after the end of the one before (0.8 s held): at 0.2, 1.2, 2.2 ... s.
-    EXPECT_NEAR(dialog.grdStretches->item(i, 0)->text().toDouble(), 0.2 + i * 1.0, 0.1) << "s, start of /" << v.name << "/";
-    EXPECT_NEAR(dialog.grdStretches->item(i, 1)->text().toDouble(), 0.8, 0.15) << "s, length of /" << v.name << "/";
-    EXPECT_NEAR(dialog.grdStretches->item(i, 2)->text().toDouble(), v.f1, 0.15 * v.f1) << "Hz (15 %), F1 of /" << v.name << "/";
-    EXPECT_NEAR(dialog.grdStretches->item(i, 3)->text().toDouble(), v.f2, 0.10 * v.f2) << "Hz (10 %), F2 of /" << v.name << "/";
+    EXPECT_NEAR(dialog.grdStretches->item(i, 1)->text().toDouble(), 0.2 + i * 1.0, 0.1) << "s, start of /" << v.name << "/";
+    EXPECT_NEAR(dialog.grdStretches->item(i, 2)->text().toDouble(), 0.8, 0.15) << "s, length of /" << v.name << "/";
+    EXPECT_NEAR(dialog.grdStretches->item(i, 3)->text().toDouble(), v.f1, 0.15 * v.f1) << "Hz (15 %), F1 of /" << v.name << "/";
+    EXPECT_NEAR(dialog.grdStretches->item(i, 4)->text().toDouble(), v.f2, 0.10 * v.f2) << "Hz (10 %), F2 of /" << v.name << "/";
     EXPECT_EQ(dialog.LabelBox(i)->currentText(), QString()) << "unlabelled until the user names it";
     EXPECT_EQ(dialog.LabelBox(i)->findText(QString::fromUtf8(kCaptions[static_cast<size_t>(i)].c_str())), i + 1);
   }
@@ -105,6 +105,23 @@ TEST(GuideDialogTest, ListsTheHeldVowels_AndWritesTheLabelledOnesAsASetTheRegion
     EXPECT_NEAR(region.F2Center, s.f2, 1.0) << "Hz, centre of " << written[r].caption;
   }
   EXPECT_FALSE(set.GetRegion(4)->Enabled);
+}
+
+// Each row plays its own stretch of the take, so that a vowel can be heard before it is named; without a
+// player (nothing to play through) the rows offer no button.
+TEST(GuideDialogTest, EachRowsButtonPlaysItsStretch) {
+  TfrmGuide dialog(FiveVowels(), "vowels.wav", kCaptions, std::string());
+  dialog.show();
+  ASSERT_EQ(dialog.grdStretches->rowCount(), 5);
+  EXPECT_FALSE(dialog.PlayButton(0)->isVisible());
+  std::vector<std::pair<size_t, size_t>> played;
+  dialog.SetPlayer([&](size_t first, size_t count) { played.emplace_back(first, count); });
+  QApplication::processEvents();
+  ASSERT_TRUE(dialog.PlayButton(3)->isVisible());
+  QTest::mouseClick(dialog.PlayButton(3), Qt::LeftButton);
+  QTest::mouseClick(dialog.PlayButton(0), Qt::LeftButton);
+  const auto& s = dialog.Stretches();
+  EXPECT_EQ(played, (std::vector<std::pair<size_t, size_t>>{{s[3].first, s[3].count}, {s[0].first, s[0].count}}));
 }
 
 TEST(GuideDialogTest, ATakeWithoutAHeldVowelSaysSo_AndWritesNothing) {

@@ -75,6 +75,7 @@ class MainWindowPracticeTest : public ::testing::Test {
     window.reset();
     wndtest::InMemoryWindow opened = wndtest::OpenInMemoryWindow(folder, hooks);
     input = std::move(opened.input);
+    output = std::move(opened.output);
     window = std::move(opened.window);
   }
 
@@ -126,6 +127,7 @@ class MainWindowPracticeTest : public ::testing::Test {
 
   fs::path folder;
   std::shared_ptr<VirtualWaveIn> input;
+  std::shared_ptr<VirtualWaveOut> output;
   TfrmMain::Hooks hooks;
   std::unique_ptr<TfrmMain> window;
   std::unique_ptr<testsupport::ScopedEnv> data;
@@ -302,9 +304,19 @@ TEST_F(MainWindowPracticeTest, AGuideMadeFromHeldVowels_IsWrittenToTheUsersFolde
 
   QString recording;
   int rows = 0;
+  std::vector<int16_t> played, stretch;
   hooks.runGuide = [&](TfrmGuide& dialog) {
     recording = dialog.lblRecording->text();
     rows = dialog.grdStretches->rowCount();
+    // The second row's button plays that stretch of the take, and only that.
+    const SteadyStretch s = dialog.Stretches().at(1);
+    const size_t frames = s.count * FormantChart::kBlockFrames;
+    QTest::mouseClick(dialog.PlayButton(1), Qt::LeftButton);
+    EXPECT_TRUE(WaitUntil([&] { return output->PlayedSamples().size() >= frames && !window->GetPlayback().IsPlaying(); }));
+    played = output->PlayedSamples();
+    played.resize(std::min(played.size(), frames));
+    const auto* take = reinterpret_cast<const int16_t*>(window->GetEngine().GetSound()->GetData());
+    stretch.assign(take + s.first * FormantChart::kBlockFrames, take + s.first * FormantChart::kBlockFrames + frames);
     for (int i = 0; i < rows; ++i) dialog.LabelBox(i)->setCurrentText(QString::fromUtf8(vowels[i % 5].name));
     dialog.edtSpeaker->setText(QStringLiteral("田中"));
     dialog.accept();
@@ -314,6 +326,7 @@ TEST_F(MainWindowPracticeTest, AGuideMadeFromHeldVowels_IsWrittenToTheUsersFolde
   QApplication::processEvents();
 
   EXPECT_EQ(rows, 5);
+  EXPECT_EQ(played, stretch);
   EXPECT_TRUE(recording.contains(QStringLiteral("録音"))) << recording.toStdString();
   const fs::path written = folder / "data" / "Halcyon" / "Vowelscope" / "regions" / "田中.ini";
   ASSERT_TRUE(fs::is_regular_file(written));
