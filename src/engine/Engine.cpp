@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "analysis/Fzeropass.h"
@@ -15,6 +17,8 @@ namespace {
 
 constexpr double kFrameSeconds = 0.025;
 constexpr double kReservedSeconds = 30.0;
+// The recovery writer's ring: the seconds of sound it can hold while the disk stalls.
+constexpr size_t kRecoveryRingSeconds = 20;
 constexpr uint32_t kNoLimit = 0xFFFFFFFFu;
 
 // MaxRecordMinute minutes in samples, kept inside the 32-bit length of a stream.
@@ -100,8 +104,11 @@ bool Engine::StartRecord() {
   livePitchList.reserve(reserved / frameLength + 1);
   livePitch.Prepare(kSampleRate, frameLength, settings->GetF0Min(), settings->GetF0Max(), settings->GetF0Threshold());
 
+  // Without a recovery file the take is still recorded, as it always was.
+  if (!recoveryPath.empty()) recovery.Open(recoveryPath, GetSoundFormat(), kRecoveryRingSeconds * kSampleRate);
   if (audioIn.Start(&recordStream)) return true;
   // Nothing runs: leave no device open and no work arrays behind.
+  recovery.Close();
   audioIn.Close();
   formantAnalyzer.Release();
   return false;
@@ -131,6 +138,7 @@ void Engine::StopRecord(bool skipAnalysis) {
   if (!IsRecording()) return;
   audioIn.Stop();  // joins the capture thread: no block arrives after this
   audioIn.Close();
+  recovery.Close();
   formantAnalyzer.Release();
   if (skipAnalysis) return;
 
@@ -185,7 +193,30 @@ void Engine::ProcessRecordedBlock(const int16_t* samples, unsigned count, unsign
     ProcessBlock(samples + done, part);
     done += part;
   }
+  recovery.Push(samples, count);
   if (accepted != nullptr) *accepted = count;
+}
+
+bool Engine::HasRecoverableTake() const { return !recoveryPath.empty() && RecoveryWriter::HasSamples(recoveryPath); }
+
+bool Engine::RecoverTake() {
+  if (IsRecording() || IsAnalysing() || recoveryPath.empty()) return false;
+  SoundMemoryStream recovered(GetSoundFormat());
+  if (!RecoveryWriter::Read(recoveryPath, recovered)) return false;
+  sound.Swap(recovered);
+  sound.Seek(0, kSeekBegin);
+  formantList.clear();
+  formantTrack.clear();
+  livePitchList.clear();
+  std::atomic_store(&fzeroResult, std::shared_ptr<const FZeroResult>());
+  StartReanalysis();
+  return true;
+}
+
+void Engine::DiscardRecovery() {
+  if (recoveryPath.empty() || IsRecording()) return;
+  std::error_code error;
+  std::filesystem::remove(recoveryPath, error);
 }
 
 void Engine::ProcessBlock(const int16_t* samples, unsigned count) {

@@ -24,6 +24,7 @@
 #include "analysis/Livepitch.h"
 #include "audio/Audioin.h"
 #include "audio/Audiocallback.h"
+#include "engine/Recoverywriter.h"
 #include "engine/Threadcontroller.h"
 #include "platform/Temporaryfile.h"
 #include "sound/Recordingformat.h"
@@ -132,6 +133,19 @@ class Engine {
   void AddFZeroAnalyzeCallback(const FZeroAnalyzeCallback& callback);
   void AddProgressCallback(const ProgressCallback& callback);
 
+  // Streams the following recordings to this WAVE file as they come (see RecoveryWriter), so that a
+  // crash or a kill loses at most the last moments; empty (the default) streams nothing. The file stays
+  // after the recording: DiscardRecovery removes it once the take is saved or given up.
+  void SetRecoveryFile(const std::string& path) { recoveryPath = path; }
+  // Whether the recovery file holds a take (left by a recording that was never saved or given up).
+  bool HasRecoverableTake() const;
+  // Makes the recovery file's take the sound, with its analyses gone, and starts their analysis again
+  // as StartReanalysis does. False, with nothing changed, when there is none or while recording or
+  // analysing.
+  bool RecoverTake();
+  // Removes the recovery file.
+  void DiscardRecovery();
+
   // Limits the following recordings to this many samples instead of MaxRecordMinute minutes (the batch
   // tool records exactly the samples of its file); nullopt goes back to the setting.
   void SetRecordLimitOverride(std::optional<uint32_t> samples) { recordLimitOverride = samples; }
@@ -203,6 +217,8 @@ class Engine {
   std::string importWarning;
   std::string analysisError;
   std::string openWarning;
+  std::string recoveryPath;
+  RecoveryWriter recovery;
   FormantTrackCallbackContainer formantTrackCallbacks;
   LivePitchCallbackContainer livePitchCallbacks;
   // The live F0 of recorded blocks (not of analysed files, whose F0 pass follows at once).

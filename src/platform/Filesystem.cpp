@@ -187,4 +187,9 @@ std::string GetExecutablePath() {
   }
 }
 
+bool SyncFile(std::FILE* file) {
+  if (file == nullptr || std::fflush(file) != 0) return false;
+  return ::fdatasync(::fileno(file)) == 0;
+}
+
 }  // namespace vowelscope::platform

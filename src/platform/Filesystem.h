@@ -55,4 +55,7 @@ std::string GetUserDataFolder();
 // The full path of the running executable; empty when it cannot be found.
 std::string GetExecutablePath();
 
+// Pushes what the stream has written down to the storage device (fflush, then fdatasync).
+bool SyncFile(std::FILE* file);
+
 }  // namespace vowelscope::platform

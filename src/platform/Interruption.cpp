@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <initializer_list>
 
 namespace vowelscope::platform {
 
@@ -18,13 +19,15 @@ extern "C" void OnSignal(int signal) {
 
 }  // namespace
 
-void CatchInterruptions() {
+namespace {
+
+void Catch(std::initializer_list<int> signals) {
   struct sigaction action = {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   // Restarted system calls: a read or write under way finishes instead of failing with EINTR.
   action.sa_flags = SA_RESTART;
-  for (const int signal : {SIGINT, SIGTERM}) {
+  for (const int signal : signals) {
     struct sigaction before = {};
     sigaction(signal, &action, &before);
     // A signal ignored from the start (a job started in the background, nohup) stays ignored.
@@ -32,7 +35,15 @@ void CatchInterruptions() {
   }
 }
 
+}  // namespace
+
+void CatchInterruptions() { Catch({SIGINT, SIGTERM}); }
+
+void CatchTermination() { Catch({SIGTERM, SIGHUP}); }
+
 int InterruptingSignal() { return caught.load(); }
+
+void ClearInterruption() { caught.store(0); }
 
 int ExitStatusForSignal(int signal) { return 128 + signal; }
 

@@ -9,8 +9,15 @@ namespace vowelscope::platform {
 // started with them ignored, as a background job is). Call once, early.
 void CatchInterruptions();
 
+// The same for a program with a window: SIGTERM and SIGHUP (the end of a desktop session) set the flag,
+// so that the window can ask about an unsaved take instead of vanishing with it.
+void CatchTermination();
+
 // The signal number caught first since CatchInterruptions; 0 when none came. Safe from any thread.
 int InterruptingSignal();
+
+// Forgets the signal caught (the window's user chose to stay).
+void ClearInterruption();
 
 // The exit status a shell gives a process ended by that signal (128 + its number: 130 for SIGINT).
 int ExitStatusForSignal(int signal);

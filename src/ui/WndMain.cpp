@@ -14,12 +14,14 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <filesystem>
 #include <new>
 
 #include "base/Error.h"
 #include "base/Fileutilities.h"
 #include "base/Stringutilities.h"
 #include "config/Guideset.h"
+#include "platform/Interruption.h"
 #include "ui/Chartboxes.h"
 #include "ui/DlgAbout.h"
 #include "ui/DlgOption.h"
@@ -45,6 +47,8 @@ const char* const TfrmMain::kRecordLimitReached = "最大録音時間に達し�
 // The input or output stopped delivering (a device unplugged, the sound server gone).
 constexpr const char* kInputLost = "録音デバイスが応答しなくなったため、録音を停止しました。";
 constexpr const char* kOutputLost = "再生デバイスが応答しなくなったため、再生を停止しました。";
+constexpr const char* kOfferRecovery = "前回の録音が保存されていません。復元しますか?";
+constexpr const char* kRecoveryFailed = "前回の録音を読み込めませんでした。";
 
 TfrmMain::TfrmMain(Environment environment)
     : hooks(std::move(environment.hooks)),
@@ -53,6 +57,11 @@ TfrmMain::TfrmMain(Environment environment)
       regionsList(environment.regionsFolder ? *environment.regionsFolder : RegionsList().GetFolder(), UserRegionsFolder()),
       engine(&settings, std::move(environment.input)),
       playback(Engine::GetSoundFormat(), std::move(environment.output)) {
+  if (environment.recoveryFile) {
+    engine.SetRecoveryFile(*environment.recoveryFile);
+  } else if (!environment.settingsFile && !settings.GetFileName().empty()) {
+    engine.SetRecoveryFile((std::filesystem::path(settings.GetFileName()).parent_path() / "Recovery.wav").string());
+  }
   CreateControls();
   FormCreate();
 }
@@ -92,7 +101,42 @@ void TfrmMain::ShowWarning(const QString& message) {
   statusBar()->showMessage(line);
 }
 
+void TfrmMain::OfferRecoveredTake() {
+  if (!engine.HasRecoverableTake()) return;
+  if (!AskYesNo(QString::fromUtf8(kOfferRecovery))) {
+    engine.DiscardRecovery();
+    return;
+  }
+  analysisPending = true;
+  if (!engine.RecoverTake()) {
+    analysisPending = false;
+    throw Error(kRecoveryFailed);
+  }
+  // Unsaved until the user saves it; the file stays until then.
+  takeUnsaved = true;
+  takeName.clear();
+  if (!ShowAnalysisProgress()) throw Error(kAnalysisStartFailed);
+  ShowAnalysedTake();
+}
+
+void TfrmMain::OnTerminationRequest() {
+  // The take so far is ended as by the stop button, so that it is whole in memory and on disk; the
+  // window closes once that take and its analysis are in.
+  if (engine.IsRecording()) actStopRecord->trigger();
+  terminationPending = true;
+}
+
 void TfrmMain::UpdateActions() {
+  if (platform::InterruptingSignal() != 0 && !destroying) {
+    // Not from inside whatever command asked for the update.
+    platform::ClearInterruption();
+    QTimer::singleShot(0, this, [this] { OnTerminationRequest(); });
+  }
+  if (terminationPending && !engine.IsRecording() && !engine.IsAnalysing() && !analysisPending &&
+      QApplication::activeModalWidget() == nullptr) {
+    terminationPending = false;
+    QTimer::singleShot(0, this, [this] { close(); });
+  }
   const bool recording = engine.IsRecording();
   const bool playing = playback.IsPlaying();
   actStartRecord->setEnabled(!playing && !recording);
@@ -403,6 +447,7 @@ bool TfrmMain::event(QEvent* event) {
   const QEvent::Type type = event->type();
   if (type == UM_CREATED) {
     pnlRegions->update();
+    RunCommand([&] { OfferRecoveredTake(); });
   } else if (type == UM_PLAY_STARTED) {
     RunCommand([&] { tmrPlaying->start(); });
   } else if (type == UM_PLAY_ENDED) {

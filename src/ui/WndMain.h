@@ -85,6 +85,9 @@ class TfrmMain : public QMainWindow {
     std::shared_ptr<WaveOutDevice> output;
     std::optional<std::string> settingsFile;
     std::optional<std::string> regionsFolder;
+    // Where a recording is streamed so that a crash does not lose it. Unset: Recovery.wav beside the
+    // default settings file, and none at all when the settings file is given (tests set both).
+    std::optional<std::string> recoveryFile;
     Hooks hooks;
   };
 
@@ -199,6 +202,11 @@ class TfrmMain : public QMainWindow {
   // Something the user should know that did not stop the command (a session whose parts disagree, a
   // file cut short): on the status bar until the next message, never a box that would stop the work.
   void ShowWarning(const QString& message);
+  // At the start: a take a crash or a kill left in the recovery file is offered back.
+  void OfferRecoveredTake();
+  // SIGTERM or SIGHUP came (a logout, a polite kill): the take in progress is ended and kept, and the
+  // window closes as when the user closes it, asking about an unsaved take.
+  void OnTerminationRequest();
 
   void FormCreate();
   void FormDestroy();
@@ -340,6 +348,7 @@ class TfrmMain : public QMainWindow {
 
   bool destroying = false;
   bool analysisPending = false;  // a recording ended and its F0 analysis has not reported yet
+  bool terminationPending = false;  // SIGTERM or SIGHUP came: close once the take is in
   bool analysisFailed = false;
   bool takeUnsaved = false;
   QTimer* tmrUpdate = nullptr;

@@ -69,6 +69,8 @@ bool TfrmMain::SaveTake() {
   }
   engine.SaveFiles(path);
   takeUnsaved = false;
+  // Saved: the copy kept against a crash has done its work.
+  engine.DiscardRecovery();
   takeName = GetFileNamePart(SessionFileNames(path)[0]);
   return true;
 }
@@ -99,6 +101,7 @@ bool TfrmMain::MayReplaceTake() {
       // A failed save raises and so ends the command too, with its message.
       return SaveTake();
     case TakeAnswer::Discard:
+      engine.DiscardRecovery();
       return true;
     case TakeAnswer::Cancel:
       break;

@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "base/Error.h"
+#include "platform/Interruption.h"
 #include "ui/Programarguments.h"
 #include "ui/Toolkittranslation.h"
 #include "ui/WndMain.h"
@@ -71,6 +72,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   vowelscope::InstallToolkitTranslation(app);
+  // A logout or a polite kill asks about an unsaved take instead of ending the program at once.
+  vowelscope::platform::CatchTermination();
   try {
     vowelscope::TfrmMain window;
     window.show();

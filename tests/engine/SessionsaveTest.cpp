@@ -21,6 +21,7 @@
 #include "base/Error.h"
 #include "config/Settings.h"
 #include "engine/Engine.h"
+#include "support/Childprocess.h"
 #include "support/Failingfileoperations.h"
 #include "support/Testfolder.h"
 #include "support/Wavewriter.h"
@@ -147,8 +148,7 @@ TEST_F(SessionsaveTest, AFailureAtAnyStepOfASave_OpensAsTheWholeEarlierSessionOr
   auto b = MakeEngine(settings);
   a->LoadFiles(folder + "/ina.wav");
   b->LoadFiles(folder + "/inb.wav");
-  const char byte = 1;
-  if (::write(ready, &byte, 1) != 1) _exit(2);
+  testsupport::ChildProcess::TellReady(ready);
   for (bool odd = false;; odd = !odd) {
     try {
       (odd ? b : a)->SaveFiles(folder + "/take.wav");
@@ -180,22 +180,10 @@ TEST(SessionsaveKill, KilledAtRandomMomentsOfASave_TheSessionOpensWholeEveryTime
   int interrupted = 0;
   for (int round = 0; round < 30; ++round) {
     SCOPED_TRACE(round);
-    int pipeEnds[2];
-    ASSERT_EQ(::pipe(pipeEnds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(pipeEnds[0]);
-      SaveUntilKilled(dir.string(), pipeEnds[1]);
-    }
-    ::close(pipeEnds[1]);
-    char byte = 0;
-    const bool started = ::read(pipeEnds[0], &byte, 1) == 1;
-    ::close(pipeEnds[0]);
+    testsupport::ChildProcess child([&](int ready) { SaveUntilKilled(dir.string(), ready); });
+    const bool started = child.WaitReady();
     std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30000)(random)));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const int status = child.Kill();
     ASSERT_TRUE(started);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child ended by itself with " << WEXITSTATUS(status);
 

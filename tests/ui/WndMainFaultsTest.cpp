@@ -14,16 +14,19 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/Interruption.h"
 #include "platform/Virtualwavein.h"
 #include "platform/Virtualwaveout.h"
 #include "../platform/Fifotestsupport.h"
@@ -95,9 +98,9 @@ class MainWindowFaultsTest : public ::testing::Test {
 
   void TearDown() override { window.reset(); }
 
-  void Open() {
+  void Open(std::optional<std::string> recoveryFile = std::nullopt) {
     hooks.showError = [this](const QString& message) { errors.push_back(message.toStdString()); };
-    wndtest::InMemoryWindow opened = wndtest::OpenInMemoryWindow(folder, hooks);
+    wndtest::InMemoryWindow opened = wndtest::OpenInMemoryWindow(folder, hooks, std::move(recoveryFile));
     input = std::move(opened.input);
     output = std::move(opened.output);
     window = std::move(opened.window);
@@ -344,6 +347,74 @@ TEST_F(MainWindowFaultsTest, ASaveCutShort_OpensAsTheEarlierSession_AndPartsOfDi
   EXPECT_NE(status.find("「take.f0」"), std::string::npos) << status;
   EXPECT_NE(status.find("「take.wav」"), std::string::npos) << status;
   EXPECT_EQ(status.find("「take.fr」"), std::string::npos) << status;
+}
+
+// A take that was never saved when the program ended without asking (a crash, a kill) is offered back
+// at the next start, as an unsaved take with its analysis run again; its file goes once it is saved,
+// or when the offer is declined.
+TEST_F(MainWindowFaultsTest, ATakeLeftByACrash_IsOfferedAtTheNextStart_AndItsFileGoesOnceSaved) {
+  const std::string recovery = (folder / "Recovery.wav").string();
+  Open(recovery);
+  const std::vector<int16_t> voice = Voice(0.8, 160);
+  Record(voice);
+  ASSERT_TRUE(fs::exists(recovery));
+  // Gone without a question, as in a crash after the recording.
+  window.reset();
+
+  std::vector<std::string> questions;
+  hooks.askYesNo = [&](const QString& question) {
+    questions.push_back(question.toStdString());
+    return true;
+  };
+  Open(recovery);
+  WaitSettled();
+  EXPECT_EQ(questions, std::vector<std::string>{"前回の録音が保存されていません。復元しますか?"});
+  EXPECT_EQ(Samples(window->GetEngine().GetSound()), voice);
+  ASSERT_NE(window->GetEngine().GetFZeroResult(), nullptr);
+  EXPECT_FALSE(window->GetEngine().GetFormantTrack()->empty());
+  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(fs::exists(recovery)) << "kept until the take is saved";
+
+  hooks.chooseSaveFile = [&] { return QString::fromStdString((folder / "kept").string()); };
+  Action(*window, "actSave")->trigger();
+  WaitSettled();
+  EXPECT_TRUE(fs::exists(folder / "kept.wav"));
+  EXPECT_FALSE(fs::exists(recovery));
+
+  // Declined, the file goes at once and the window starts empty.
+  Record(voice);
+  window.reset();
+  hooks.askYesNo = [&](const QString&) { return false; };
+  Open(recovery);
+  WaitSettled();
+  EXPECT_FALSE(fs::exists(recovery));
+  EXPECT_EQ(window->GetEngine().GetSound()->GetLength(), 0u);
+}
+
+// SIGTERM or SIGHUP (a logout) used to end the window at once with the take unsaved: the take in
+// progress is now ended and kept, and the window asks about it as when the user closes it.
+TEST_F(MainWindowFaultsTest, ATerminationSignalDuringARecording_EndsTheTake_AndAsksBeforeClosing) {
+  platform::CatchTermination();
+  const std::string recovery = (folder / "Recovery.wav").string();
+  Open(recovery);
+  std::vector<std::string> asked;
+  hooks.askSaveTake = [&](const QString& question) {
+    asked.push_back(question.toStdString());
+    return TfrmMain::TakeAnswer::Cancel;
+  };
+  input->SetSpeed(VirtualWaveDevice::kAsFastAsPossible);
+  input->SetSourceSamples(Voice(0.5, 150), VirtualWaveIn::AtEnd::Silence);
+  Action(*window, "actStartRecord")->trigger();
+  ASSERT_TRUE(window->GetEngine().IsRecording());
+  ASSERT_EQ(::raise(SIGTERM), 0);
+  ASSERT_TRUE(WaitUntil([&] { return !asked.empty(); }));
+  WaitSettled();
+  // Cancelled: the window stays with the take, which is also on disk.
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_GT(window->GetEngine().GetSound()->GetLength(), 0u);
+  EXPECT_TRUE(fs::exists(recovery));
+  EXPECT_EQ(platform::InterruptingSignal(), 0);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <string>
 #include <vector>
@@ -143,7 +144,9 @@ struct InMemoryWindow {
   std::unique_ptr<TfrmMain> window;
 };
 
-inline InMemoryWindow OpenInMemoryWindow(const std::filesystem::path& folder, TfrmMain::Hooks& answers) {
+// recoveryFile, when given, is where recordings are streamed against a crash (none otherwise).
+inline InMemoryWindow OpenInMemoryWindow(const std::filesystem::path& folder, TfrmMain::Hooks& answers,
+                                         std::optional<std::string> recoveryFile = std::nullopt) {
   QApplication::setQuitOnLastWindowClosed(false);
   InMemoryWindow opened;
   opened.input = std::make_shared<VirtualWaveIn>();
@@ -155,6 +158,7 @@ inline InMemoryWindow OpenInMemoryWindow(const std::filesystem::path& folder, Tf
   environment.output = opened.output;
   environment.settingsFile = (folder / "Settings.ini").string();
   environment.regionsFolder = (folder / "regions").string();
+  environment.recoveryFile = std::move(recoveryFile);
   environment.hooks = Forwarding(answers);
   opened.window = std::make_unique<TfrmMain>(std::move(environment));
   opened.window->show();
