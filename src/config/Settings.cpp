@@ -76,8 +76,12 @@ void Settings::Register() {
   properties.Add(AppIniPropertyNumericBool("View", "FZeroSemitoneAxis", &fzeroSemitoneAxis));
   properties.Add(AppIniPropertyNumericBool("View", "FZeroFollowVoice", &fzeroFollowVoice));
   properties.Add(AppIniPropertyNumericBool("View", "ShowWholeTake", &showWholeTake));
+  for (int i = 0; i < kRecentFileCount; ++i) {
+    properties.Add(AppIniPropertyString("View", FormatString("RecentFile%d", i), &recentFiles[static_cast<std::size_t>(i)]));
+  }
 
   properties.Add(AppIniPropertyInteger("Record", "MaxRecordMinute", &maxRecordMinute));
+  properties.Add(AppIniPropertyString("Record", "InputDevice", &inputDevice));
 
   properties.Add(AppIniPropertyString("Regions", "CurrentRegions", &currentRegions));
   properties.Add(AppIniPropertyString("Regions", "CurrentTarget", &currentTarget));
@@ -177,6 +181,24 @@ void Settings::SetGuideScale(const std::string& regionsCaption, double factor) {
     text += caption + '\t' + std::string(number, written.ptr);
   }
   guideScales = text;
+}
+
+std::vector<std::string> Settings::GetRecentFiles() const {
+  std::vector<std::string> files;
+  for (const std::string& file : recentFiles) {
+    if (!file.empty()) files.push_back(file);
+  }
+  return files;
+}
+
+void Settings::SetRecentFiles(const std::vector<std::string>& files) {
+  recentFiles.fill(std::string());
+  std::size_t kept = 0;
+  for (const std::string& file : files) {
+    if (file.empty()) continue;
+    if (kept == recentFiles.size()) break;
+    recentFiles[kept++] = file;
+  }
 }
 
 }  // namespace vowelscope

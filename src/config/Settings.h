@@ -6,7 +6,9 @@
 // into the dialog's ranges where the analyses use them, so a hand-edited file cannot make a recording
 // allocate without bound, run slower than real time or give an empty analysis.
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include "config/Appiniproperty.h"
 
@@ -95,6 +97,14 @@ class Settings {
   // Where the file dialogs open: the folder of the last file opened or saved; empty for the working one.
   const std::string& GetLastFolder() const { return lastFolder; }
   void SetLastFolder(const std::string& value) { lastFolder = value; }
+  // The files opened or saved last, newest first, at most kRecentFileCount ([View] RecentFile0...).
+  static constexpr int kRecentFileCount = 10;
+  std::vector<std::string> GetRecentFiles() const;
+  // Keeps the first kRecentFileCount names that are not empty, in their order.
+  void SetRecentFiles(const std::vector<std::string>& files);
+  // The input device chosen by name in the options; empty for the system's default.
+  const std::string& GetInputDevice() const { return inputDevice; }
+  void SetInputDevice(const std::string& value) { inputDevice = value; }
   // The window's size and the F0 panel's height as the user left them; 0 for the design size.
   int GetWindowWidth() const { return windowWidth; }
   void SetWindowWidth(int value) { windowWidth = value; }
@@ -152,6 +162,8 @@ class Settings {
   bool fzeroFollowVoice = true;
   bool showWholeTake = true;
   std::string lastFolder;
+  std::array<std::string, kRecentFileCount> recentFiles;
+  std::string inputDevice;
   int windowWidth = 0;
   int windowHeight = 0;
   int fzeroHeight = 0;

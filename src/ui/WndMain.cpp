@@ -90,7 +90,7 @@ void TfrmMain::ShowError(const QString& message) {
     hooks.showError(message);
     return;
   }
-  QMessageBox box(QMessageBox::Critical, windowTitle(), message, QMessageBox::Ok, this);
+  QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kAppTitle), message, QMessageBox::Ok, this);
   box.exec();
 }
 
@@ -162,11 +162,13 @@ void TfrmMain::UpdateActions() {
     action->setEnabled(!recording && selectedRegions >= 0);
   }
   actRemoveGuide->setEnabled(!recording && regionsList.IsUserSet(selectedRegions));
+  UpdateTitle();
 }
 
 void TfrmMain::FormCreate() {
   settings.Load();
   RestoreWindowLayout();
+  FillRecentMenu();
   try {
     regionsList.Scan();
   } catch (const Error&) {

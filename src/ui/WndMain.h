@@ -11,6 +11,7 @@
 
 #include <QEvent>
 #include <QMainWindow>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -33,7 +34,10 @@
 
 class QAction;
 class QComboBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
+class QMenu;
 class QPainter;
 class QProgressBar;
 class QScrollBar;
@@ -121,9 +125,18 @@ class TfrmMain : public QMainWindow {
   // A take recorded or analysed from a file that has not been saved since.
   bool IsTakeUnsaved() const { return takeUnsaved; }
 
+  // Files given on the command line or dropped on the window (WndMainOpen.cpp): the first is opened as
+  // the File menu would (a session by any of its three names, any other audio file analysed); the window
+  // holds one take, so the status bar names how many others were left.
+  void OpenFiles(const QStringList& files);
+  // The name shown in the title and message boxes.
+  static const char* const kAppTitle;
+
  protected:
   bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   Hooks hooks;
@@ -173,6 +186,7 @@ class TfrmMain : public QMainWindow {
   QAction* actSave = nullptr;
   QAction* actLoad = nullptr;
   QAction* actAbout = nullptr;
+  QAction* actHelp = nullptr;
   QAction* actExit = nullptr;
   QAction* actAnalyseFile = nullptr;
   QAction* actReanalyse = nullptr;
@@ -225,6 +239,9 @@ class TfrmMain : public QMainWindow {
   void actSaveExecute();
   void actLoadExecute();
   void actAboutExecute();
+  // The user guide in a window of its own, one at a time (WndMainOpen.cpp).
+  void actHelpExecute();
+  QWidget* helpWindow = nullptr;
   void actExitExecute();
 
   // Sessions on disk and the take not yet saved (WndMainFiles.cpp).
@@ -240,6 +257,21 @@ class TfrmMain : public QMainWindow {
   void RememberFolder(const QString& file);
   // Whether any of the session's three files is there.
   bool SessionExists(const std::string& path) const;
+
+  // Opening by name, the recent files and the title (WndMainOpen.cpp).
+  // One file: a session when it is one of a session's text files or its sound has them beside it, else
+  // an audio file to analyse; a file that is not there raises.
+  void OpenFile(const QString& file);
+  void OpenSession(const QString& file);
+  void AnalyseChosenFile(const QString& file);
+  // The file first in ファイル → 最近使ったファイル, and the menu refilled.
+  void AddRecentFile(const QString& file);
+  void RemoveRecentFile(const QString& file);
+  void OpenRecentFile(const QString& file);
+  void FillRecentMenu();
+  // "<name>[*] - Vowelscope β", the mark while the take is unsaved; the bare title without a take.
+  void UpdateTitle();
+  QMenu* mnuRecent = nullptr;
 
   // Analyses of sound that was not just recorded (WndMainAnalysis.cpp).
   void actAnalyseFileExecute();

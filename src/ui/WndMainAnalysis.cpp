@@ -1,6 +1,7 @@
 // The main window's analyses of sound that was not just recorded: any audio file, a session's sound
 // without its analyses, and the take on screen again after the settings changed. The Engine does the
 // work on its worker; the window shows the progress box and then the new take.
+#include <QAbstractButton>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -25,8 +26,11 @@ const char* const kReanalysisFailed = "再分析を開始できませんでし�
 
 bool TfrmMain::AskYesNo(const QString& question) {
   if (hooks.askYesNo) return hooks.askYesNo(question);
-  return QMessageBox::question(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No,
-                               QMessageBox::Yes) == QMessageBox::Yes;
+  QMessageBox box(QMessageBox::Question, QString::fromUtf8(kAppTitle), question, QMessageBox::Yes | QMessageBox::No, this);
+  box.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
+  box.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
+  box.setDefaultButton(QMessageBox::Yes);
+  return box.exec() == QMessageBox::Yes;
 }
 
 void TfrmMain::actAnalyseFileExecute() {
@@ -39,8 +43,13 @@ void TfrmMain::actAnalyseFileExecute() {
     file = QFileDialog::getOpenFileName(this, QString(), StartFolder(), QString::fromUtf8(kAudioFilter));
   }
   if (file.isEmpty()) return;
+  AnalyseChosenFile(file);
+}
+
+void TfrmMain::AnalyseChosenFile(const QString& file) {
   RememberFolder(file);
   AnalyseFile(QFile::encodeName(file).toStdString());
+  AddRecentFile(file);
 }
 
 void TfrmMain::AnalyseFile(const std::string& path) {

@@ -61,17 +61,20 @@ bool TfrmMain::SaveTake() {
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) file = dialog.selectedFiles().front();
   }
   if (file.isEmpty()) return false;
-  RememberFolder(file);
   const std::string path = NarrowPath(file);
   if (SessionExists(path)) {
     const QString question = QStringLiteral("%1 は既に存在します。\n置き換えますか?").arg(QFileInfo(file).fileName());
     if (!AskYesNo(question)) return false;
   }
   engine.SaveFiles(path);
+  // Only a save that went through makes its folder the next dialogs' and its name a recent file: a
+  // folder that could not be written would only fail again.
+  RememberFolder(file);
   takeUnsaved = false;
   // Saved: the copy kept against a crash has done its work.
   engine.DiscardRecovery();
   takeName = GetFileNamePart(SessionFileNames(path)[0]);
+  AddRecentFile(QFile::decodeName(SessionFileNames(path)[0].c_str()));
   return true;
 }
 
@@ -80,10 +83,11 @@ void TfrmMain::actSaveExecute() { SaveTake(); }
 TfrmMain::TakeAnswer TfrmMain::AskSaveTake() {
   const QString question = QString::fromUtf8(kAskSaveTake);
   if (hooks.askSaveTake) return hooks.askSaveTake(question);
-  QMessageBox box(QMessageBox::Question, windowTitle(), question,
+  QMessageBox box(QMessageBox::Question, QString::fromUtf8(kAppTitle), question,
                   QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
-  box.button(QMessageBox::Save)->setText(QStringLiteral("保存"));
-  box.button(QMessageBox::Discard)->setText(QStringLiteral("保存しない"));
+  // Access keys, as in every other prompt of the window: S saves, N drops, Esc cancels.
+  box.button(QMessageBox::Save)->setText(QStringLiteral("保存(&S)"));
+  box.button(QMessageBox::Discard)->setText(QStringLiteral("保存しない(&N)"));
   box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
   box.setDefaultButton(QMessageBox::Save);
   box.setEscapeButton(QMessageBox::Cancel);
@@ -120,6 +124,10 @@ void TfrmMain::actLoadExecute() {
                                         QStringLiteral("セッションのファイル (*.wav *.f0 *.fr);;すべてのファイル (*)"));
   }
   if (file.isEmpty()) return;
+  OpenSession(file);
+}
+
+void TfrmMain::OpenSession(const QString& file) {
   RememberFolder(file);
   const std::string path = NarrowPath(file);
   // A save cut short may have left a file under another name for a moment.
@@ -134,6 +142,7 @@ void TfrmMain::actLoadExecute() {
   engine.LoadFiles(path);
   takeUnsaved = false;
   takeName = GetFileNamePart(names[0]);
+  AddRecentFile(file);
   // The live trail belongs to another take.
   ClearTrail();
   RebuildWaveform();

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
@@ -47,7 +48,9 @@ QFrame* LoweredPanel(QFrame* frame) {
 
 void TfrmMain::CreateControls() {
   setObjectName(QStringLiteral("frmMain"));
-  setWindowTitle(QStringLiteral("Vowelscope β"));
+  setWindowTitle(QString::fromUtf8(kAppTitle));
+  // Files dropped on the window are opened as from the File menu.
+  setAcceptDrops(true);
   setWindowIcon(ApplicationIcon());
   setFont(DialogFont(8));
 
@@ -268,6 +271,7 @@ void TfrmMain::CreateActions() {
       {actSave, "actSave", "ファイルに保存(&S)...", std::nullopt, &TfrmMain::actSaveExecute},
       {actLoad, "actLoad", "ファイルを開く(&O)...", std::nullopt, &TfrmMain::actLoadExecute},
       {actAbout, "actAbout", "バージョン情報(&A)...", std::nullopt, &TfrmMain::actAboutExecute},
+      {actHelp, "actHelp", "使い方(&H)", std::nullopt, &TfrmMain::actHelpExecute},
       {actExit, "actExit", "終了(&X)", std::nullopt, &TfrmMain::actExitExecute},
       {actAnalyseFile, "actAnalyseFile", "音声ファイルを分析(&A)...", std::nullopt, &TfrmMain::actAnalyseFileExecute},
       {actReanalyse, "actReanalyse", "再分析(&R)", std::nullopt, &TfrmMain::actReanalyseExecute},
@@ -314,8 +318,18 @@ void TfrmMain::CreateActions() {
     connect(action, &QAction::triggered, this, [this, factor] { RunCommand([this, factor] { SetGuideScale(factor); }); });
     scale.action = action;
   }
+  actExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  actHelp->setShortcut(QKeySequence(Qt::Key_F1));
   actExit->setMenuRole(QAction::QuitRole);
   actAbout->setMenuRole(QAction::AboutRole);
+  // Tooltips name the key too (the toolbar shows them): the caption without its access key and dots.
+  for (QAction* action : findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (action->shortcut().isEmpty()) continue;
+    QString caption = action->text();
+    caption.remove(QRegularExpression(QStringLiteral("\\(&.\\)|\\.\\.\\.$")));
+    caption.remove(QLatin1Char('&'));
+    action->setToolTip(QStringLiteral("%1 (%2)").arg(caption, action->shortcut().toString(QKeySequence::NativeText)));
+  }
 }
 
 void TfrmMain::CreateMenus() {
@@ -323,6 +337,9 @@ void TfrmMain::CreateMenus() {
   file->addAction(actLoad);
   file->addAction(actAnalyseFile);
   file->addAction(actSave);
+  file->addSeparator();
+  mnuRecent = file->addMenu(QStringLiteral("最近使ったファイル(&R)"));
+  mnuRecent->setObjectName(QStringLiteral("mnuRecent"));
   file->addSeparator();
   file->addAction(actExit);
 
@@ -343,6 +360,8 @@ void TfrmMain::CreateMenus() {
   tools->addAction(actShowWholeTake);
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
+  help->addAction(actHelp);
+  help->addSeparator();
   help->addAction(actAbout);
 }
 

@@ -83,6 +83,8 @@ int main(int argc, char** argv) {
       for (int i = 0; i < list->count(); ++i) std::printf("%s\n", list->itemText(i).toUtf8().constData());
       return 0;
     }
+    // After show(): an analysis shows its progress box over the window.
+    window.OpenFiles(arguments.files);
     return TApplication::exec();
   } catch (const vowelscope::Error& error) {
     TApplication::Show(QString::fromUtf8(error.what()));

@@ -11,6 +11,7 @@ add_library(uiwindow STATIC
   ${CMAKE_CURRENT_LIST_DIR}/WndMainCharts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WndMainAnalysis.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WndMainFiles.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WndMainOpen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WndMainPractice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WndMainGuide.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Toolkittranslation.cpp
