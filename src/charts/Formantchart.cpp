@@ -137,8 +137,8 @@ void FormantChart::BuildFormantBackground(Canvas& canvas, int width, int height,
   AxisDrawer grid;
   grid.SetGridColor(kGridGrey);
   grid.SetGridStyle(PenStyle::Dot);
-  grid.SetInterval(100);
-  grid.SetMajorEvery(5);
+  grid.SetInterval(kTickStep);
+  grid.SetMajorEvery(kLabelStep / kTickStep);
   grid.SetPosition(AxisPosition::Left);
   grid.SetRange(axes.vMin, axes.vMax);
   grid.SetReversed(!axes.vReverse);
@@ -277,8 +277,8 @@ void FormantChart::DrawAxes(Canvas& canvas, int width, int height, const Formant
   axis.SetTitleColor(kAxisGrey);
   axis.SetTickColor(kAxisGrey);
   axis.SetFontSize(9);
-  axis.SetInterval(100);
-  axis.SetMajorEvery(5);
+  axis.SetInterval(kTickStep);
+  axis.SetMajorEvery(kLabelStep / kTickStep);
   axis.SetMajorTickLength(6);
   axis.SetMinorTickLength(4);
   axis.SetMargin(1);

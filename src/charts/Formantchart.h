@@ -54,6 +54,9 @@ class FormantChart {
   static constexpr int kPlotLeft = 50;
   static constexpr int kPlotTop = 34;
   static constexpr unsigned kBlockFrames = 275;  // frames per analysed block (25 ms at 11025 Hz)
+  // Both axes tick every kTickStep Hz and label every kLabelStep Hz.
+  static constexpr int kTickStep = 100;
+  static constexpr int kLabelStep = 500;
 
   FormantChart() = default;
   virtual ~FormantChart() = default;

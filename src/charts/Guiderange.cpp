@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "charts/Formantchart.h"
 #include "config/Regionslist.h"
 
 namespace vowelscope {
@@ -31,6 +32,29 @@ struct Span {
     const double margin = std::max((high - low) * kMarginOfSpan, static_cast<double>(step));
     min = std::clamp(static_cast<int>(std::floor((low - margin) / step)) * step, 0, kHighest - step);
     max = std::clamp(static_cast<int>(std::ceil((high + margin) / step)) * step, min + step, kHighest);
+    ReachTwoLabels(step, min, max);
+  }
+
+  // A label at an end may be dropped (it would stick out of the axis), so only ticks a step inside count.
+  static void ReachTwoLabels(int step, int& min, int& max) {
+    constexpr int label = FormantChart::kLabelStep;
+    const auto labelled = [&] {
+      int count = 0;
+      for (int at = (min + step) / label * label; at <= max - step; at += label) count += at >= min + step;
+      return count;
+    };
+    while (labelled() < 2) {
+      const int below = min / label * label - step;                  // the next label down, a step inside
+      const int above = (max + label - 1) / label * label + step;    // the next label up
+      const bool canLower = below >= 0;
+      const bool canRaise = above <= kHighest;
+      if (!canLower && !canRaise) return;
+      if (canLower && (!canRaise || min - below <= above - max)) {
+        min = below;
+      } else {
+        max = above;
+      }
+    }
   }
 };
 

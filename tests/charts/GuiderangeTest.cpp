@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "charts/Formantchart.h"
+#include "config/Guideset.h"
 #include "config/Regionslist.h"
 
 namespace vowelscope {
@@ -39,16 +41,19 @@ TEST(GuideRange, TheRangesHoldEveryEnabledEllipseWithAMargin_RoundedOutward) {
     DisplayRanges expected;
   };
   const Case cases[] = {
-      // F1 600-800, F2 1000-1400: the spans are small, so the margin is one step.
-      {"one ellipse", {{true, 700, 1200, 100, 200}}, {550, 850, 900, 1500}},
-      // F1 355-519 (+50) -> 305-569 -> 300-600; F2 2467-3055 (+100) -> 2367-3155 -> 2300-3200.
-      {"a woman's /i/", {{true, 437, 2761, 82, 294}}, {300, 600, 2300, 3200}},
+      // F1 600-800, F2 1000-1400: the spans are small, so the margin is one step: 550-850 and 900-1500.
+      // Then on to two labels a step inside: F1 down to 450 (500), up to 1050 (1000); F2 up to 1600 (1500).
+      {"one ellipse", {{true, 700, 1200, 100, 200}}, {450, 1050, 900, 1600}},
+      // F1 355-519 (+50) -> 305-569 -> 300-600, up to 1050 for a second label; F2 2467-3055 (+100) ->
+      // 2367-3155 -> 2300-3200, labelled at 2500 and 3000.
+      {"a woman's /i/", {{true, 437, 2761, 82, 294}}, {300, 1050, 2300, 3200}},
       // F1 250-1100, span 850: 85 Hz each side -> 165-1185 -> 150-1200; F2 700-2900, 220 -> 480-3120 -> 400-3200.
       {"a vowel triangle, a hidden region far away ignored",
        {{true, 300, 2700, 50, 200}, {true, 1000, 1500, 100, 150}, {true, 350, 800, 50, 100}, {false, 3000, 7000, 10, 10}},
        {150, 1200, 400, 3200}},
-      // Never below 0 Hz; a negative semi-axis is a size all the same.
-      {"near zero", {{true, 100, 300, -80, 250}}, {0, 250, 0, 700}},
+      // Never below 0 Hz; a negative semi-axis is a size all the same. 0-250 and 0-700, labelled at 500
+      // and 1000 only when raised.
+      {"near zero", {{true, 100, 300, -80, 250}}, {0, 1050, 0, 1100}},
   };
   for (const Case& c : cases) {
     const std::optional<DisplayRanges> ranges = Fit(c.ellipses);
@@ -72,6 +77,37 @@ TEST(GuideRange, RangesStayWithinTheOptionsDialogsLimits) {
   EXPECT_EQ(ranges->f2Max, 8000);
   EXPECT_LT(ranges->f1Min, ranges->f1Max);
   EXPECT_LT(ranges->f2Min, ranges->f2Max);
+}
+
+// Every shipped set, as it is and fitted to a woman and a child: every ellipse whole inside the ranges
+// and at least two labelled ticks a step inside each axis.
+TEST(GuideRange, EveryShippedSetFittedOrNot_IsWholeWithTwoLabelsOnEachAxis) {
+  RegionsList list(VOWELSCOPE_SOURCE_REGIONS);
+  list.Scan();
+  ASSERT_GE(list.GetCount(), 6);
+  for (int s = 0; s < list.GetCount(); ++s) {
+    for (const double factor : {1.0, kWomanGuideScale, kChildGuideScale}) {
+      const auto set = list.GetItem(s)->Scaled(factor);
+      const std::string what = list.GetItem(s)->GetCaption() + " x " + std::to_string(factor);
+      const std::optional<DisplayRanges> ranges = FitDisplayRanges(*set);
+      ASSERT_TRUE(ranges.has_value()) << what;
+      for (int i = 0; i < set->GetRegionCount(); ++i) {
+        const FrequencyRegion& r = *set->GetRegion(i);
+        if (!r.Enabled) continue;
+        EXPECT_GE(r.F1Center - r.F1Length, ranges->f1Min) << what << " " << r.Caption;
+        EXPECT_LE(r.F1Center + r.F1Length, ranges->f1Max) << what << " " << r.Caption;
+        EXPECT_GE(r.F2Center - r.F2Length, ranges->f2Min) << what << " " << r.Caption;
+        EXPECT_LE(r.F2Center + r.F2Length, ranges->f2Max) << what << " " << r.Caption;
+      }
+      const auto labels = [](int min, int max, int step) {
+        int count = 0;
+        for (int at = 0; at <= 8000; at += FormantChart::kLabelStep) count += at >= min + step && at <= max - step;
+        return count;
+      };
+      EXPECT_GE(labels(ranges->f1Min, ranges->f1Max, 50), 2) << what << ": F1 " << ranges->f1Min << "-" << ranges->f1Max;
+      EXPECT_GE(labels(ranges->f2Min, ranges->f2Max, 100), 2) << what << ": F2 " << ranges->f2Min << "-" << ranges->f2Max;
+    }
+  }
 }
 
 }  // namespace

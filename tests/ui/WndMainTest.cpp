@@ -707,15 +707,16 @@ TEST_F(MainWindowTest, GuideSets_WithoutAMatchTheFirstIsShown_AndAFailedSaveShow
 TEST_F(MainWindowTest, FittingTheRangesToTheGuide_ShowsTheSelectedSetWhole_AndSavesTheSettings) {
   WriteSettings("[Formant]\nF1DisplayMinFrequency=200\nF1DisplayMaxFrequency=700\n");
   Open();
-  // The first set: F1 640-760 and F2 1050-1350, a step of room each side, rounded outward.
+  // The first set: F1 640-760 and F2 1050-1350, a step of room each side, rounded outward (550-850,
+  // 900-1500), then on until two labels (every 500 Hz) are a step inside: 450-1050 and 900-1600.
   Action(*window, "actFitRanges")->trigger();
-  EXPECT_EQ(window->GetSettings().GetF1DisplayMin(), 550);
-  EXPECT_EQ(window->GetSettings().GetF1DisplayMax(), 850);
+  EXPECT_EQ(window->GetSettings().GetF1DisplayMin(), 450);
+  EXPECT_EQ(window->GetSettings().GetF1DisplayMax(), 1050);
   EXPECT_EQ(window->GetSettings().GetF2DisplayMin(), 900);
-  EXPECT_EQ(window->GetSettings().GetF2DisplayMax(), 1500);
+  EXPECT_EQ(window->GetSettings().GetF2DisplayMax(), 1600);
   const std::string saved = ReadAll(settingsFile);
-  for (const char* line : {"F1DisplayMinFrequency=550\n", "F1DisplayMaxFrequency=850\n", "F2DisplayMinFrequency=900\n",
-                           "F2DisplayMaxFrequency=1500\n"}) {
+  for (const char* line : {"F1DisplayMinFrequency=450\n", "F1DisplayMaxFrequency=1050\n", "F2DisplayMinFrequency=900\n",
+                           "F2DisplayMaxFrequency=1600\n"}) {
     EXPECT_NE(saved.find(line), std::string::npos) << line << " in\n" << saved;
   }
   EXPECT_TRUE(errors.empty());
