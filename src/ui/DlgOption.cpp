@@ -70,7 +70,7 @@ class FieldGrid {
   TNumEdit* NewEdit(const char* name, int digits, double min, double max) {
     auto* edit = new TNumEdit(box);
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setFixedWidth(kEditWidth);
+    edit->setFixedWidth(Scaled(kEditWidth));
     // Max first: the default Max is below some of the minimums set here.
     edit->SetMax(max);
     edit->SetMin(min);
@@ -107,7 +107,7 @@ TfrmOption::TfrmOption(QWidget* parent)
   setObjectName(QStringLiteral("frmOption"));
   setWindowTitle(QStringLiteral("オプション"));
   setFont(DialogFont(8));
-  setFixedSize(426, 443);
+  setFixedSize(Scaled(426), Scaled(443));
 
   std::vector<QWidget*> order;
   auto* outer = new QVBoxLayout(this);

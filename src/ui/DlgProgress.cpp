@@ -19,21 +19,21 @@ TfrmProgress::TfrmProgress(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::F
   setObjectName(QStringLiteral("frmProgress"));
   setFont(DialogFont(8));
   setModal(true);
-  setFixedSize(340, 96);
+  setFixedSize(Scaled(340), Scaled(96));
 
   Bevel1 = new QFrame(this);
   Bevel1->setObjectName(QStringLiteral("Bevel1"));
   Bevel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
   Bevel1->setLineWidth(2);
-  Bevel1->setGeometry(0, 0, 340, 96);
+  Bevel1->setGeometry(0, 0, Scaled(340), Scaled(96));
 
   Label1 = new QLabel(QStringLiteral("分析中..."), this);
   Label1->setObjectName(QStringLiteral("Label1"));
-  Label1->move(28, 20);
+  Label1->move(Scaled(28), Scaled(20));
 
   pbrProgress = new QProgressBar(this);
   pbrProgress->setObjectName(QStringLiteral("pbrProgress"));
-  pbrProgress->setGeometry(28, 48, 282, 21);
+  pbrProgress->setGeometry(Scaled(28), Scaled(48), Scaled(282), Scaled(21));
   pbrProgress->setRange(0, BarMaximum);
   pbrProgress->setValue(0);
   pbrProgress->setTextVisible(false);

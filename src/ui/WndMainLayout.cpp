@@ -35,6 +35,10 @@ constexpr int kToolBandHeight = 32;
 constexpr int kToolSeparatorWidth = 8;
 constexpr int kFZeroHeight = 200;
 constexpr int kSplitterWidth = 6;
+// What a window manager's title bar and frame take beyond the window, before the window is shown and
+// its frame known.
+constexpr int kTitleBarAllowance = 32;
+constexpr int kFrameAllowance = 8;
 constexpr int kActionUpdateMs = 100;
 constexpr int kTrailFadeMs = 25;
 
@@ -224,21 +228,22 @@ void TfrmMain::CreateControls() {
   const int chartsHeight = kClientHeight - kToolBandHeight - statusBar()->sizeHint().height();
   splMain->setSizes({chartsHeight - kFZeroHeight - kSplitterWidth, kFZeroHeight});
   resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
-  if (const QScreen* screen = this->screen()) {
-    const QRect area = screen->availableGeometry();
-    move(area.center() - QPoint(width() / 2, height() / 2));
-  }
 }
 
 void TfrmMain::RestoreWindowLayout() {
   const int storedWidth = settings.GetWindowWidth();
   const int storedHeight = settings.GetWindowHeight();
-  if (storedWidth > 0 && storedHeight > 0) {
-    QSize size(storedWidth, storedHeight);
-    // A size from a larger screen is cut to this one's.
-    if (const QScreen* screen = this->screen()) size = size.boundedTo(screen->availableGeometry().size());
+  if (storedWidth > 0 && storedHeight > 0) resize(storedWidth, storedHeight);
+  // The design size, or one kept from a larger screen, is cut to this one's (a small screen, or a desktop
+  // scaled up so that its screen is small in the window's pixels), leaving room for the title bar, and
+  // the window centred on it.
+  if (const QScreen* screen = this->screen()) {
+    const QRect area = screen->availableGeometry();
+    const QSize room = area.size() - QSize(2 * kFrameAllowance, kTitleBarAllowance + kFrameAllowance);
+    const QSize size = this->size().boundedTo(room);
     resize(size);
-    if (const QScreen* screen = this->screen()) move(screen->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2));
+    move(area.x() + kFrameAllowance + (room.width() - size.width()) / 2,
+         area.y() + kTitleBarAllowance + (room.height() - size.height()) / 2);
   }
   const int chartsHeight =
       height() - menuBar()->sizeHint().height() - kToolBandHeight - statusBar()->sizeHint().height() - kSplitterWidth;
