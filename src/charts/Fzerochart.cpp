@@ -8,6 +8,7 @@
 #include "charts/Axisdrawer.h"
 #include "charts/Drawutilities.h"
 #include "charts/Timeaxis.h"
+#include "charts/Timeview.h"
 #include "config/Settings.h"
 #include "engine/Engine.h"
 #include "sound/Soundstream.h"
@@ -32,8 +33,9 @@ constexpr int kAxisFontSize = 10;
 constexpr int kNoteNameFontSize = 8;
 
 // Playback position in columns at the chart's scale.
-int64_t ColumnOf(int plotWidth, uint64_t position) {
-  return static_cast<int64_t>(static_cast<uint64_t>(plotWidth) * position / FZeroChart::kWindowFrames);
+int64_t ColumnOf(int plotWidth, uint64_t position, uint64_t windowFrames) {
+  if (windowFrames == 0) return 0;
+  return static_cast<int64_t>(static_cast<uint64_t>(plotWidth) * position / windowFrames);
 }
 
 // Notes by MIDI number: A4 (440 Hz) is 69, C4 is 60.
@@ -254,10 +256,12 @@ void FZeroChart::Paint(Canvas& canvas, int width, int height, const std::vector<
     const int middle = h / 2;
     if (!peaks.empty()) {
       canvas.MoveTo(plot.left, plot.top + middle);
-      const int64_t last = std::min<int64_t>(static_cast<int64_t>(p) + w, static_cast<int64_t>(peaks.size()));
-      for (int64_t c = std::max(p, 0); c < last; ++c) {
+      // peaks[0] is column peaksFrom of the take.
+      const int64_t from = view.peaksFrom;
+      const int64_t last = std::min<int64_t>(static_cast<int64_t>(p) + w, from + static_cast<int64_t>(peaks.size()));
+      for (int64_t c = std::max<int64_t>({p, 0, from}); c < last; ++c) {
         const int x = plot.left + static_cast<int>(c - p);
-        const WaveRender::PeakType& peak = peaks[static_cast<size_t>(c)];
+        const WaveRender::PeakType& peak = peaks[static_cast<size_t>(c - from)];
         const int y1 = TruncToPixel(middle - h * static_cast<double>(peak.minimum) / 65535.0);
         const int y2 = TruncToPixel(middle - h * static_cast<double>(peak.maximum) / 65535.0);
         canvas.LineTo(x, plot.top + y1);
@@ -268,7 +272,7 @@ void FZeroChart::Paint(Canvas& canvas, int width, int height, const std::vector<
 
     if (view.playing) {
       canvas.SetPen(Pen{kCursorColor, PenMode::Copy, PenStyle::Solid, 1});
-      const int x = static_cast<int>(std::clamp<int64_t>(ColumnOf(w, view.playbackPosition) - p, -1, w));
+      const int x = static_cast<int>(std::clamp<int64_t>(ColumnOf(w, view.playbackPosition, view.windowFrames) - p, -1, w));
       canvas.MoveTo(plot.left + x, plot.top);
       canvas.LineTo(plot.left + x, plot.bottom);
     }
@@ -277,14 +281,14 @@ void FZeroChart::Paint(Canvas& canvas, int width, int height, const std::vector<
     // dots are placed by samples like the waveform and the cursor, and stay on their sound however
     // long the recording. A shift of no whole sample (or an empty display range) leaves them out.
     const uint64_t hop = result != nullptr ? Engine::GetFZeroHop(result->frameShift) : 0;
-    if (hop > 0 && view.RowOf(view.displayMax, h) && p >= 0) {
+    if (hop > 0 && view.windowFrames > 0 && view.RowOf(view.displayMax, h) && p >= 0) {
       const uint64_t count = result->values.size();
       const uint64_t width = static_cast<uint64_t>(w);
       // The first frame whose column is at least p.
-      const uint64_t first = (static_cast<uint64_t>(p) * kWindowFrames + width * hop - 1) / (width * hop);
+      const uint64_t first = (static_cast<uint64_t>(p) * view.windowFrames + width * hop - 1) / (width * hop);
       canvas.SetBrush(Brush{Color(255, 0, 0), BrushStyle::Solid});
       for (uint64_t i = first; i < count; ++i) {
-        const int64_t column = ColumnOf(w, i * hop);
+        const int64_t column = ColumnOf(w, i * hop, view.windowFrames);
         if (column >= static_cast<int64_t>(p) + w) break;
         const FZeroValue& value = result->values[static_cast<size_t>(i)];
         if (static_cast<double>(value.score) < kVoicedScore) continue;
@@ -297,9 +301,11 @@ void FZeroChart::Paint(Canvas& canvas, int width, int height, const std::vector<
     }
   }
 
-  const double t0 = w > 0 ? p * kWindowSeconds / w : 0.0;
-  DrawTimeAxis(canvas, Rect{kPlotLeft, 0, width, kPlotTop}, t0, kWindowSeconds);
-  DrawUnits(canvas, Rect{0, 0, kPlotLeft, kPlotTop}, TimeInMinutes(t0, kWindowSeconds));
+  const double rate = view.sampleRate > 0.0 ? view.sampleRate : kWindowFrames / kWindowSeconds;
+  const double span = static_cast<double>(view.windowFrames) / rate;
+  const double t0 = w > 0 ? static_cast<double>(p) * span / w : 0.0;
+  DrawTimeAxis(canvas, Rect{kPlotLeft, 0, width, kPlotTop}, t0, span);
+  DrawUnits(canvas, Rect{0, 0, kPlotLeft, kPlotTop}, TimeInMinutes(t0, span));
 
   if (view.semitoneAxis) {
     const Rect band{0, kPlotTop, kPlotLeft, height};
@@ -322,24 +328,24 @@ void FZeroChart::Paint(Canvas& canvas, int width, int height, const std::vector<
 }
 
 FZeroScrollRange FZeroChart::RebuildWaveform(WaveRender& render, SoundStream* sound, int paintWidth,
-                                             std::vector<WaveRender::PeakType>& peaks) {
+                                             std::vector<WaveRender::PeakType>& peaks, uint64_t windowFrames) {
   const int w = std::max(GetPlotWidth(paintWidth), 0);
   const uint64_t length = sound != nullptr ? sound->GetLength() : 0;
-  const uint64_t columns = static_cast<uint64_t>(w) * length / kWindowFrames;
+  const uint64_t columns = windowFrames > 0 ? static_cast<uint64_t>(w) * length / windowFrames : 0;
   // Stale peaks of an earlier recording must not show where a failed read stops the rendering.
   peaks.assign(static_cast<size_t>(columns), WaveRender::PeakType{});
   if (columns > 0) {
     sound->Seek(0, kSeekBegin);
     render.Render(*sound, peaks.size(), peaks.data());
   }
-  FZeroScrollRange range = LiveScrollRange(paintWidth, length);
+  FZeroScrollRange range = LiveScrollRange(paintWidth, length, windowFrames);
   range.position = 0;
   return range;
 }
 
-FZeroScrollRange FZeroChart::LiveScrollRange(int paintWidth, uint64_t frames) {
+FZeroScrollRange FZeroChart::LiveScrollRange(int paintWidth, uint64_t frames, uint64_t windowFrames) {
   const int w = std::max(GetPlotWidth(paintWidth), 0);
-  const uint64_t columns = static_cast<uint64_t>(w) * frames / kWindowFrames;
+  const uint64_t columns = windowFrames > 0 ? static_cast<uint64_t>(w) * frames / windowFrames : 0;
   FZeroScrollRange range;
   range.maximum = static_cast<int>(columns);
   range.pageSize = static_cast<uint64_t>(w) <= columns ? w : 0;  // a page longer than the range is not applied
@@ -347,12 +353,30 @@ FZeroScrollRange FZeroChart::LiveScrollRange(int paintWidth, uint64_t frames) {
   return range;
 }
 
-std::optional<int> FZeroChart::FollowPlayback(int paintWidth, int scrollPosition, size_t columns, uint32_t position) {
+std::optional<int> FZeroChart::FollowPlayback(int paintWidth, int scrollPosition, size_t columns, uint32_t position,
+                                              uint64_t windowFrames) {
   const int w = GetPlotWidth(paintWidth);
   if (w <= 0) return std::nullopt;
-  const int64_t x = ColumnOf(w, position);
+  const int64_t x = ColumnOf(w, position, windowFrames);
   if (x >= scrollPosition && x < static_cast<int64_t>(scrollPosition) + w) return std::nullopt;
   return static_cast<int>(std::clamp<int64_t>(x - w / 4, 0, static_cast<int64_t>(columns)));
+}
+
+}  // namespace vowelscope
+
+namespace vowelscope {
+
+void FZeroChart::RenderVisible(WaveRender& render, SoundStream* sound, const TimeView& view,
+                               std::vector<WaveRender::PeakType>& peaks) {
+  const int w = view.GetPlotWidth();
+  const int64_t columns = std::clamp<int64_t>(view.GetColumns() - view.GetScroll(), 0, w);
+  peaks.assign(static_cast<size_t>(columns), WaveRender::PeakType{});
+  if (columns == 0 || sound == nullptr) return;
+  const uint64_t first = view.FrameAt(0);
+  const uint64_t last = view.FrameAt(static_cast<int>(columns));
+  if (last <= first) return;
+  if (!sound->Seek(static_cast<int>(first), kSeekBegin)) return;
+  render.Render(*sound, peaks.size(), peaks.data(), last - first);
 }
 
 }  // namespace vowelscope

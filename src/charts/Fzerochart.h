@@ -1,11 +1,12 @@
 #pragma once
-// The F0 chart: two seconds of the recording per plot width, the waveform envelope faintly on black
-// under the F0 frames judged voiced as small red squares, the playback cursor, a time axis in seconds
-// (m:ss.s past a minute) along the top and a frequency axis in Hz along the left, linear or in
-// semitones (each octave the same height, a dotted line and the note's name at labelled notes). The
-// frequency range follows the voice of the take unless a fixed range is chosen. The scroll position is the
-// column shown at the plot's left edge. The envelope comes from the peaks WaveRender made whenever the
-// recording or the plot width changed (RebuildWaveform); a paint draws only the visible columns.
+// The F0 chart: a stretch of the recording per plot width (two seconds unless zoomed), the waveform
+// envelope faintly on black under the F0 frames judged voiced as small red squares, the playback
+// cursor, a time axis in seconds (m:ss.s past a minute) along the top and a frequency axis in Hz along
+// the left, linear or in semitones (each octave the same height, a dotted line and the note's name at
+// labelled notes). The frequency range follows the voice of the take unless a fixed range is chosen.
+// The scroll position is the column shown at the plot's left edge. The envelope comes from the peaks
+// WaveRender made whenever the recording, the plot width or the view changed (RebuildWaveform,
+// RenderVisible); a paint draws only the visible columns.
 // Everything here runs on the user-interface thread.
 
 #include <cstddef>
@@ -22,6 +23,7 @@ namespace vowelscope {
 class FZeroResult;
 class Settings;
 class SoundStream;
+class TimeView;
 
 // What one paint of the F0 chart shows besides the peaks and the F0 result.
 struct FZeroView {
@@ -31,6 +33,9 @@ struct FZeroView {
   bool playing = false;
   uint32_t playbackPosition = 0;  // frames from the start of the recording
   bool semitoneAxis = false;      // frequency on a logarithmic axis: equal steps per semitone
+  uint64_t windowFrames = 22050;  // frames of sound per plot width: the zoom
+  double sampleRate = 11025.0;    // of the sound, for the time axis
+  int64_t peaksFrom = 0;          // the column of the take that the first peak stands for
 
   // The semitone axis starts no lower than this: no F0 below it is ever measured, and a display minimum
   // of 0 Hz could not be placed on a logarithmic axis.
@@ -80,15 +85,23 @@ class FZeroChart {
   // Renders the recording (null: none) into one peak per column at the scale of a chart `paintWidth`
   // pixels wide and gives the scroll bar's new set-up (position back at 0).
   static FZeroScrollRange RebuildWaveform(WaveRender& render, SoundStream* sound, int paintWidth,
-                                          std::vector<WaveRender::PeakType>& peaks);
+                                          std::vector<WaveRender::PeakType>& peaks,
+                                          uint64_t windowFrames = kWindowFrames);
+
+  // The peaks of the columns the view shows (from its scroll position to the plot's right edge or the
+  // take's end), for a paint with peaksFrom at the scroll position: what a zoomed view of a long take
+  // needs, without a peak for every column of the take.
+  static void RenderVisible(WaveRender& render, SoundStream* sound, const TimeView& view,
+                            std::vector<WaveRender::PeakType>& peaks);
 
   // The scroll bar's set-up for a sound of `frames` frames in a chart `paintWidth` pixels wide, as
   // RebuildWaveform gives it, but with the position at the last page: where a recording's live end is.
-  static FZeroScrollRange LiveScrollRange(int paintWidth, uint64_t frames);
+  static FZeroScrollRange LiveScrollRange(int paintWidth, uint64_t frames, uint64_t windowFrames = kWindowFrames);
 
   // The scroll position that brings the playback cursor back into view, a quarter of the plot width
   // from the left edge; nothing while the cursor is visible. `columns` is the number of peaks.
-  static std::optional<int> FollowPlayback(int paintWidth, int scrollPosition, size_t columns, uint32_t position);
+  static std::optional<int> FollowPlayback(int paintWidth, int scrollPosition, size_t columns, uint32_t position,
+                                           uint64_t windowFrames = kWindowFrames);
 };
 
 }  // namespace vowelscope

@@ -10,9 +10,9 @@
 
 namespace vowelscope {
 
-bool WaveRender::Render(SoundStream& source, size_t columns, PeakType* peaks) {
+bool WaveRender::Render(SoundStream& source, size_t columns, PeakType* peaks, uint64_t frames) {
   format = source.GetFormat();
-  const uint64_t length = source.GetLength();
+  const uint64_t length = frames == kWholeStream ? source.GetLength() : frames;
   if (columns == 0) return true;
   if (format.GetBitsPerSample() != 16 || format.GetChannels() == 0) return false;
   const unsigned channels = format.GetChannels();

@@ -5,6 +5,7 @@
 // maximum, so a column may be longer than the buffer.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "sound/Soundformat.h"
 
@@ -30,7 +31,10 @@ class WaveRender {
   // of the stream's L frames, read from its current position (the caller rewinds it). A column without
   // frames gets (0, 0). Only 16-bit sound is rendered. False when the buffer cannot be allocated, the
   // format is not 16-bit, or a read fails or ends early; the columns not reached keep their values.
-  bool Render(SoundStream& source, size_t columns, PeakType* peaks);
+  // With `frames` given, those frames from the current position stand for L (a stretch of the stream).
+  bool Render(SoundStream& source, size_t columns, PeakType* peaks, uint64_t frames = kWholeStream);
+
+  static constexpr uint64_t kWholeStream = ~uint64_t{0};
 
   // The format of the stream rendered last.
   const SoundFormat& GetFormat() const { return format; }

@@ -8,6 +8,7 @@
 
 #include "RecordingCanvas.h"
 #include "analysis/Fzero.h"
+#include "charts/Timeview.h"
 #include "charts/Waverender.h"
 #include "config/Settings.h"
 #include "sound/Soundstream.h"
@@ -453,6 +454,46 @@ TEST(FZeroChart, DisplayRangeFollowsTheVoicedFramesWithAMarginUnlessFixed) {
   settings.SetFZeroFollowVoice(false);
   const FZeroView fixed = FZeroView::FromSettings(settings, &voice, 0, false, 0);
   EXPECT_EQ(std::make_pair(fixed.displayMin, fixed.displayMax), std::make_pair(60, 1000));
+}
+
+// A zoomed view renders only the columns it shows, and they are the columns the whole take would have
+// at that zoom; the paint places them from the scroll position.
+TEST(FZeroChart, RenderVisible_GivesTheShownColumnsOfTheZoomedTake) {
+  std::vector<int16_t> samples(44100);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(i / 2);  // a rising ramp
+  SampleStream stream(samples);
+  TimeView view;
+  view.SetTake(samples.size(), 11025.0);
+  view.SetPlotWidth(kPlotW);
+  ASSERT_TRUE(view.ZoomBy(0.5, 0));  // one second per width
+  view.SetScroll(1000);
+  WaveRender render;
+  std::vector<Peak> shown;
+  FZeroChart::RenderVisible(render, &stream, view, shown);
+  ASSERT_EQ(shown.size(), static_cast<size_t>(kPlotW));
+  SampleStream whole(samples);
+  std::vector<Peak> all;
+  FZeroChart::RebuildWaveform(render, &whole, kWidth, all, view.GetWindowFrames());
+  for (size_t k = 0; k < shown.size(); k += 87) {
+    EXPECT_NEAR(shown[k].minimum, all[1000 + k].minimum, 1.0) << k;
+    EXPECT_NEAR(shown[k].maximum, all[1000 + k].maximum, 1.0) << k;
+  }
+  // Near the end fewer columns remain than the width.
+  view.SetScroll(view.GetMaxScroll());
+  FZeroChart::RenderVisible(render, &stream, view, shown);
+  EXPECT_EQ(shown.size(), static_cast<size_t>(view.GetColumns() - view.GetScroll()));
+
+  FZeroView paint;
+  paint.windowFrames = view.GetWindowFrames();
+  paint.scrollPosition = view.GetScroll();
+  paint.peaksFrom = view.GetScroll();
+  RecordingCanvas canvas;
+  FZeroChart::Paint(canvas, kWidth, kHeight, shown, nullptr, paint);
+  const auto lines = PlotLines(canvas);
+  ASSERT_EQ(lines.size(), 2 * shown.size());
+  EXPECT_EQ(lines[0].to.x, 40);
+  // The axis reads the zoomed window: 3 ... 4 s at this scroll.
+  EXPECT_EQ(TimeLabels(canvas).back(), "3.9");
 }
 
 TEST(FZeroChart, CursorStandsAtThePlaybackColumn) {
