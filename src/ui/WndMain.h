@@ -23,6 +23,7 @@
 #include "audio/Playback.h"
 #include "charts/Formantchart.h"
 #include "charts/Formanttrail.h"
+#include "charts/Timeview.h"
 #include "charts/Vowelscore.h"
 #include "charts/Waverender.h"
 #include "config/Regionslist.h"
@@ -31,6 +32,7 @@
 #include "engine/Engine.h"
 #include "platform/Wavedevice.h"
 #include "sound/Soundmemorystream.h"
+#include "ui/Timebox.h"
 
 class QAction;
 class QComboBox;
@@ -120,6 +122,7 @@ class TfrmMain : public QMainWindow {
   const Playback& GetPlayback() const { return playback; }
   std::vector<FormantValue> GetTrail() const { return formantTrail.Snapshot(); }
   const std::vector<WaveRender::PeakType>& GetWavePeaks() const { return wavePeaks; }
+  const TimeView& GetTimeView() const { return timeView; }
   int GetSelectedRegions() const { return selectedRegions; }
   bool IsAnalysisBoxShown() const { return progressDialog != nullptr; }
   // A take recorded or analysed from a file that has not been saved since.
@@ -172,12 +175,15 @@ class TfrmMain : public QMainWindow {
   TPaintBox* pbxFormant = nullptr;
   QSplitter* splMain = nullptr;
   TResizePanel* pnlFZero = nullptr;
-  TPaintBox* pbxFZero = nullptr;
+  TTimeBox* pbxFZero = nullptr;
   QScrollBar* sclFZero = nullptr;
   QLabel* sbrStatus = nullptr;
   QTimer* tmrPlaying = nullptr;
   QTimer* tmrFade = nullptr;
 
+  QAction* actZoomIn = nullptr;
+  QAction* actZoomOut = nullptr;
+  QAction* actZoomWhole = nullptr;
   QAction* actStartRecord = nullptr;
   QAction* actStopRecord = nullptr;
   QAction* actStartPlay = nullptr;
@@ -363,6 +369,21 @@ class TfrmMain : public QMainWindow {
   void FollowPlayback(uint32_t position);
   // The scroll bar set for the live dots of the recording, following their end (WndMainCharts.cpp).
   void FollowLiveEnd();
+
+  // The F0 chart's view of the take: zoom, scroll and the mouse (WndMainTimeview.cpp).
+  TimeView timeView;
+  int64_t wavePeaksFrom = 0;  // the column of the take that wavePeaks[0] stands for
+  int hoverX = -1;            // the mouse over the F0 plot, in plot columns; -1 when elsewhere
+  // Renders the shown columns' peaks (not while recording), sets the bar from the view and repaints.
+  void ShowTimeView();
+  // The plot column that zoom keys hold in place: the mouse's, else the playback cursor's when it is
+  // shown, else the middle.
+  int ZoomAnchor() const;
+  void ZoomAbout(double factor, int anchor);
+  void pbxFZeroWheel(double steps, bool zoom, int x);
+  void actZoomInExecute();
+  void actZoomOutExecute();
+  void actZoomWholeExecute();
   // The whole take on the formant chart: taken from the Engine's formant track at a paint after the
   // take changed (wholeTakeStale), never while the track is still being written.
   void actShowWholeTakeExecute();

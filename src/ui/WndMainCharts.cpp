@@ -96,27 +96,37 @@ void TfrmMain::pbxFZeroPaint(QPainter& painter) {
   const bool playing = playback.IsPlaying();
   const uint32_t position = playing ? playback.GetPosition() + playbackOffset : 0;
   const std::shared_ptr<const FZeroResult> result = ShownFZeroResult();
+  FZeroView view = FZeroView::FromSettings(settings, result.get(), timeView.GetScroll(), playing, position);
+  view.windowFrames = timeView.GetWindowFrames();
+  view.sampleRate = timeView.GetSampleRate();
+  view.peaksFrom = wavePeaksFrom;
   QtCanvas canvas(painter);
-  FZeroChart::Paint(canvas, pbxFZero->width(), pbxFZero->height(), wavePeaks, result.get(),
-                    FZeroView::FromSettings(settings, result.get(), sclFZero->value(), playing, position));
+  FZeroChart::Paint(canvas, pbxFZero->width(), pbxFZero->height(), wavePeaks, result.get(), view);
 }
 
-void TfrmMain::sclFZeroScroll() { pbxFZero->update(); }
+void TfrmMain::sclFZeroScroll() {
+  timeView.SetScroll(sclFZero->value());
+  ShowTimeView();
+}
 
-void TfrmMain::pnlFZeroResize() { RebuildWaveform(); }
+void TfrmMain::pnlFZeroResize() {
+  timeView.SetPlotWidth(FZeroChart::GetPlotWidth(pbxFZero->width()));
+  ShowTimeView();
+}
 
 void TfrmMain::RebuildWaveform() {
   // While recording the capture thread is still appending to the sound, and the chart shows no waveform
   // then anyway. The F0 worker only reads the sound, through a view of its own, so after a recording
   // the waveform is rebuilt while the analysis runs. Every new take comes through here, so the formant
-  // chart takes up its whole take at its next paint (once the analysis is over).
+  // chart takes up its whole take at its next paint (once the analysis is over), and the F0 chart
+  // shows it from its start at the default zoom.
   wholeTakeStale = true;
   if (engine.IsRecording()) return;
-  const FZeroScrollRange range = FZeroChart::RebuildWaveform(waveRender, engine.GetSound(), pbxFZero->width(), wavePeaks);
-  const QSignalBlocker quiet(sclFZero);
-  SetScrollRange(*sclFZero, range);
-  sclFZero->setValue(range.position);
-  pbxFZero->update();
+  SoundMemoryStream* sound = engine.GetSound();
+  timeView.SetTake(sound != nullptr ? sound->GetLength() : 0,
+                   sound != nullptr ? sound->GetFormat().GetSampleRate() : TimeView::kDefaultWindowFrames / 2.0);
+  timeView.SetPlotWidth(FZeroChart::GetPlotWidth(pbxFZero->width()));
+  ShowTimeView();
 }
 
 void TfrmMain::FollowLiveEnd() {
@@ -125,12 +135,14 @@ void TfrmMain::FollowLiveEnd() {
   // elsewhere by the last take falls into the new, shorter range with the first value.
   const bool atEnd = sclFZero->value() >= sclFZero->maximum();
   const uint64_t frames = liveFZero->values.size() * uint64_t{Engine::GetFZeroHop(liveFZero->frameShift)};
-  const FZeroScrollRange range = FZeroChart::LiveScrollRange(pbxFZero->width(), frames);
+  timeView.SetLength(frames);
+  const FZeroScrollRange range = FZeroChart::LiveScrollRange(pbxFZero->width(), frames, timeView.GetWindowFrames());
   {
     const QSignalBlocker quiet(sclFZero);
     SetScrollRange(*sclFZero, range);
     if (atEnd) sclFZero->setValue(range.position);
   }
+  timeView.SetScroll(sclFZero->value());
   pbxFZero->update();
 }
 
@@ -141,10 +153,27 @@ void TfrmMain::SetTrailForPlayback(uint32_t position) {
 
 void TfrmMain::FollowPlayback(uint32_t position) {
   const std::optional<int> scroll =
-      FZeroChart::FollowPlayback(pbxFZero->width(), sclFZero->value(), wavePeaks.size(), position);
+      FZeroChart::FollowPlayback(pbxFZero->width(), timeView.GetScroll(), static_cast<size_t>(timeView.GetColumns()),
+                                 position, timeView.GetWindowFrames());
   if (scroll) {
+    timeView.SetScroll(*scroll);
+    ShowTimeView();
+    return;
+  }
+  pbxFZero->update();
+}
+
+void TfrmMain::ShowTimeView() {
+  // While recording the capture thread appends to the sound: no waveform then.
+  if (!engine.IsRecording()) {
+    FZeroChart::RenderVisible(waveRender, engine.GetSound(), timeView, wavePeaks);
+    wavePeaksFrom = timeView.GetScroll();
+  }
+  {
     const QSignalBlocker quiet(sclFZero);
-    sclFZero->setValue(*scroll);
+    SetScrollRange(*sclFZero, FZeroChart::LiveScrollRange(pbxFZero->width(), timeView.GetLength(),
+                                                          timeView.GetWindowFrames()));
+    sclFZero->setValue(timeView.GetScroll());
   }
   pbxFZero->update();
 }

@@ -17,11 +17,13 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
+#include "charts/Fzerochart.h"
 #include "config/Guideset.h"
 #include "ui/Chartboxes.h"
 #include "ui/Dialogfont.h"
 #include "ui/Pitchreadout.h"
 #include "ui/Targetpanel.h"
+#include "ui/Timebox.h"
 #include "ui/WndMain.h"
 #include "ui/icons/Toolicons.h"
 
@@ -175,9 +177,11 @@ void TfrmMain::CreateControls() {
   auto* fzeroColumn = new QVBoxLayout(pnlFZero);
   fzeroColumn->setContentsMargins(1, 1, 1, 1);
   fzeroColumn->setSpacing(0);
-  pbxFZero = new TPaintBox(pnlFZero);
+  pbxFZero = new TTimeBox(pnlFZero);
   pbxFZero->setObjectName(QStringLiteral("pbxFZero"));
   pbxFZero->SetOnPaint([this](QPainter& painter) { pbxFZeroPaint(painter); });
+  pbxFZero->SetOnWheel([this](double steps, bool zoom, int x) { RunCommand([=, this] { pbxFZeroWheel(steps, zoom, x); }); });
+  pbxFZero->SetOnHover([this](int x, bool) { hoverX = x >= 0 ? x - FZeroChart::kPlotLeft : -1; });
   sclFZero = new QScrollBar(Qt::Horizontal, pnlFZero);
   sclFZero->setObjectName(QStringLiteral("sclFZero"));
   sclFZero->setFixedHeight(16);
@@ -285,6 +289,9 @@ void TfrmMain::CreateActions() {
       {actMakeGuide, "actMakeGuide", "ガイドを作成(&G)...", std::nullopt, &TfrmMain::actMakeGuideExecute},
       {actRemoveGuide, "actRemoveGuide", "ガイドを削除(&D)...", std::nullopt, &TfrmMain::actRemoveGuideExecute},
       {actFitGuide, "actFitGuide", "録音からガイドを話者に合わせる(&K)...", std::nullopt, &TfrmMain::actFitGuideExecute},
+      {actZoomIn, "actZoomIn", "拡大(&I)", std::nullopt, &TfrmMain::actZoomInExecute},
+      {actZoomOut, "actZoomOut", "縮小(&O)", std::nullopt, &TfrmMain::actZoomOutExecute},
+      {actZoomWhole, "actZoomWhole", "ズーム: 全体(&W)", std::nullopt, &TfrmMain::actZoomWholeExecute},
   };
   for (const Entry& entry : entries) {
     auto* action = new QAction(QString::fromUtf8(entry.caption), this);
@@ -304,6 +311,9 @@ void TfrmMain::CreateActions() {
   actAnalyseFile->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
   actReanalyse->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
   actShowWholeTake->setCheckable(true);
+  actZoomIn->setShortcuts({QKeySequence(Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::Key_Equal)});
+  actZoomOut->setShortcuts({QKeySequence(Qt::Key_Minus), QKeySequence(Qt::CTRL | Qt::Key_Minus)});
+  actZoomWhole->setShortcut(QKeySequence(Qt::Key_0));
   // The speaker types: the women's and children's factors against the men's mean formants.
   const struct {
     QAction*& action;
@@ -347,6 +357,11 @@ void TfrmMain::CreateMenus() {
   mnuRecent->setObjectName(QStringLiteral("mnuRecent"));
   file->addSeparator();
   file->addAction(actExit);
+
+  QMenu* view = menuBar()->addMenu(QStringLiteral("表示(&V)"));
+  view->addAction(actZoomIn);
+  view->addAction(actZoomOut);
+  view->addAction(actZoomWhole);
 
   QMenu* tools = menuBar()->addMenu(QStringLiteral("ツール(&T)"));
   tools->addAction(actStartRecord);

@@ -1,0 +1,49 @@
+#include "ui/Timebox.h"
+
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace vowelscope {
+
+void TTimeBox::wheelEvent(QWheelEvent* event) {
+  // A vertical wheel or a pad's vertical swipe; a sideways swipe scrolls as well.
+  const QPoint angle = event->angleDelta();
+  const int delta = angle.y() != 0 ? angle.y() : angle.x();
+  if (delta == 0 || !onWheel) {
+    event->ignore();
+    return;
+  }
+  const bool zoom = (event->modifiers() & Qt::ControlModifier) != 0;
+  onWheel(delta / 120.0, zoom, static_cast<int>(std::floor(event->position().x())));
+  event->accept();
+}
+
+void TTimeBox::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return TPaintBox::mousePressEvent(event);
+  dragging = true;
+  if (onPress) onPress(static_cast<int>(std::floor(event->position().x())), (event->modifiers() & Qt::ShiftModifier) != 0);
+}
+
+void TTimeBox::mouseMoveEvent(QMouseEvent* event) {
+  const int x = static_cast<int>(std::floor(event->position().x()));
+  if (dragging && (event->buttons() & Qt::LeftButton)) {
+    if (onDrag) onDrag(x, false);
+  } else if (onHover) {
+    onHover(x, false);
+  }
+}
+
+void TTimeBox::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !dragging) return TPaintBox::mouseReleaseEvent(event);
+  dragging = false;
+  if (onRelease) onRelease(static_cast<int>(std::floor(event->position().x())), false);
+}
+
+void TTimeBox::leaveEvent(QEvent* event) {
+  if (onHover) onHover(-1, false);
+  TPaintBox::leaveEvent(event);
+}
+
+}  // namespace vowelscope
