@@ -1,7 +1,9 @@
 #include "ui/DlgOption.h"
 
+#include "config/Guideset.h"
 #include "config/Settings.h"
 #include "ui/Dialogfont.h"
+#include "ui/Filetext.h"
 #include "ui/Numedit.h"
 
 #include <QCheckBox>
@@ -200,6 +202,45 @@ TfrmOption::TfrmOption(QWidget* parent)
     pgcOption->addTab(page, QStringLiteral("録音"));
     order.insert(order.end(), record.edits.begin(), record.edits.end());
   }
+  {
+    auto* page = new QWidget();
+    page->setFont(DialogFont(8));
+    auto* column = new QVBoxLayout(page);
+    lblGuide = new QLabel(page);
+    lblGuide->setObjectName(QStringLiteral("lblGuide"));
+    column->addWidget(lblGuide);
+    auto* rows = new QWidget(page);
+    column->addWidget(rows);
+    FieldGrid guide(rows);
+    edtGuideScale = guide.Row(QStringLiteral("話者への倍率(&K):"), "edtGuideScale", 2, 0, Settings::kGuideScaleMax,
+                              QStringLiteral("倍 (0 でなし)"));
+    auto* presets = new QWidget(page);
+    auto* presetRow = new QHBoxLayout(presets);
+    presetRow->setContentsMargins(0, 0, 0, 0);
+    // The speaker types: the women's and children's mean formants against the men's.
+    const struct {
+      QPushButton*& button;
+      const char* name;
+      const char* caption;
+      double factor;
+    } types[] = {{btnGuideMan, "btnGuideMan", "男性(&M)", 1.0},
+                 {btnGuideWoman, "btnGuideWoman", "女性(&W)", kWomanGuideScale},
+                 {btnGuideChild, "btnGuideChild", "子ども(&C)", kChildGuideScale}};
+    for (const auto& type : types) {
+      type.button = new QPushButton(QString::fromUtf8(type.caption), presets);
+      type.button->setObjectName(QString::fromLatin1(type.name));
+      type.button->setAutoDefault(false);
+      const double factor = type.factor;
+      connect(type.button, &QPushButton::clicked, this, [this, factor] { edtGuideScale->setValue(factor); });
+      presetRow->addWidget(type.button);
+      order.push_back(type.button);
+    }
+    guide.Finish();
+    column->addWidget(presets, 0, Qt::AlignLeft);
+    column->addStretch(1);
+    pgcOption->addTab(page, QStringLiteral("ガイド"));
+    order.insert(order.end() - 3, edtGuideScale);
+  }
 
   auto* buttons = new QHBoxLayout();
   buttons->addStretch(1);
@@ -224,6 +265,8 @@ TfrmOption::TfrmOption(QWidget* parent)
 
 TfrmOption::~TfrmOption() = default;
 
+void TfrmOption::SetGuideCaption(const std::string& caption) { guideCaption = caption; }
+
 void TfrmOption::LoadFromSettings(const Settings& settings) {
   edtFormantPreEmphasis->setValue(settings.GetFormantPreEmphasis());
   edtFormantOrder->setValue(settings.GetFormantOrder());
@@ -246,6 +289,14 @@ void TfrmOption::LoadFromSettings(const Settings& settings) {
   chkFZeroSemitoneAxis->setChecked(settings.GetFZeroSemitoneAxis());
   chkFZeroFollowVoice->setChecked(settings.GetFZeroFollowVoice());
   edtMaxRecordMinute->setValue(settings.GetMaxRecordMinute());
+  const bool guide = !guideCaption.empty();
+  lblGuide->setText(guide ? QStringLiteral("ガイド: %1").arg(FileTextToDisplay(guideCaption))
+                          : QStringLiteral("ガイドが選ばれていません。"));
+  for (QWidget* field : {static_cast<QWidget*>(edtGuideScale), static_cast<QWidget*>(btnGuideMan),
+                         static_cast<QWidget*>(btnGuideWoman), static_cast<QWidget*>(btnGuideChild)}) {
+    field->setEnabled(guide);
+  }
+  edtGuideScale->setValue(guide ? settings.GetGuideScale(guideCaption) : 0.0);
 }
 
 void TfrmOption::StoreToSettings(Settings& settings) const {
@@ -271,6 +322,7 @@ void TfrmOption::StoreToSettings(Settings& settings) const {
   settings.SetFZeroSemitoneAxis(chkFZeroSemitoneAxis->isChecked());
   settings.SetFZeroFollowVoice(chkFZeroFollowVoice->isChecked());
   settings.SetMaxRecordMinute(whole(edtMaxRecordMinute));
+  if (!guideCaption.empty()) settings.SetGuideScale(guideCaption, edtGuideScale->getValue());
 }
 
 std::optional<TfrmOption::Problem> TfrmOption::CheckAcrossFields() const {
@@ -293,6 +345,12 @@ std::optional<TfrmOption::Problem> TfrmOption::CheckAcrossFields() const {
   for (const Range& range : ranges) {
     if (whole(range.min) > whole(range.max)) return Problem{range.min, QString::fromUtf8(range.message)};
   }
+  // A factor that small would shrink the set to a corner of the chart; 0 is the way to show it as it is.
+  const double scale = edtGuideScale->getValue();
+  if (!guideCaption.empty() && scale > 0.0 && scale < Settings::kGuideScaleMin) {
+    return Problem{edtGuideScale, QStringLiteral("話者への倍率は 0 (なし) か %1 以上にしてください。")
+                                      .arg(Settings::kGuideScaleMin, 0, 'f', 2)};
+  }
   return std::nullopt;
 }
 
@@ -314,8 +372,9 @@ QWidget* TfrmOption::PageOf(QWidget* field) const {
   return pgcOption->currentWidget();
 }
 
-OptionsResult ExecuteOptions(QWidget* owner, Settings& settings) {
+OptionsResult ExecuteOptions(QWidget* owner, Settings& settings, const std::string& guideCaption) {
   TfrmOption dialog(owner);
+  dialog.SetGuideCaption(guideCaption);
   dialog.LoadFromSettings(settings);
   if (dialog.exec() != QDialog::Accepted) return OptionsResult::Cancelled;
   dialog.StoreToSettings(settings);

@@ -2,15 +2,18 @@
 // The options box: fifteen of the settings on three tabs, each in a TNumEdit with its range and precision,
 // the automatic formant order as a check box beside the order field, the chart's orientation as
 // three check boxes with a one-click preset for the traditional vowel chart, and the F0 chart's
-// semitone axis as a check box under its display range.
+// semitone axis as a check box under its display range, and on its own tab the factor the selected
+// guide set is fitted to the speaker by, with the speaker types as one-click presets.
 // It is made for one showing: LoadFromSettings fills it, and after OK StoreToSettings hands the values back.
 
 #include <QDialog>
 #include <QString>
 
 #include <optional>
+#include <string>
 
 class QCheckBox;
+class QLabel;
 class QPushButton;
 class QTabWidget;
 
@@ -26,6 +29,9 @@ class TfrmOption : public QDialog {
   explicit TfrmOption(QWidget* parent = nullptr);
   ~TfrmOption() override;
 
+  // The guide set the factor field is for (its selector caption); empty: none, and the field is off.
+  // Set it before LoadFromSettings.
+  void SetGuideCaption(const std::string& caption);
   // Every field shows its setting, clamped into the field's range.
   void LoadFromSettings(const Settings& settings);
   // Every setting receives its field's value (always inside the field's range); whole-number settings
@@ -67,6 +73,12 @@ class TfrmOption : public QDialog {
 
   TNumEdit* edtMaxRecordMinute = nullptr;
 
+  QLabel* lblGuide = nullptr;
+  TNumEdit* edtGuideScale = nullptr;  // 0: the set as its file gives it
+  QPushButton* btnGuideMan = nullptr;
+  QPushButton* btnGuideWoman = nullptr;
+  QPushButton* btnGuideChild = nullptr;
+
   QPushButton* btnOk = nullptr;
   QPushButton* btnCancel = nullptr;
 
@@ -77,12 +89,15 @@ class TfrmOption : public QDialog {
 
  private:
   QWidget* PageOf(QWidget* field) const;
+
+  std::string guideCaption;
 };
 
 enum class OptionsResult { Cancelled, Saved, SaveFailed };
 
 // One showing of the options box for the owner: filled from the settings, and only after OK are the values
 // stored back and the settings file saved. Cancel leaves both the settings and the file untouched.
-OptionsResult ExecuteOptions(QWidget* owner, Settings& settings);
+// guideCaption: the guide set shown, whose fit the box offers to change (empty: none).
+OptionsResult ExecuteOptions(QWidget* owner, Settings& settings, const std::string& guideCaption = std::string());
 
 }  // namespace vowelscope

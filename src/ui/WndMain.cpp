@@ -413,7 +413,10 @@ void TfrmMain::tmrPlayingTimer() {
 }
 
 void TfrmMain::actOptionExecute() {
-  switch (ExecuteOptions(this, settings)) {
+  const std::string guide = selectedRegions >= 0 && selectedRegions < regionsList.GetCount()
+                                ? regionsList.GetSelectorCaption(selectedRegions)
+                                : std::string();
+  switch (ExecuteOptions(this, settings, guide)) {
     case OptionsResult::Cancelled:
       return;
     case OptionsResult::SaveFailed:
@@ -422,6 +425,7 @@ void TfrmMain::actOptionExecute() {
     case OptionsResult::Saved:
       break;
   }
+  UpdateGuideScaleButton();
   InvalidateFormantBackground();
   RefreshScoreTarget();
   pbxFormant->update();

@@ -2,6 +2,7 @@
 // Cancel leaves the file as it was.
 #include "ui/DlgOption.h"
 
+#include "config/Guideset.h"
 #include "config/Settings.h"
 #include "ui/Numedit.h"
 
@@ -42,7 +43,7 @@ class OptionDialogTest : public ::testing::Test {
   void WriteIni(const std::string& text) { testsupport::WriteFile(iniPath, text); }
 
   // Runs the options box modally; `act` is called on it once its modal loop runs and must end it.
-  OptionsResult Run(Settings& settings, std::function<void(TfrmOption&)> act) {
+  OptionsResult Run(Settings& settings, std::function<void(TfrmOption&)> act, const std::string& guide = std::string()) {
     bool acted = false;
     QTimer::singleShot(0, [&] {
       auto* dialog = qobject_cast<TfrmOption*>(QApplication::activeModalWidget());
@@ -50,7 +51,7 @@ class OptionDialogTest : public ::testing::Test {
       acted = true;
       act(*dialog);
     });
-    const OptionsResult result = ExecuteOptions(nullptr, settings);
+    const OptionsResult result = ExecuteOptions(nullptr, settings, guide);
     EXPECT_TRUE(acted);
     return result;
   }
@@ -74,7 +75,7 @@ TEST_F(OptionDialogTest, ShowsEverySettingInItsFieldsFormat_OnTheFirstTab) {
     EXPECT_EQ(edit->text().toStdString(), text) << edit->objectName().toStdString();
     EXPECT_EQ(edit->width(), 53);
   }
-  EXPECT_EQ(dialog.pgcOption->count(), 3);
+  EXPECT_EQ(dialog.pgcOption->count(), 4);  // F1 - F2, F0, recording, guide
   EXPECT_EQ(dialog.pgcOption->currentIndex(), 0);
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral("オプション"));
   EXPECT_TRUE(dialog.btnOk->isDefault());
@@ -264,6 +265,53 @@ TEST_F(OptionDialogTest, Ok_RefusesAMinimumAboveItsMaximumOrAFrameShiftOfZero_Na
     EXPECT_EQ(settings.GetMaxRecordMinute(), 3) << c.minField << ": nothing was stored";
     EXPECT_EQ(ReadFile(iniPath), original) << c.minField;
   }
+}
+
+// The guide tab shows the shown set's factor, its speaker types fill it in, 0 forgets it, a factor below
+// the smallest kept is refused naming the field, and without a set the tab changes nothing.
+TEST_F(OptionDialogTest, GuideScale_IsShownAndStoredForTheShownSet_ThePresetsFillIt_AndTooSmallIsRefused) {
+  WriteIni("[Regions]\nGuideScales=日本語 男性\t1.2000\n");
+  Settings settings(iniPath.string());
+  ASSERT_TRUE(settings.Load());
+  double shown = 0.0;
+  QString caption;
+  ASSERT_EQ(Run(settings, [&](TfrmOption& dialog) {
+              shown = dialog.edtGuideScale->getValue();
+              caption = dialog.lblGuide->text();
+              dialog.btnGuideChild->click();
+              dialog.btnOk->click();
+            }, "日本語 男性"),
+            OptionsResult::Saved);
+  EXPECT_DOUBLE_EQ(shown, 1.2);
+  EXPECT_TRUE(caption.contains(QStringLiteral("日本語 男性"))) << caption.toStdString();
+  EXPECT_DOUBLE_EQ(settings.GetGuideScale("日本語 男性"), kChildGuideScale);
+
+  ASSERT_EQ(Run(settings, [&](TfrmOption& dialog) {
+              dialog.edtGuideScale->setText(QStringLiteral("0"));
+              dialog.btnOk->click();
+            }, "日本語 男性"),
+            OptionsResult::Saved);
+  EXPECT_EQ(settings.GetGuideScale("日本語 男性"), 0.0) << "0 shows the set as it is";
+
+  QString warning;
+  ASSERT_EQ(Run(settings, [&](TfrmOption& dialog) {
+              dialog.edtGuideScale->setText(QStringLiteral("0.3"));
+              QTimer::singleShot(0, [&] { warning = TakeWarning(); });
+              dialog.btnOk->click();
+              dialog.reject();
+            }, "日本語 男性"),
+            OptionsResult::Cancelled);
+  EXPECT_TRUE(warning.contains(QStringLiteral("倍率"))) << warning.toStdString();
+
+  settings.SetGuideScale("日本語 男性", 1.16);
+  bool enabled = true;
+  ASSERT_EQ(Run(settings, [&](TfrmOption& dialog) {
+              enabled = dialog.edtGuideScale->isEnabled();
+              dialog.btnOk->click();
+            }),
+            OptionsResult::Saved);
+  EXPECT_FALSE(enabled);
+  EXPECT_DOUBLE_EQ(settings.GetGuideScale("日本語 男性"), 1.16) << "no set shown: nothing changes";
 }
 
 TEST_F(OptionDialogTest, Orientation_IsShownAndStored_AndThePresetGivesTheTraditionalVowelChart) {
