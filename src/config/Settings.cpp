@@ -81,7 +81,6 @@ void Settings::Register() {
   }
 
   properties.Add(AppIniPropertyInteger("Record", "MaxRecordMinute", &maxRecordMinute));
-  properties.Add(AppIniPropertyString("Record", "InputDevice", &inputDevice));
 
   properties.Add(AppIniPropertyString("Regions", "CurrentRegions", &currentRegions));
   properties.Add(AppIniPropertyString("Regions", "CurrentTarget", &currentTarget));

@@ -102,9 +102,6 @@ class Settings {
   std::vector<std::string> GetRecentFiles() const;
   // Keeps the first kRecentFileCount names that are not empty, in their order.
   void SetRecentFiles(const std::vector<std::string>& files);
-  // The input device chosen by name in the options; empty for the system's default.
-  const std::string& GetInputDevice() const { return inputDevice; }
-  void SetInputDevice(const std::string& value) { inputDevice = value; }
   // The window's size and the F0 panel's height as the user left them; 0 for the design size.
   int GetWindowWidth() const { return windowWidth; }
   void SetWindowWidth(int value) { windowWidth = value; }
@@ -163,7 +160,6 @@ class Settings {
   bool showWholeTake = true;
   std::string lastFolder;
   std::array<std::string, kRecentFileCount> recentFiles;
-  std::string inputDevice;
   int windowWidth = 0;
   int windowHeight = 0;
   int fzeroHeight = 0;

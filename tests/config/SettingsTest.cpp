@@ -77,7 +77,6 @@ const char* const kDefaultFile =
     "\n"
     "[Record]\n"
     "MaxRecordMinute=15\n"
-    "InputDevice=\n"
     "\n"
     "[Regions]\n"
     "CurrentRegions=\n"
