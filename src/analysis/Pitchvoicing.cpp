@@ -27,8 +27,8 @@ constexpr double kHighestHarmonic = 3500.0;  // Hz: the harmonics compared, a ph
 
 // The amplitude at each of `filters` frequencies (coefficient 2 cos w each) of x[0 .. n - 1]: the filters
 // run side by side, so that their independent recurrences fill the vector units.
-__attribute__((target_clones("avx2", "default"))) void GoertzelBank(const double* x, size_t n, const double* c,
-                                                                     unsigned filters, double* amplitude) {
+__attribute__((always_inline)) inline void GoertzelBankBody(const double* x, size_t n, const double* c,
+                                                            unsigned filters, double* amplitude) {
   constexpr unsigned kGroup = 8;  // filters in flight together: two vectors of four, each its own chain
   for (unsigned first = 0; first < filters; first += kGroup) {
     double k[kGroup] = {}, s1[kGroup] = {}, s2[kGroup] = {};
@@ -47,6 +47,32 @@ __attribute__((target_clones("avx2", "default"))) void GoertzelBank(const double
     }
   }
 }
+
+void GoertzelBankPortable(const double* x, size_t n, const double* c, unsigned filters, double* amplitude) {
+  GoertzelBankBody(x, n, c, filters, amplitude);
+}
+
+// The wider vectors are chosen at the first call rather than by the loader: a resolver run while the
+// program is being relocated comes before any sanitizer's runtime is ready and crashes it.
+#if !defined(VOWELSCOPE_PORTABLE_ONLY) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx2"))) void GoertzelBankAvx2(const double* x, size_t n, const double* c, unsigned filters,
+                                                      double* amplitude) {
+  GoertzelBankBody(x, n, c, filters, amplitude);
+}
+
+void GoertzelBank(const double* x, size_t n, const double* c, unsigned filters, double* amplitude) {
+  static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+  if (hasAvx2) {
+    GoertzelBankAvx2(x, n, c, filters, amplitude);
+  } else {
+    GoertzelBankPortable(x, n, c, filters, amplitude);
+  }
+}
+#else
+void GoertzelBank(const double* x, size_t n, const double* c, unsigned filters, double* amplitude) {
+  GoertzelBankPortable(x, n, c, filters, amplitude);
+}
+#endif
 
 }  // namespace
 
