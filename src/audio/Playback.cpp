@@ -1,5 +1,6 @@
 #include "audio/Playback.h"
 
+#include <algorithm>
 #include <new>
 
 namespace vowelscope {
@@ -16,17 +17,21 @@ AudioOut MakeOutput(const SoundFormat& format, std::shared_ptr<WaveOutDevice> de
 Playback::Playback(const SoundFormat& format, std::shared_ptr<WaveOutDevice> device)
     : output(MakeOutput(format, std::move(device))) {}
 
-Playback::StartResult Playback::Start(SoundMemoryStream& sound) {
+Playback::StartResult Playback::Start(SoundMemoryStream& sound) { return Start(sound, 0, sound.GetLength()); }
+
+Playback::StartResult Playback::Start(SoundMemoryStream& sound, uint32_t first, uint32_t last) {
   Stop();
-  const uint32_t length = sound.GetLength();
-  if (length == 0) return StartResult::NothingToPlay;
+  last = std::min(last, sound.GetLength());
+  if (first >= last) return StartResult::NothingToPlay;
+  const uint32_t length = last - first;
   auto taken = std::unique_ptr<SoundMemoryStream>(new (std::nothrow) SoundMemoryStream(sound.GetFormat()));
   if (taken == nullptr || !taken->Resize(length)) return StartResult::OutOfMemory;
-  sound.Seek(0, kSeekBegin);
+  sound.Seek(static_cast<int>(first), kSeekBegin);
   int read = 0;
   sound.Read(taken->GetData(), length, &read);
   taken->Seek(0, kSeekBegin);
   copy = std::move(taken);
+  startFrame = first;
   if (output.Open(0, kBuffers) && output.Start(copy.get())) return StartResult::Started;
   // Nothing plays, and nothing will report an end: release the device and the copy now.
   Stop();

@@ -27,12 +27,15 @@ class Playback {
   // Stops what plays, copies `sound` and plays the copy from its start. On failure nothing plays and
   // nothing is held.
   StartResult Start(SoundMemoryStream& sound);
+  // The same for the frames first ... last - 1 of `sound` only (clamped to its length); the position
+  // counts from the start of the sound all the same.
+  StartResult Start(SoundMemoryStream& sound, uint32_t first, uint32_t last);
   // Stops and releases the device and the copy; nothing happens when nothing plays.
   void Stop();
 
   bool IsPlaying() const { return output.IsPlaying(); }
-  // Frames played so far.
-  uint32_t GetPosition() const { return output.GetPosition(); }
+  // The frame of the sound playing now: the stretch's first frame plus the frames played so far.
+  uint32_t GetPosition() const { return startFrame + output.GetPosition(); }
   // Whether a copy is held (from a start until the stop).
   bool HoldsCopy() const { return copy != nullptr; }
 
@@ -42,6 +45,7 @@ class Playback {
   // Asking the device for its position changes nothing of the playback's state.
   mutable AudioOut output;
   std::unique_ptr<SoundMemoryStream> copy;
+  uint32_t startFrame = 0;
 };
 
 }  // namespace vowelscope

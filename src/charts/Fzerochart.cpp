@@ -22,6 +22,8 @@ const Color kAxisGrey(128, 128, 128);
 // dots over it keep their contrast.
 const Color kWaveColor(110, 130, 160, 120);
 const Color kCursorColor(255, 255, 255);
+const Color kPlacedCursorColor(255, 210, 0);
+const Color kSelectionShade(255, 255, 255, 48);
 const Color kUnitGrey(80, 80, 80);
 const Color kNoteLineGrey(48, 48, 48);
 const Color kOctaveLineGrey(72, 72, 72);
@@ -269,6 +271,23 @@ void FZeroChart::Paint(Canvas& canvas, int width, int height, const std::vector<
       }
     }
     if (view.semitoneAxis) DrawNoteLines(canvas, plot, view, SemitoneTicksOf(view, h, LabelHeight(canvas)));
+
+    if (view.selectionLast > view.selectionFirst) {
+      const auto edge = [&](uint64_t frame) {
+        return static_cast<int>(std::clamp<int64_t>(ColumnOf(w, frame, view.windowFrames) - p, -1, w));
+      };
+      // At least a column wide, so that a short selection at a far zoom still shows.
+      const int left = edge(view.selectionFirst);
+      const int right = std::max(edge(view.selectionLast), left + 1);
+      canvas.SetBrush(Brush{kSelectionShade, BrushStyle::Solid});
+      canvas.FillRect(Rect{plot.left + left, plot.top, plot.left + right, plot.bottom});
+    }
+    if (!view.playing && view.cursorFrame) {
+      canvas.SetPen(Pen{kPlacedCursorColor, PenMode::Copy, PenStyle::Solid, 1});
+      const int x = static_cast<int>(std::clamp<int64_t>(ColumnOf(w, *view.cursorFrame, view.windowFrames) - p, -1, w));
+      canvas.MoveTo(plot.left + x, plot.top);
+      canvas.LineTo(plot.left + x, plot.bottom);
+    }
 
     if (view.playing) {
       canvas.SetPen(Pen{kCursorColor, PenMode::Copy, PenStyle::Solid, 1});

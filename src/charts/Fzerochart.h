@@ -36,6 +36,10 @@ struct FZeroView {
   uint64_t windowFrames = 22050;  // frames of sound per plot width: the zoom
   double sampleRate = 11025.0;    // of the sound, for the time axis
   int64_t peaksFrom = 0;          // the column of the take that the first peak stands for
+  // The place a playback starts from, drawn while nothing plays; the selection, shaded when not empty.
+  std::optional<uint64_t> cursorFrame;
+  uint64_t selectionFirst = 0;  // frames, the last one excluded
+  uint64_t selectionLast = 0;
 
   // The semitone axis starts no lower than this: no F0 below it is ever measured, and a display minimum
   // of 0 Hz could not be placed on a logarithmic axis.

@@ -71,6 +71,10 @@ int64_t TimeView::ColumnOf(uint64_t frame) const {
   return column - scroll;
 }
 
+TimeView::Stretch TimeView::StretchBetween(int x0, int x1) const {
+  return Stretch{FrameAt(std::min(x0, x1)), FrameAt(std::max(x0, x1))};
+}
+
 bool TimeView::ZoomBy(double factor, int anchor) {
   if (!(factor > 0.0) || width <= 0) return false;
   const uint64_t before = windowFrames;

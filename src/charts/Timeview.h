@@ -48,6 +48,15 @@ class TimeView {
   // The plot column of `frame`: negative left of the plot, GetPlotWidth() and beyond right of it.
   int64_t ColumnOf(uint64_t frame) const;
 
+  // The frames between plot columns x0 and x1, in either order: from the left edge of the left one to
+  // the left edge of the right one, within the take.
+  struct Stretch {
+    uint64_t first = 0;
+    uint64_t last = 0;  // excluded
+    friend bool operator==(const Stretch&, const Stretch&) = default;
+  };
+  Stretch StretchBetween(int x0, int x1) const;
+
   uint64_t GetMinWindowFrames() const;
   uint64_t GetMaxWindowFrames() const;
 

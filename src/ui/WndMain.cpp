@@ -147,6 +147,7 @@ void TfrmMain::UpdateActions() {
     haveSound = sound != nullptr && sound->GetLength() > 0;
   }
   actStartPlay->setEnabled(!recording && haveSound && !playing);
+  actPlayWhole->setEnabled(!recording && haveSound && !playing);
   actStopPlay->setEnabled(playing);
   actOption->setEnabled(!recording);
   actSave->setEnabled(!recording);
@@ -377,15 +378,16 @@ void TfrmMain::actStartPlayExecute() { StartPlayback(); }
 void TfrmMain::StartPlayback() {
   SoundMemoryStream* sound = engine.GetSound();
   if (sound == nullptr) return;
-  StartPlaybackOf(*sound, 0);
+  const TimeView::Stretch stretch = StretchToPlay();
+  StartPlaybackOf(*sound, 0, static_cast<uint32_t>(stretch.first), static_cast<uint32_t>(stretch.last));
 }
 
-void TfrmMain::StartPlaybackOf(SoundMemoryStream& sound, uint32_t offset) {
+void TfrmMain::StartPlaybackOf(SoundMemoryStream& sound, uint32_t offset, uint32_t first, uint32_t last) {
   StopPlayback();
   // The playback timer sets the trail from now on.
   tmrFade->stop();
   playbackOffset = offset;
-  switch (playback.Start(sound)) {
+  switch (playback.Start(sound, first, last)) {
     case Playback::StartResult::Started:
     case Playback::StartResult::NothingToPlay:
       return;

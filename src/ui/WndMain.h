@@ -184,6 +184,8 @@ class TfrmMain : public QMainWindow {
   QAction* actZoomIn = nullptr;
   QAction* actZoomOut = nullptr;
   QAction* actZoomWhole = nullptr;
+  QAction* actZoomSelection = nullptr;
+  QAction* actPlayWhole = nullptr;
   QAction* actStartRecord = nullptr;
   QAction* actStopRecord = nullptr;
   QAction* actStartPlay = nullptr;
@@ -294,7 +296,8 @@ class TfrmMain : public QMainWindow {
   void StartPlayback();
   // Plays `sound` (the take, or a stretch of it starting `offset` frames in, which the trail and the F0
   // chart follow).
-  void StartPlaybackOf(SoundMemoryStream& sound, uint32_t offset);
+  // Only the frames first ... last - 1 of it when given: the take's position is reported all the same.
+  void StartPlaybackOf(SoundMemoryStream& sound, uint32_t offset, uint32_t first = 0, uint32_t last = UINT32_MAX);
   uint32_t playbackOffset = 0;
   void StopPlayback();
   // deviceLost: the input stopped delivering, which the user is told.
@@ -384,6 +387,22 @@ class TfrmMain : public QMainWindow {
   void actZoomInExecute();
   void actZoomOutExecute();
   void actZoomWholeExecute();
+  // The play cursor a click places and the selection a drag makes, in frames of the take; both go
+  // with a new take.
+  std::optional<uint64_t> playCursor;
+  TimeView::Stretch selection;
+  int pressX = -1;  // plot column of the press while the left button is held
+  bool dragged = false;
+  void pbxFZeroPress(int x);
+  void pbxFZeroDrag(int x);
+  void pbxFZeroRelease(int x);
+  void ClearPlayCursor();
+  // The selection's start, end and length on the status bar, or nothing when there is none.
+  void ShowSelection();
+  // What Space plays: the selection, else from the cursor to the end, else the whole take.
+  TimeView::Stretch StretchToPlay() const;
+  void actZoomSelectionExecute();
+  void actPlayWholeExecute();
   // The whole take on the formant chart: taken from the Engine's formant track at a paint after the
   // take changed (wholeTakeStale), never while the track is still being written.
   void actShowWholeTakeExecute();

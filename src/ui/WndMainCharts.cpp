@@ -100,6 +100,9 @@ void TfrmMain::pbxFZeroPaint(QPainter& painter) {
   view.windowFrames = timeView.GetWindowFrames();
   view.sampleRate = timeView.GetSampleRate();
   view.peaksFrom = wavePeaksFrom;
+  view.cursorFrame = playCursor;
+  view.selectionFirst = selection.first;
+  view.selectionLast = selection.last;
   QtCanvas canvas(painter);
   FZeroChart::Paint(canvas, pbxFZero->width(), pbxFZero->height(), wavePeaks, result.get(), view);
 }
@@ -121,6 +124,7 @@ void TfrmMain::RebuildWaveform() {
   // chart takes up its whole take at its next paint (once the analysis is over), and the F0 chart
   // shows it from its start at the default zoom.
   wholeTakeStale = true;
+  ClearPlayCursor();
   if (engine.IsRecording()) return;
   SoundMemoryStream* sound = engine.GetSound();
   timeView.SetTake(sound != nullptr ? sound->GetLength() : 0,

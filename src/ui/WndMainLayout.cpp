@@ -181,6 +181,9 @@ void TfrmMain::CreateControls() {
   pbxFZero->setObjectName(QStringLiteral("pbxFZero"));
   pbxFZero->SetOnPaint([this](QPainter& painter) { pbxFZeroPaint(painter); });
   pbxFZero->SetOnWheel([this](double steps, bool zoom, int x) { RunCommand([=, this] { pbxFZeroWheel(steps, zoom, x); }); });
+  pbxFZero->SetOnPress([this](int x, bool) { RunCommand([=, this] { pbxFZeroPress(x - FZeroChart::kPlotLeft); }); });
+  pbxFZero->SetOnDrag([this](int x, bool) { RunCommand([=, this] { pbxFZeroDrag(x - FZeroChart::kPlotLeft); }); });
+  pbxFZero->SetOnRelease([this](int x, bool) { RunCommand([=, this] { pbxFZeroRelease(x - FZeroChart::kPlotLeft); }); });
   pbxFZero->SetOnHover([this](int x, bool) { hoverX = x >= 0 ? x - FZeroChart::kPlotLeft : -1; });
   sclFZero = new QScrollBar(Qt::Horizontal, pnlFZero);
   sclFZero->setObjectName(QStringLiteral("sclFZero"));
@@ -292,6 +295,8 @@ void TfrmMain::CreateActions() {
       {actZoomIn, "actZoomIn", "拡大(&I)", std::nullopt, &TfrmMain::actZoomInExecute},
       {actZoomOut, "actZoomOut", "縮小(&O)", std::nullopt, &TfrmMain::actZoomOutExecute},
       {actZoomWhole, "actZoomWhole", "ズーム: 全体(&W)", std::nullopt, &TfrmMain::actZoomWholeExecute},
+      {actZoomSelection, "actZoomSelection", "ズーム: 選択範囲(&E)", std::nullopt, &TfrmMain::actZoomSelectionExecute},
+      {actPlayWhole, "actPlayWhole", "全体を再生(&L)", std::nullopt, &TfrmMain::actPlayWholeExecute},
   };
   for (const Entry& entry : entries) {
     auto* action = new QAction(QString::fromUtf8(entry.caption), this);
@@ -314,6 +319,8 @@ void TfrmMain::CreateActions() {
   actZoomIn->setShortcuts({QKeySequence(Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::Key_Equal)});
   actZoomOut->setShortcuts({QKeySequence(Qt::Key_Minus), QKeySequence(Qt::CTRL | Qt::Key_Minus)});
   actZoomWhole->setShortcut(QKeySequence(Qt::Key_0));
+  actZoomSelection->setShortcut(QKeySequence(Qt::Key_9));
+  actPlayWhole->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Space));
   // The speaker types: the women's and children's factors against the men's mean formants.
   const struct {
     QAction*& action;
@@ -362,12 +369,14 @@ void TfrmMain::CreateMenus() {
   view->addAction(actZoomIn);
   view->addAction(actZoomOut);
   view->addAction(actZoomWhole);
+  view->addAction(actZoomSelection);
 
   QMenu* tools = menuBar()->addMenu(QStringLiteral("ツール(&T)"));
   tools->addAction(actStartRecord);
   tools->addAction(actStopRecord);
   tools->addSeparator();
   tools->addAction(actStartPlay);
+  tools->addAction(actPlayWhole);
   tools->addAction(actStopPlay);
   tools->addSeparator();
   tools->addAction(actOption);

@@ -1,6 +1,10 @@
 // The main window's commands on the F0 chart's view of the take: zooming with the wheel and the keys
-// about the mouse or the playback cursor, scrolling with the wheel, and the whole take at once.
+// about the mouse or the playback cursor, scrolling with the wheel, the whole take or the selection at
+// once; a click placing the play cursor and a drag selecting a stretch, which Space plays.
+#include <QStatusBar>
+
 #include <cmath>
+#include <cstdlib>
 
 #include "charts/Fzerochart.h"
 #include "ui/Timebox.h"
@@ -49,6 +53,80 @@ void TfrmMain::actZoomOutExecute() { ZoomAbout(kZoomStep, ZoomAnchor()); }
 void TfrmMain::actZoomWholeExecute() {
   timeView.ZoomWhole();
   ShowTimeView();
+}
+
+}  // namespace vowelscope
+
+namespace vowelscope {
+
+namespace {
+
+constexpr int kDragPixels = 3;  // a press that moves less than this is a click
+
+QString Seconds(uint64_t frames, double rate) { return QString::number(static_cast<double>(frames) / rate, 'f', 3); }
+
+}  // namespace
+
+void TfrmMain::pbxFZeroPress(int x) {
+  pressX = x;
+  dragged = false;
+}
+
+void TfrmMain::pbxFZeroDrag(int x) {
+  if (pressX < 0 || engine.IsRecording()) return;
+  if (!dragged && std::abs(x - pressX) < kDragPixels) return;
+  dragged = true;
+  selection = timeView.StretchBetween(pressX, x);
+  ShowSelection();
+  pbxFZero->update();
+}
+
+void TfrmMain::pbxFZeroRelease(int x) {
+  const bool click = pressX >= 0 && !dragged;
+  pressX = -1;
+  if (!click || engine.IsRecording() || timeView.GetLength() == 0) return;
+  // A click places the cursor and drops the selection.
+  playCursor = timeView.FrameAt(x);
+  const bool hadSelection = selection.last > selection.first;
+  selection = {};
+  if (hadSelection) ShowSelection();
+  pbxFZero->update();
+}
+
+void TfrmMain::ClearPlayCursor() {
+  playCursor.reset();
+  selection = {};
+  pressX = -1;
+}
+
+void TfrmMain::ShowSelection() {
+  if (selection.last <= selection.first) {
+    statusBar()->clearMessage();
+    return;
+  }
+  const double rate = timeView.GetSampleRate();
+  statusBar()->showMessage(QStringLiteral("選択: %1 – %2 s (長さ %3 s)")
+                               .arg(Seconds(selection.first, rate), Seconds(selection.last, rate),
+                                    Seconds(selection.last - selection.first, rate)));
+}
+
+TimeView::Stretch TfrmMain::StretchToPlay() const {
+  const uint64_t length = timeView.GetLength();
+  if (selection.last > selection.first) return selection;
+  if (playCursor && *playCursor < length) return TimeView::Stretch{*playCursor, length};
+  return TimeView::Stretch{0, length};
+}
+
+void TfrmMain::actZoomSelectionExecute() {
+  if (selection.last <= selection.first) return;
+  timeView.ZoomTo(selection.first, selection.last);
+  ShowTimeView();
+}
+
+void TfrmMain::actPlayWholeExecute() {
+  SoundMemoryStream* sound = engine.GetSound();
+  if (sound == nullptr) return;
+  StartPlaybackOf(*sound, 0);
 }
 
 }  // namespace vowelscope

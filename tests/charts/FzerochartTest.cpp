@@ -496,6 +496,42 @@ TEST(FZeroChart, RenderVisible_GivesTheShownColumnsOfTheZoomedTake) {
   EXPECT_EQ(TimeLabels(canvas).back(), "3.9");
 }
 
+// The selection is shaded see-through over its columns (a column at least), the placed cursor drawn
+// while nothing plays; the playback cursor takes its place while playing.
+TEST(FZeroChart, SelectionIsShadedAndThePlacedCursorShowsWhileNothingPlays) {
+  struct Case {
+    uint64_t first, last;
+    Rect shade;
+  } cases[] = {{11025, 22050, Rect{40 + 435, 30, 40 + 870, kHeight}},
+               {11025, 11026, Rect{40 + 435, 30, 40 + 436, kHeight}},      // shorter than a column
+               {0, 44100, Rect{40, 30, 40 + 870 + 0, kHeight}}};             // beyond the plot: clipped to it
+  for (const Case& c : cases) {
+    FZeroView view;
+    view.selectionFirst = c.first;
+    view.selectionLast = c.last;
+    RecordingCanvas canvas;
+    FZeroChart::Paint(canvas, kWidth, kHeight, {}, nullptr, view);
+    std::vector<DrawOp> shades;
+    for (const DrawOp& op : canvas.OfKind(DrawOp::Fill)) {
+      if (op.brush.color.a < 255) shades.push_back(op);
+    }
+    ASSERT_EQ(shades.size(), 1u) << c.first;
+    EXPECT_EQ(shades[0].rect, c.shade) << c.first;
+  }
+  FZeroView placed;
+  placed.cursorFrame = 11025;
+  RecordingCanvas canvas;
+  FZeroChart::Paint(canvas, kWidth, kHeight, {}, nullptr, placed);
+  ASSERT_EQ(PlotLines(canvas).size(), 1u);
+  EXPECT_EQ(PlotLines(canvas)[0].from, (Point{40 + 435, 30}));
+  placed.playing = true;
+  placed.playbackPosition = 0;
+  RecordingCanvas playing;
+  FZeroChart::Paint(playing, kWidth, kHeight, {}, nullptr, placed);
+  ASSERT_EQ(PlotLines(playing).size(), 1u);
+  EXPECT_EQ(PlotLines(playing)[0].from, (Point{40, 30})) << "only the playback cursor";
+}
+
 TEST(FZeroChart, CursorStandsAtThePlaybackColumn) {
   struct Case {
     int scroll;

@@ -101,6 +101,9 @@ TEST(TimeView, ColumnsAndFramesConvertBothWaysAndScrollingIsClamped) {
   EXPECT_EQ(view.FrameAt(100000), 110250u);  // after it
   EXPECT_EQ(view.ColumnOf(33075), 435);
   EXPECT_EQ(view.ColumnOf(0), -870);
+  // A stretch between two columns, in either order, clamped to the take.
+  EXPECT_EQ(view.StretchBetween(435, 0), (TimeView::Stretch{22050, 33075}));
+  EXPECT_EQ(view.StretchBetween(0, 100000), (TimeView::Stretch{22050, 110250}));
   // No plot yet: nothing to divide by.
   TimeView none;
   EXPECT_EQ(none.FrameAt(10), 0u);

@@ -3,7 +3,9 @@
 #include "ui/WndMain.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -57,6 +59,20 @@ class MainWindowTimeViewTest : public ::testing::Test {
     QWheelEvent event(at, box->mapToGlobal(at), QPoint(), QPoint(0, static_cast<int>(120 * notches)), Qt::NoButton,
                       ctrl ? Qt::ControlModifier : Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(box, &event);
+  }
+
+  // A press at plot column x0, moves to x1 with the left button held, and the release there.
+  void Drag(int x0, int x1) {
+    const auto send = [&](QEvent::Type type, int x, Qt::MouseButtons buttons) {
+      const QPointF at(kPlotLeft + x, box->height() / 2);
+      QMouseEvent event(type, at, box->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                        buttons, Qt::NoModifier);
+      QApplication::sendEvent(box, &event);
+    };
+    send(QEvent::MouseButtonPress, x0, Qt::LeftButton);
+    if (x1 != x0) send(QEvent::MouseMove, (x0 + x1) / 2, Qt::LeftButton);
+    if (x1 != x0) send(QEvent::MouseMove, x1, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, x1, Qt::NoButton);
   }
 
   int RedDotPixels(int from, int to) {
@@ -113,6 +129,52 @@ TEST_F(MainWindowTimeViewTest, ZoomAndScrollCommandsMoveTheViewAndTheBarFollows)
   EXPECT_EQ(window->GetWavePeaks().size(), static_cast<size_t>(plotWidth)) << "only the shown columns";
   for (int i = 0; i < 30; ++i) Action(*window, "actZoomOut")->trigger();
   EXPECT_EQ(view.GetWindowFrames(), length);
+}
+
+TEST_F(MainWindowTimeViewTest, AClickPlacesTheCursor_ADragSelects_AndSpacePlaysTheSelectionOrFromTheCursor) {
+  Record(Voice(3.0, 140.0));
+  const TimeView& view = window->GetTimeView();
+  const uint64_t length = window->GetEngine().GetSound()->GetLength();
+  QStatusBar* status = window->statusBar();
+
+  // A drag from 1/4 to 1/2 of the plot (0.5 ... 1 s at two seconds per width) selects that stretch.
+  Drag(plotWidth / 2, plotWidth / 4);
+  const TimeView::Stretch selected = view.StretchBetween(plotWidth / 4, plotWidth / 2);
+  EXPECT_NEAR(static_cast<double>(selected.first) / 11025.0, 0.5, 0.01);
+  EXPECT_NEAR(static_cast<double>(selected.last) / 11025.0, 1.0, 0.01);
+  EXPECT_TRUE(status->currentMessage().contains(QStringLiteral("0.50"))) << status->currentMessage().toStdString();
+  EXPECT_TRUE(status->currentMessage().contains(QStringLiteral("長さ 0.5"))) << status->currentMessage().toStdString();
+
+  // Space plays the selection: the playback starts at its first frame and ends at its last.
+  Action(*window, "actStartPlay")->trigger();
+  ASSERT_TRUE(window->GetPlayback().IsPlaying());
+  EXPECT_GE(window->GetPlayback().GetPosition(), selected.first);
+  EXPECT_LE(window->GetPlayback().GetPosition(), selected.last);
+  Action(*window, "actStopPlay")->trigger();
+
+  // Zoomed to the selection, it fills the width.
+  Action(*window, "actZoomSelection")->trigger();
+  EXPECT_EQ(view.GetWindowFrames(), selected.last - selected.first);
+  EXPECT_NEAR(static_cast<double>(view.FrameAt(0)), static_cast<double>(selected.first),
+              static_cast<double>(view.GetWindowFrames()) / plotWidth + 1.0) << "within the first column";
+  Action(*window, "actZoomWhole")->trigger();
+
+  // A click places the cursor and drops the selection; Space plays from the cursor.
+  Drag(plotWidth / 3, plotWidth / 3);
+  const uint64_t cursor = view.FrameAt(plotWidth / 3);
+  Action(*window, "actStartPlay")->trigger();
+  ASSERT_TRUE(window->GetPlayback().IsPlaying());
+  EXPECT_GE(window->GetPlayback().GetPosition(), cursor);
+  Action(*window, "actStopPlay")->trigger();
+
+  // Shift+Space plays the whole take from its start.
+  QAction* whole = Action(*window, "actPlayWhole");
+  EXPECT_EQ(whole->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_Space));
+  whole->trigger();
+  ASSERT_TRUE(window->GetPlayback().IsPlaying());
+  EXPECT_LT(window->GetPlayback().GetPosition(), cursor);
+  Action(*window, "actStopPlay")->trigger();
+  EXPECT_GT(length, cursor);
 }
 
 }  // namespace
