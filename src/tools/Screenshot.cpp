@@ -15,11 +15,15 @@
 //     (with --play) makes a guide set from the analysed take with the guide command, naming its steady
 //     stretches V1, V2, … in order, and shows the take over that set.
 //   --target CAPTION (with either): the guide of that caption is the practice target from the start.
+//   --view STEP,STEP,… (with --play): after the analysis, before the playback, each step in turn: an
+//     action's name (actZoomIn, actZoomSelection, …) or drag:A:B, a mouse drag across the F0 plot from
+//     fraction A of its width to fraction B (equal fractions: a click).
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QStringList>
 #include <QTimer>
@@ -88,15 +92,45 @@ void RecordScript(TfrmMain& window, int recordMs, const QString& picture) {
   });
 }
 
+// A press, two moves and the release on the F0 chart, as the user's mouse would send them.
+void DragAcrossFZero(TfrmMain& window, double from, double to) {
+  auto* box = window.findChild<QWidget*>(QStringLiteral("pbxFZero"));
+  if (box == nullptr) return;
+  constexpr int kPlotLeft = 40;
+  const int plot = box->width() - kPlotLeft;
+  const auto send = [box](QEvent::Type type, double x, Qt::MouseButtons buttons) {
+    const QPointF at(x, box->height() / 2.0);
+    QMouseEvent event(type, at, box->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+    QApplication::sendEvent(box, &event);
+  };
+  const double x0 = kPlotLeft + from * plot, x1 = kPlotLeft + to * plot;
+  send(QEvent::MouseButtonPress, x0, Qt::LeftButton);
+  send(QEvent::MouseMove, (x0 + x1) / 2, Qt::LeftButton);
+  send(QEvent::MouseMove, x1, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, x1, Qt::NoButton);
+}
+
+void ViewStep(TfrmMain& window, const QString& step) {
+  const QStringList parts = step.split(':');
+  if (parts.size() == 3 && parts[0] == QStringLiteral("drag")) {
+    DragAcrossFZero(window, parts[1].toDouble(), parts[2].toDouble());
+  } else {
+    TriggerAction(window, qPrintable(step));
+  }
+  QApplication::processEvents();
+}
+
 // Analyses the file (the window's own command, which shows its progress box until done), plays it on
 // the in-memory output up to `frames` and saves the picture there.
 void PlayScript(TfrmMain& window, vowelscope::VirtualWaveOut& output, unsigned frames, const QString& picture,
-                bool makeGuide) {
-  QTimer::singleShot(kSettleMs, &window, [&window, &output, frames, picture, makeGuide] {
+                bool makeGuide, const QStringList& view) {
+  QTimer::singleShot(kSettleMs, &window, [&window, &output, frames, picture, makeGuide, view] {
     TriggerAction(window, "actAnalyseFile");
     const bool analysed = window.GetEngine().GetFZeroResult() != nullptr;
     window.UpdateActions();
     if (makeGuide) TriggerAction(window, "actMakeGuide");
+    for (const QString& step : view) ViewStep(window, step);
     TriggerAction(window, "actStartPlay");
     // A step moves the device by what it holds at most: step on, letting the playback fill it, until the
     // position is reached or the playback ends.
@@ -168,7 +202,8 @@ int Usage() {
                "       vowelscope-screenshot [--settings FILE] [--regions FOLDER] --play WAVE SECONDS OUTPUT.png\n"
                "       vowelscope-screenshot [--settings FILE] [--regions FOLDER] --record WAVE SECONDS OUTPUT.png\n"
                "       (with --play or --record: --target CAPTION picks the practice target;\n"
-               "        with --play: --guide SPEAKER:V1,V2,... makes a guide set from the take)\n");
+               "        with --play: --guide SPEAKER:V1,V2,... makes a guide set from the take;\n"
+               "        --view STEP,... runs actions or drag:A:B on the F0 chart before the playback)\n");
   return 2;
 }
 
@@ -184,6 +219,7 @@ int main(int argc, char** argv) {
   bool live = false;
   std::string target;
   std::string guide;
+  QStringList view;
   double seconds = 0;
   int i = 1;
   for (; i + 1 < argc && std::strncmp(argv[i], "--", 2) == 0; i += 2) {
@@ -195,6 +231,8 @@ int main(int argc, char** argv) {
       target = argv[i + 1];
     } else if (std::strcmp(argv[i], "--guide") == 0) {
       guide = argv[i + 1];
+    } else if (std::strcmp(argv[i], "--view") == 0) {
+      view = QString::fromUtf8(argv[i + 1]).split(',', Qt::SkipEmptyParts);
     } else if ((std::strcmp(argv[i], "--play") == 0 || std::strcmp(argv[i], "--record") == 0) && i + 2 < argc) {
       live = std::strcmp(argv[i], "--record") == 0;
       wave = argv[i + 1];
@@ -254,6 +292,6 @@ int main(int argc, char** argv) {
   TfrmMain window(std::move(environment));
   window.show();
   if (!target.empty()) PickTarget(window, target);
-  PlayScript(window, *output, frames, picture, !guide.empty());
+  PlayScript(window, *output, frames, picture, !guide.empty(), view);
   return QApplication::exec();
 }
