@@ -97,11 +97,12 @@ class EngineAnalysisTest : public ::testing::Test {
     ASSERT_TRUE(listener->WaitAnalyses(static_cast<int>(before) + 1));
   }
 
-  // Analyses `file` and waits for the end; the job's result as the completion listeners heard it.
-  bool Analyse(const fs::path& file) {
+  // Analyses `file` and waits for the end, at most `limit`; the job's result as the completion listeners
+  // heard it.
+  bool Analyse(const fs::path& file, std::chrono::seconds limit = std::chrono::seconds(120)) {
     const size_t before = listener->AnalysisResults().size();
     EXPECT_TRUE(engine->StartFileAnalysis(file.string()));
-    EXPECT_TRUE(listener->WaitAnalyses(static_cast<int>(before) + 1));
+    EXPECT_TRUE(listener->WaitAnalyses(static_cast<int>(before) + 1, limit));
     return listener->AnalysisResults().size() > before && listener->AnalysisResults().back();
   }
 
@@ -289,7 +290,9 @@ TEST_F(EngineAnalysisTest, AnHourLongFile_IsAnalysedWhole) {
   // An hour at 8 kHz: resampled, fed and analysed like any other, every block and frame of it there.
   const fs::path file = dir / "hour.wav";
   ASSERT_TRUE(soxfiles::Sox("-n -r 8000 -c 1 -b 16 '" + file.string() + "' synth 3600 sine 200 vol 0.3"));
-  ASSERT_TRUE(Analyse(file));
+  // Unoptimised and under AddressSanitizer the hour takes one and a half minutes of a core, more beside
+  // other tests: the wait is bounded by the test runner's own limit instead of the usual two minutes.
+  ASSERT_TRUE(Analyse(file, std::chrono::seconds(270)));
   const uint32_t length = engine->GetSound()->GetLength();
   EXPECT_NEAR(static_cast<double>(length), 3600.0 * 11025, kFrame);
   EXPECT_EQ(engine->GetFormantTrack()->size(), (length + kFrame - 1) / kFrame);
