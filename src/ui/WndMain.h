@@ -402,6 +402,9 @@ class TfrmMain : public QMainWindow {
   // What Space plays: the selection, else from the cursor to the end, else the whole take.
   TimeView::Stretch StretchToPlay() const;
   void actZoomSelectionExecute();
+  // The time, F0, formants and level under the mouse on the F0 chart, beside the status messages.
+  QLabel* lblReading = nullptr;
+  void ShowReading(int x);
   void actPlayWholeExecute();
   // The whole take on the formant chart: taken from the Engine's formant track at a paint after the
   // take changed (wholeTakeStale), never while the track is still being written.

@@ -184,7 +184,10 @@ void TfrmMain::CreateControls() {
   pbxFZero->SetOnPress([this](int x, bool) { RunCommand([=, this] { pbxFZeroPress(x - FZeroChart::kPlotLeft); }); });
   pbxFZero->SetOnDrag([this](int x, bool) { RunCommand([=, this] { pbxFZeroDrag(x - FZeroChart::kPlotLeft); }); });
   pbxFZero->SetOnRelease([this](int x, bool) { RunCommand([=, this] { pbxFZeroRelease(x - FZeroChart::kPlotLeft); }); });
-  pbxFZero->SetOnHover([this](int x, bool) { hoverX = x >= 0 ? x - FZeroChart::kPlotLeft : -1; });
+  pbxFZero->SetOnHover([this](int x, bool) {
+    hoverX = x >= 0 ? x - FZeroChart::kPlotLeft : -1;
+    ShowReading(hoverX);
+  });
   sclFZero = new QScrollBar(Qt::Horizontal, pnlFZero);
   sclFZero->setObjectName(QStringLiteral("sclFZero"));
   sclFZero->setFixedHeight(16);
@@ -211,6 +214,9 @@ void TfrmMain::CreateControls() {
   sbrStatus = new QLabel(this);
   sbrStatus->setObjectName(QStringLiteral("sbrStatus"));
   statusBar()->addWidget(sbrStatus, 1);
+  lblReading = new QLabel(this);
+  lblReading->setObjectName(QStringLiteral("lblReading"));
+  statusBar()->addPermanentWidget(lblReading);
   statusBar()->setSizeGripEnabled(true);
 
   tmrPlaying = new QTimer(this);

@@ -1,12 +1,14 @@
 // The main window's commands on the F0 chart's view of the take: zooming with the wheel and the keys
 // about the mouse or the playback cursor, scrolling with the wheel, the whole take or the selection at
 // once; a click placing the play cursor and a drag selecting a stretch, which Space plays.
+#include <QLabel>
 #include <QStatusBar>
 
 #include <cmath>
 #include <cstdlib>
 
 #include "charts/Fzerochart.h"
+#include "charts/Timereading.h"
 #include "ui/Timebox.h"
 #include "ui/WndMain.h"
 
@@ -127,6 +129,23 @@ void TfrmMain::actPlayWholeExecute() {
   SoundMemoryStream* sound = engine.GetSound();
   if (sound == nullptr) return;
   StartPlaybackOf(*sound, 0);
+}
+
+}  // namespace vowelscope
+
+namespace vowelscope {
+
+void TfrmMain::ShowReading(int x) {
+  if (x < 0 || x >= timeView.GetPlotWidth() || timeView.GetLength() == 0 || engine.IsRecording()) {
+    lblReading->clear();
+    return;
+  }
+  const uint64_t frame = timeView.FrameAt(x);
+  const std::shared_ptr<const FZeroResult> result = ShownFZeroResult();
+  // The formant track is the worker's while it analyses.
+  const std::vector<FormantValue>* track = engine.IsAnalysing() ? nullptr : engine.GetFormantTrack();
+  const TimeReading reading = ReadingAt(frame, timeView.GetSampleRate(), result.get(), track);
+  lblReading->setText(QString::fromStdString(ReadingText(reading)));
 }
 
 }  // namespace vowelscope

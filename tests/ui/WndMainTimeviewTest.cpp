@@ -3,6 +3,7 @@
 #include "ui/WndMain.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -166,6 +167,19 @@ TEST_F(MainWindowTimeViewTest, AClickPlacesTheCursor_ADragSelects_AndSpacePlaysT
   ASSERT_TRUE(window->GetPlayback().IsPlaying());
   EXPECT_GE(window->GetPlayback().GetPosition(), cursor);
   Action(*window, "actStopPlay")->trigger();
+
+  // The mouse over the chart reads out the time and the values there; away from it, nothing.
+  const QPointF over(kPlotLeft + plotWidth / 2, box->height() / 2);
+  QMouseEvent hover(QEvent::MouseMove, over, box->mapToGlobal(over), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(box, &hover);
+  const QString reading = Child<QLabel>(*window, "lblReading")->text();
+  const QString time = QString::number(static_cast<double>(view.FrameAt(plotWidth / 2)) / 11025.0, 'f', 3);
+  EXPECT_TRUE(reading.startsWith(time + QStringLiteral(" s"))) << reading.toStdString();
+  EXPECT_TRUE(reading.contains(QStringLiteral("F0 1"))) << reading.toStdString();   // the 140 Hz voice
+  EXPECT_TRUE(reading.contains(QStringLiteral(" dB"))) << reading.toStdString();
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(box, &leave);
+  EXPECT_TRUE(Child<QLabel>(*window, "lblReading")->text().isEmpty());
 
   // Shift+Space plays the whole take from its start.
   QAction* whole = Action(*window, "actPlayWhole");
