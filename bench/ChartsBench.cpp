@@ -11,6 +11,10 @@
 //    repaint both. The formant chart's background rebuild (only after a resize or a change of the
 //    settings) is timed on its own.
 //
+// 3. The F0 chart's view of a long take (the same recording, with an F0 track of a frame every 10 ms,
+//    all voiced) at several zooms: a view change (rendering the shown columns' waveform, what a zoom
+//    or a scroll step costs) and a paint. Goal: a paint within 16 ms at every zoom.
+//
 //   bench_charts [minutes] [paints]   (defaults 120 and 300)
 
 #include <QGuiApplication>
@@ -26,6 +30,7 @@
 
 #include "charts/Formantchart.h"
 #include "charts/Fzerochart.h"
+#include "charts/Timeview.h"
 #include "charts/Waverender.h"
 #include "config/Regionslist.h"
 #include "sound/Soundmemorystream.h"
@@ -180,6 +185,51 @@ void BenchPaints(int paints) {
               rebuild.worstMs);
 }
 
+void BenchTimeView(unsigned minutes, int paints) {
+  std::vector<int16_t> samples = LongRecording(minutes);
+  SoundMemoryStream stream(samples.data(), static_cast<unsigned>(samples.size()), RecordingFormat());
+  FZeroResult track(0.01, static_cast<unsigned>(samples.size() / 110));
+  for (size_t i = 0; i < track.values.size(); ++i) {
+    track.values[i] = FZeroValue{static_cast<float>(120.0 + 30.0 * std::sin(i * 0.01)), 0.9f, 60.0f};
+  }
+  const QSize size = DefaultFZeroChartSize();
+  QImage target(size, QImage::Format_RGB32);
+  std::printf("\nF0 chart view of %u min, %d paints per zoom (median / worst):\n", minutes, paints);
+  struct Zoom {
+    const char* name;
+    double seconds;  // per width; 0: the whole take
+  } zooms[] = {{"whole take", 0.0}, {"10 min", 600.0}, {"2 s", 2.0}, {"100 ms", 0.1}};
+  for (const Zoom& zoom : zooms) {
+    TimeView view;
+    view.SetTake(samples.size(), 11025.0);
+    view.SetPlotWidth(FZeroChart::GetPlotWidth(size.width()));
+    if (zoom.seconds == 0.0) {
+      view.ZoomWhole();
+    } else {
+      view.ZoomBy(zoom.seconds * 11025.0 / static_cast<double>(view.GetWindowFrames()), 0);
+    }
+    view.SetScroll(view.GetMaxScroll() / 2);
+    WaveRender render;
+    std::vector<WaveRender::PeakType> peaks;
+    const PaintFigures change = TimePaints(std::max(paints / 30, 3), [&](int) {
+      FZeroChart::RenderVisible(render, &stream, view, peaks);
+    });
+    FZeroView paintView;
+    paintView.windowFrames = view.GetWindowFrames();
+    paintView.scrollPosition = view.GetScroll();
+    paintView.peaksFrom = view.GetScroll();
+    paintView.displayMin = 80;
+    paintView.displayMax = 200;
+    const PaintFigures paint = TimePaints(paints, [&](int) {
+      QPainter painter(&target);
+      QtCanvas canvas(painter);
+      FZeroChart::Paint(canvas, size.width(), size.height(), peaks, &track, paintView);
+    });
+    std::printf("  %-10s  view change %8.3f / %8.3f ms   paint %7.3f / %7.3f ms   (goal <= 16 ms: %s)\n", zoom.name,
+                change.medianMs, change.worstMs, paint.medianMs, paint.worstMs, paint.worstMs <= 16 ? "met" : "MISSED");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -189,5 +239,6 @@ int main(int argc, char** argv) {
   const int paints = argc > 2 ? std::atoi(argv[2]) : 300;
   BenchPaints(std::max(paints, 1));
   BenchWaveRender(std::max(minutes, 1u));
+  BenchTimeView(std::max(minutes, 1u), std::max(paints / 10, 3));
   return 0;
 }

@@ -306,6 +306,10 @@ void FZeroChart::Paint(Canvas& canvas, int width, int height, const std::vector<
       // The first frame whose column is at least p.
       const uint64_t first = (static_cast<uint64_t>(p) * view.windowFrames + width * hop - 1) / (width * hop);
       canvas.SetBrush(Brush{Color(255, 0, 0), BrushStyle::Solid});
+      // Zoomed far out, hundreds of frames share a column: a square is drawn once per column and row,
+      // which paints the same picture at a fraction of the cost.
+      std::vector<bool> drawn(static_cast<size_t>(h) + 1, false);
+      int64_t drawnColumn = -1;
       for (uint64_t i = first; i < count; ++i) {
         const int64_t column = ColumnOf(w, i * hop, view.windowFrames);
         if (column >= static_cast<int64_t>(p) + w) break;
@@ -315,6 +319,14 @@ void FZeroChart::Paint(Canvas& canvas, int width, int height, const std::vector<
         if (!row) continue;
         const int x = static_cast<int>(column - p);
         const int y = *row;
+        if (column != drawnColumn) {
+          std::fill(drawn.begin(), drawn.end(), false);
+          drawnColumn = column;
+        }
+        if (y >= 0 && y <= h) {
+          if (drawn[static_cast<size_t>(y)]) continue;
+          drawn[static_cast<size_t>(y)] = true;
+        }
         canvas.FillRect(Rect{plot.left + x - 2, plot.top + y - 2, plot.left + x + 2, plot.top + y + 2});
       }
     }
