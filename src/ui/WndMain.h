@@ -125,6 +125,8 @@ class TfrmMain : public QMainWindow {
   const TimeView& GetTimeView() const { return timeView; }
   int GetSelectedRegions() const { return selectedRegions; }
   bool IsAnalysisBoxShown() const { return progressDialog != nullptr; }
+  // A recording was stopped (or a file given) and its analysis has not yet reported its end.
+  bool IsAnalysisPending() const { return analysisPending; }
   // A take recorded or analysed from a file that has not been saved since.
   bool IsTakeUnsaved() const { return takeUnsaved; }
 

@@ -128,9 +128,11 @@ inline TfrmMain::Hooks Forwarding(TfrmMain::Hooks& answers) {
 // when that takes longer than WaitUntil's limit.
 inline bool StopRecordAndWaitForTheAnalysis(TfrmMain& window) {
   Action(window, "actStopRecord")->trigger();
+  // The end of the take reaches the window as a posted message: until it has, and the analysis it
+  // starts has ended, neither the engine nor the box says that anything is under way.
   const bool done = WaitUntil([&] {
-    return !window.GetEngine().IsAnalysing() && !window.IsAnalysisBoxShown() &&
-           QApplication::activeModalWidget() == nullptr;
+    return !window.GetEngine().IsRecording() && !window.IsAnalysisPending() && !window.GetEngine().IsAnalysing() &&
+           !window.IsAnalysisBoxShown() && QApplication::activeModalWidget() == nullptr;
   });
   QApplication::processEvents();
   return done;
