@@ -22,16 +22,6 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string NameOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The journal: its state, then per target "1" or "0" (whether an earlier file existed), a tab and the
 // name of its temporary in the same folder.
 struct Journal {
@@ -92,7 +82,7 @@ bool Undo(const std::vector<bool>& existed, const std::vector<std::string>& temp
     } else if (Exists(targets[i]) && !operations.Remove(targets[i])) {
       ok = false;
     }
-    const std::string temporary = FolderOf(targets[i]) + temporaries[i];
+    const std::string temporary = FolderOfPath(targets[i]) + temporaries[i];
     if (!temporaries[i].empty() && Exists(temporary)) operations.Remove(temporary);
   }
   return operations.SyncFolderOf(targets[0]) && ok;
@@ -144,7 +134,7 @@ bool ReplaceFilesTogether(std::vector<TemporaryFile>& files, const std::vector<s
     }
   }
   std::vector<std::string> temporaries(targets.size());
-  for (size_t i = 0; i < targets.size(); ++i) temporaries[i] = NameOf(files[i].GetPath());
+  for (size_t i = 0; i < targets.size(); ++i) temporaries[i] = NameOfPath(files[i].GetPath());
   if (!ReplaceFileContents(journal, JournalText(kPending, existed, temporaries), &cause)) return false;
 
   FileOperations& operations = CurrentFileOperations();

@@ -192,4 +192,14 @@ bool SyncFile(std::FILE* file) {
   return ::fdatasync(::fileno(file)) == 0;
 }
 
+std::string FolderOfPath(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string NameOfPath(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace vowelscope::platform

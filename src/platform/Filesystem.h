@@ -58,4 +58,8 @@ std::string GetExecutablePath();
 // Pushes what the stream has written down to the storage device (fflush, then fdatasync).
 bool SyncFile(std::FILE* file);
 
+// The folder part of a path with its trailing separator (empty for a bare name), and the name after it.
+std::string FolderOfPath(const std::string& path);
+std::string NameOfPath(const std::string& path);
+
 }  // namespace vowelscope::platform

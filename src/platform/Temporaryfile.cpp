@@ -17,16 +17,6 @@ namespace {
 
 constexpr const char* kSuffix = ".tmp";
 
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string NameOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 bool AllDigits(std::string_view s) {
   if (s.empty()) return false;
   for (const char c : s) {
@@ -159,8 +149,8 @@ bool ReplaceFileContents(const std::string& target, std::string_view data, FileE
 }
 
 std::size_t RemoveStaleTemporaries(const std::string& target) {
-  const std::string folder = FolderOf(target);
-  const std::string targetName = NameOf(target);
+  const std::string folder = FolderOfPath(target);
+  const std::string targetName = NameOfPath(target);
   if (targetName.empty()) return 0;
   std::vector<DirectoryEntry> entries;
   if (!ListDirectory(folder.empty() ? "." : folder, targetName + ".*-*" + kSuffix, entries)) return 0;
