@@ -11,6 +11,7 @@
 
 #include <QEvent>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -251,7 +252,9 @@ class TfrmMain : public QMainWindow {
   void actAboutExecute();
   // The user guide in a window of its own, one at a time (WndMainOpen.cpp).
   void actHelpExecute();
-  QWidget* helpWindow = nullptr;
+  // Null again once the guide is closed; a guarded pointer, since a handler of its destruction would run
+  // while this window is itself being destroyed.
+  QPointer<QWidget> helpWindow;
   void actExitExecute();
 
   // Sessions on disk and the take not yet saved (WndMainFiles.cpp).

@@ -140,7 +140,6 @@ void TfrmMain::actHelpExecute() {
   if (helpWindow == nullptr) {
     helpWindow = new TfrmHelp(this);
     helpWindow->setAttribute(Qt::WA_DeleteOnClose);
-    connect(helpWindow, &QObject::destroyed, this, [this] { helpWindow = nullptr; });
   }
   helpWindow->show();
   helpWindow->raise();
