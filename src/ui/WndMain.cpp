@@ -21,6 +21,7 @@
 #include "base/Fileutilities.h"
 #include "base/Stringutilities.h"
 #include "config/Guideset.h"
+#include "platform/Filesystem.h"
 #include "platform/Interruption.h"
 #include "ui/Chartboxes.h"
 #include "ui/DlgAbout.h"
@@ -59,8 +60,15 @@ TfrmMain::TfrmMain(Environment environment)
       playback(Engine::GetSoundFormat(), std::move(environment.output)) {
   if (environment.recoveryFile) {
     engine.SetRecoveryFile(*environment.recoveryFile);
-  } else if (!environment.settingsFile && !settings.GetFileName().empty()) {
-    engine.SetRecoveryFile((std::filesystem::path(settings.GetFileName()).parent_path() / "Recovery.wav").string());
+  } else if (!environment.settingsFile) {
+    // A take in progress is the user's data: it is kept in the data folder, beside the guide sets they made.
+    const std::string data = platform::GetUserDataFolder();
+    if (!data.empty()) {
+      const std::filesystem::path folder = std::filesystem::path(data) / "Halcyon" / "Vowelscope";
+      std::error_code failure;  // a folder that cannot be made leaves the take in memory only, as before
+      std::filesystem::create_directories(folder, failure);
+      engine.SetRecoveryFile((folder / "Recovery.wav").string());
+    }
   }
   CreateControls();
   FormCreate();

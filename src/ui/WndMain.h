@@ -92,8 +92,8 @@ class TfrmMain : public QMainWindow {
     std::shared_ptr<WaveOutDevice> output;
     std::optional<std::string> settingsFile;
     std::optional<std::string> regionsFolder;
-    // Where a recording is streamed so that a crash does not lose it. Unset: Recovery.wav beside the
-    // default settings file, and none at all when the settings file is given (tests set both).
+    // Where a recording is streamed so that a crash does not lose it. Unset: Recovery.wav in the user's
+    // data folder, and none at all when the settings file is given (tests set both).
     std::optional<std::string> recoveryFile;
     Hooks hooks;
   };
