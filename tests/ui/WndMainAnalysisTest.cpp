@@ -137,8 +137,9 @@ TEST_F(WindowAnalysisTest, FilesThatCannotBeRead_SayWhy_AndKeepTheTakeOnScreen_A
 class ProgressWatch : public QObject {
  public:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    // The first touch of an event posted by the worker, its type included, comes after the receipt.
+    TMessageEvent::Received(event);
     if (event->type() == UM_ANALYSIS_PROGRESS) {
-      TMessageEvent::Received(event);
       positions.push_back(static_cast<TMessageEvent*>(event)->wParam);
     }
     return QObject::eventFilter(watched, event);
