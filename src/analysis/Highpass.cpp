@@ -60,11 +60,7 @@ bool HighPassStream::Read(void* buffer, unsigned frames, int* framesRead) {
     for (unsigned i = 0; i < got; ++i) out[i] = static_cast<float>(filter.Process(scratchFloat[i]));
   } else {
     int16_t* out = static_cast<int16_t*>(buffer);
-    for (unsigned i = 0; i < got; ++i) {
-      // Rounded half away from zero, as std::round, without its library call.
-      const double y = std::clamp(filter.Process(scratch16[i]), -32768.0, 32767.0);
-      out[i] = static_cast<int16_t>(y < 0.0 ? y - 0.5 : y + 0.5);
-    }
+    for (unsigned i = 0; i < got; ++i) out[i] = filter.Process16(scratch16[i]);
   }
   position += got;
   if (framesRead != nullptr) *framesRead = static_cast<int>(got);

@@ -7,6 +7,7 @@
 // does not care). Causal, so the live pitch runs it block by block; its phase shift is a few
 // milliseconds at the fundamental, less than one F0 frame.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -32,6 +33,12 @@ class HighPassFilter {
     y2 = y1;
     y1 = y;
     return y;
+  }
+  // The output as a 16-bit sample: limited to the range and rounded half away from zero (as std::round,
+  // without its library call), as both the whole-take and the live F0 read it.
+  int16_t Process16(double x) {
+    const double y = std::clamp(Process(x), -32768.0, 32767.0);
+    return static_cast<int16_t>(y < 0.0 ? y - 0.5 : y + 0.5);
   }
 
  private:

@@ -94,8 +94,7 @@ FZeroValue LivePitch::Next(const int16_t* samples, unsigned count) {
   }
   for (unsigned i = 0; i < count; ++i) {
     // Through the high-pass, rounded back to 16 bits as the whole-take analysis reads it.
-    const double y = std::clamp(highPass.Process(samples[i]), -32768.0, 32767.0);
-    ring[head] = static_cast<int16_t>(y < 0.0 ? y - 0.5 : y + 0.5);
+    ring[head] = highPass.Process16(samples[i]);
     head = head + 1 == size ? 0 : head + 1;
   }
   filled = std::min(size, filled + count);
