@@ -64,7 +64,6 @@ class FZeroAnalyzer {
   // The take's loudest level (dB on the integer sample scale, as the values' power): frames about 30 dB
   // below it are unvoiced. Without it a stretch is judged on its own correlations and edges only.
   void SetReferenceLevel(double powerDb) { referenceLevel = powerDb; hasReference = true; }
-  void ClearReferenceLevel() { hasReference = false; }
   double GetFrameShift() const { return frameShift; }
   int GetMinFrequency() const { return minFrequency; }
   int GetMaxFrequency() const { return maxFrequency; }

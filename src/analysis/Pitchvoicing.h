@@ -39,9 +39,6 @@ class PitchVoicing {
 
   // The take's loudest level, dB on the integer sample scale as the frame powers (none: no relative check).
   void SetReference(double powerDb) { reference = powerDb; hasReference = true; }
-  void ClearReference() { hasReference = false; }
-  bool HasReference() const { return hasReference; }
-  double Reference() const { return reference; }
 
   // Sets the candidates' penalties (edge, a ripple rather than a peak, multiple of another candidate's
   // period) and returns the strength of the frame's unvoiced candidate, on the scale of the candidates'
@@ -61,7 +58,7 @@ class PitchVoicing {
   double longest = 0.0;
   double reference = 0.0;
   bool hasReference = false;
-  std::vector<double> windowed;
+  std::vector<double> windowed;  // the part of the frame the spectrum is taken of, Hann windowed
   // The last sub-harmonic verdict for twice and three times the period, for the frames that follow with
   // the same pitch.
   struct Verdict {
@@ -69,7 +66,7 @@ class PitchVoicing {
     bool ownHarmonics = false;
     unsigned frames = 1000;  // since it was judged
   };
-  Verdict verdicts[2];  // the part of the frame the spectrum is taken of, Hann windowed
+  Verdict verdicts[2];
 };
 
 }  // namespace vowelscope
