@@ -137,7 +137,7 @@ Track Praat(const std::vector<int16_t>& samples, unsigned frames) {
 
 bool Drawn(const Track& t, size_t i) { return i < t.frequency.size() && t.score[i] >= 0.7 && t.frequency[i] > 0.0; }
 
-// Part 1: the clean sweep.
+// 1. The clean sweep.
 struct SweepFigures {
   double voiced = 0.0, gross = 0.0, halved = 0.0, cents = 0.0;
 };
@@ -172,7 +172,7 @@ SweepFigures MeasureSweep(const Track& t, const tv::Voice& voice) {
   return fig;
 }
 
-// Part 2: a take with pauses.
+// 2. A take with pauses.
 struct Figures {
   unsigned voicedFrames = 0, found = 0, pauseFrames = 0, falseDrawn = 0, gross = 0, octave = 0;
   std::vector<double> cents;
