@@ -8,12 +8,12 @@
 #include <memory>
 #include <vector>
 
-#include "../analysis/Voices.h"
 #include "Enginetestsupport.h"
 #include "config/Settings.h"
 #include "engine/Engine.h"
 #include "platform/Virtualwavein.h"
 #include "support/Testfolder.h"
+#include "support/Voicesources.h"
 
 namespace vowelscope {
 namespace {
@@ -35,12 +35,12 @@ TEST(EngineLivePitch, EveryRecordedBlockGetsALivePitch_HeardAndKeptInTheLiveTrac
   Listener listener(*engine);
   PitchListener pitches;
   engine->AddLivePitchCallback(CallbackMethod<PitchListener, FZeroValue>(&pitches, &PitchListener::OnPitch));
-  voices::VoiceRecipe recipe;
+  testvoices::VoiceRecipe recipe;
   recipe.seconds = 0.5;
   recipe.f0Start = recipe.f0End = 220.0;
-  recipe.formants = voices::VowelResonances(voices::Speaker::Woman, 850, 1400);
+  recipe.formants = testvoices::VowelResonances(testvoices::Speaker::Woman, 850, 1400);
   std::vector<int16_t> source(275 * 4, 0);  // silence first: unvoiced
-  const auto voice = voices::Synthesize(recipe).samples;
+  const auto voice = testvoices::Synthesize(recipe).samples;
   source.insert(source.end(), voice.begin(), voice.end());
   input->SetSourceSamples(source, VirtualWaveIn::AtEnd::Silence);
   engine->SetRecordLimitOverride(static_cast<uint32_t>(source.size()));

@@ -20,16 +20,17 @@
 #include <thread>
 #include <vector>
 
-#include "../analysis/Voices.h"
 #include "../sound/Soxfiles.h"
 #include "Analyzetool.h"
 #include "sound/Textgrid.h"
 #include "support/Testfolder.h"
+#include "support/Voicesources.h"
 
 namespace vowelscope {
 namespace {
 
 namespace fs = std::filesystem;
+namespace tv = testvoices;
 using analyzetool::Outcome;
 using analyzetool::Quote;
 using analyzetool::RunTool;
@@ -85,12 +86,12 @@ std::string FrameShiftOf(const fs::path& f0) {
 }
 
 std::vector<int16_t> Vowel(double seconds, double f0, unsigned seed) {
-  voices::VoiceRecipe recipe;
+  tv::VoiceRecipe recipe;
   recipe.seconds = seconds;
   recipe.f0Start = recipe.f0End = f0;
-  recipe.formants = voices::VowelResonances(voices::Speaker::Man, 700, 1200);
+  recipe.formants = tv::VowelResonances(tv::Speaker::Man, 700, 1200);
   recipe.seed = seed;
-  return voices::Synthesize(recipe).samples;
+  return tv::Synthesize(recipe).samples;
 }
 
 class BatchOutputsTest : public ::testing::Test {
@@ -243,8 +244,8 @@ TEST_F(BatchOutputsTest, TextGridIntervals_AreMeasured_AndNormalisedPerSpeaker) 
   // The woman's as some tools save it: UTF-16 with a byte-order mark.
   std::string woman = "\xFF\xFE";
   for (char c : labels(true)) woman += std::string{c, '\0'};
-  ASSERT_TRUE(soxfiles::Convert(voices::HeldVowels(voices::Speaker::Man, kHeld), 11025, "", dir / "man.wav"));
-  ASSERT_TRUE(soxfiles::Convert(voices::HeldVowels(voices::Speaker::Woman, kHeld), 11025, "", dir / "woman.flac"));
+  ASSERT_TRUE(soxfiles::Convert(tv::HeldVowels(tv::Speaker::Man, kHeld), 11025, "", dir / "man.wav"));
+  ASSERT_TRUE(soxfiles::Convert(tv::HeldVowels(tv::Speaker::Woman, kHeld), 11025, "", dir / "woman.flac"));
   WriteFile(dir / "man.TextGrid", man);
   WriteFile(dir / "woman.TextGrid", woman);
   fs::copy_file(dir / "man.wav", dir / "lone.wav");
@@ -268,9 +269,9 @@ TEST_F(BatchOutputsTest, TextGridIntervals_AreMeasured_AndNormalisedPerSpeaker) 
   ASSERT_EQ(rows.rows.size(), 10u) << ReadFile(table);
   std::map<std::string, std::map<std::string, size_t>> at;  // speaker, vowel -> row
   for (size_t r = 0; r < rows.rows.size(); ++r) at[fs::path(rows.At(r, "speaker")).stem().string()][rows.At(r, "label")] = r;
-  for (const auto& [who, speaker] : {std::pair{"man", voices::Speaker::Man}, std::pair{"woman", voices::Speaker::Woman}}) {
+  for (const auto& [who, speaker] : {std::pair{"man", tv::Speaker::Man}, std::pair{"woman", tv::Speaker::Woman}}) {
     double lobanovSum = 0;
-    for (const voices::VowelTarget& vowel : voices::JapaneseVowels(speaker)) {
+    for (const tv::VowelTarget& vowel : tv::JapaneseVowels(speaker)) {
       SCOPED_TRACE(std::string(who) + " " + vowel.name);
       const size_t r = at.at(who).at(vowel.name);
       EXPECT_EQ(rows.At(r, "tier"), "vowel");
@@ -278,7 +279,7 @@ TEST_F(BatchOutputsTest, TextGridIntervals_AreMeasured_AndNormalisedPerSpeaker) 
       EXPECT_NEAR(rows.Number(r, "f1_50_hz"), vowel.f1, vowel.f1 * 0.12);
       EXPECT_NEAR(rows.Number(r, "f2_50_hz"), vowel.f2, vowel.f2 * 0.05);
       EXPECT_NEAR(rows.Number(r, "f2_20_hz"), vowel.f2, vowel.f2 * 0.05);
-      EXPECT_NEAR(rows.Number(r, "f0_mean_hz"), voices::TypicalF0(speaker), voices::TypicalF0(speaker) * 0.03);
+      EXPECT_NEAR(rows.Number(r, "f0_mean_hz"), tv::TypicalF0(speaker), tv::TypicalF0(speaker) * 0.03);
       EXPECT_GT(rows.Number(r, "formant_share"), 0.8);
       lobanovSum += rows.Number(r, "f1_50_lobanov");
       // The woman's vowel lands where the man's does once each is measured against the speaker.
