@@ -290,16 +290,8 @@ const std::map<std::string, std::pair<double, double>> kBeforeAlone = {
 // A take of a speaker: the five vowels from `family`, rising four semitones with a 30-cent vibrato and
 // 0.5 % jitter, cut into words of 0.6 s with pauses of 0.4 s.
 tv::Conditioned Take(tv::Family family, tv::Speaker speaker, double f0, unsigned seed) {
-  tv::Conditioned take;
-  for (const auto& vowel : tv::JapaneseVowels(speaker)) {
-    tv::VoiceRecipe recipe =
-        tv::VowelRecipe(family, speaker, vowel, f0, f0 * std::pow(2.0, 4.0 / 12.0), 0.9, 1.0, seed++);
-    recipe.vibratoCents = 30.0;
-    recipe.jitter = 0.005;
-    const tv::Voice v = tv::Synthesize(recipe);
-    take.samples.insert(take.samples.end(), v.samples.begin(), v.samples.end());
-    take.f0.insert(take.f0.end(), v.f0.begin(), v.f0.end());
-  }
+  const tv::Voice voice = tv::RisingVowels(family, speaker, f0, f0 * std::pow(2.0, 4.0 / 12.0), 0.9, seed);
+  tv::Conditioned take{voice.samples, voice.f0, {}};
   tv::InsertPauses(take, 0.6, 0.4);
   return take;
 }

@@ -248,17 +248,9 @@ TEST_F(FZeroPassTest, AManThroughAPhoneLineIsNotReadAtTwiceOrThreeTimesHisPitch)
   // The LF source's harmonics fall off faster than the Rosenberg pulse's: through 300 .. 3400 Hz a man
   // rising from 100 Hz keeps little but his third harmonic and the ones above, whose period correlates
   // nearly as well as his own (it was taken in 6 % of the frames).
-  testvoices::Conditioned take;
-  unsigned seed = 100;
-  for (const auto& vowel : testvoices::JapaneseVowels(testvoices::Speaker::Man)) {
-    testvoices::VoiceRecipe recipe = testvoices::VowelRecipe(testvoices::Family::LfCascade, testvoices::Speaker::Man,
-                                                             vowel, 100.0, 126.0, 0.9, 1.0, seed++);
-    recipe.vibratoCents = 30.0;
-    recipe.jitter = 0.005;
-    const testvoices::Voice v = testvoices::Synthesize(recipe);
-    take.samples.insert(take.samples.end(), v.samples.begin(), v.samples.end());
-    take.f0.insert(take.f0.end(), v.f0.begin(), v.f0.end());
-  }
+  const testvoices::Voice voice =
+      testvoices::RisingVowels(testvoices::Family::LfCascade, testvoices::Speaker::Man, 100.0, 126.0, 0.9, 100);
+  testvoices::Conditioned take{voice.samples, voice.f0, {}};
   testvoices::InsertPauses(take, 0.6, 0.4);
   testvoices::AddNoiseFloor(take, 50.0);
   testvoices::PhoneBand(take);

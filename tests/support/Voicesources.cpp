@@ -325,23 +325,22 @@ std::vector<int16_t> HeldVowels(Speaker s, double seconds) {
   return take;
 }
 
-Voice RisingVowels(double f0, double seconds, unsigned seed) {
-  const Speaker speaker = f0 < 150 ? Speaker::Man : f0 < 250 ? Speaker::Woman : Speaker::Child;
+Voice RisingVowels(Family family, Speaker s, double f0Start, double f0End, double seconds, unsigned seed) {
   Voice all;
-  for (const auto& vowel : JapaneseVowels(speaker)) {
-    VoiceRecipe recipe;
-    recipe.seconds = seconds;
-    recipe.f0Start = f0;
-    recipe.f0End = f0 * std::pow(2.0, 4.0 / 12.0);
+  for (const auto& vowel : JapaneseVowels(s)) {
+    VoiceRecipe recipe = VowelRecipe(family, s, vowel, f0Start, f0End, seconds, 1.0, seed++);
     recipe.vibratoCents = 30.0;
     recipe.jitter = 0.005;
-    recipe.formants = VowelResonances(speaker, vowel.f1, vowel.f2);
-    recipe.seed = seed++;
     const Voice v = Synthesize(recipe);
     all.samples.insert(all.samples.end(), v.samples.begin(), v.samples.end());
     all.f0.insert(all.f0.end(), v.f0.begin(), v.f0.end());
   }
   return all;
+}
+
+Voice RisingVowels(double f0, double seconds, unsigned seed) {
+  const Speaker speaker = f0 < 150 ? Speaker::Man : f0 < 250 ? Speaker::Woman : Speaker::Child;
+  return RisingVowels(Family::Rosenberg, speaker, f0, f0 * std::pow(2.0, 4.0 / 12.0), seconds, seed);
 }
 
 std::vector<int16_t> WhiteNoise(double seconds, double amplitude, unsigned seed) {

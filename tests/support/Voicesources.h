@@ -145,9 +145,13 @@ VoiceRecipe VowelGlide(Speaker s, const VowelTarget& from, const VowelTarget& to
 // 200 ms of silence before, between and after: what a speaker records to make a guide set.
 std::vector<int16_t> HeldVowels(Speaker s, double seconds);
 
-// The five vowels one after another, each `seconds` long, the pitch rising from `f0` by four semitones with
-// a 30-cent vibrato and a little jitter, spoken by the speaker whose pitch that is: the pitch trackers'
-// test of voices from 70 to 500 Hz. The seeds run on from `seed`.
+// The five vowels of a speaker from `family` one after another, each `seconds` long, its pitch rising from
+// f0Start to f0End with a 30-cent vibrato and 0.5 % jitter (Rd 1 for the LF families): the pitch trackers'
+// test voice. Only the sound and its F0 truth are kept; the seeds run on from `seed`.
+Voice RisingVowels(Family family, Speaker s, double f0Start, double f0End, double seconds, unsigned seed);
+
+// The same from the Rosenberg family, the pitch rising from `f0` by four semitones, spoken by the speaker
+// whose pitch that is: voices from 70 to 500 Hz.
 Voice RisingVowels(double f0, double seconds, unsigned seed);
 
 // Sounds without a pitch.
