@@ -450,9 +450,9 @@ int HarmonicFormants::Doubts(const Candidate& c) {
   return doubts;
 }
 
-int HarmonicFormants::Score(int k, int n) const {
+int HarmonicFormants::Score(int k) const {
   int score = Doubts(candidates[k]);
-  for (int j = 0; j < n; ++j) score += j != k && Merged(candidates[k].f, candidates[j].f) ? 2 : 0;
+  for (int j = 0; j < candidateCount; ++j) score += j != k && Merged(candidates[k].f, candidates[j].f) ? 2 : 0;
   return score;
 }
 
@@ -479,7 +479,7 @@ int HarmonicFormants::Best(int& score) const {
   int chosen = 0;
   score = 1 << 20;
   for (int k = 0; k < candidateCount; ++k) {
-    const int s = Score(k, candidateCount);
+    const int s = Score(k);
     const Candidate& c = candidates[k];
     const Candidate& best = candidates[chosen];
     if (s < score || (s == score && Sharper(c, best))) {

@@ -133,8 +133,8 @@ class HarmonicFormants {
   // The marks of a wrong answer that the answer shows itself, counted.
   static int Doubts(const Candidate& c);
   static int FormantsBelow(const Candidate& c, double hz);
-  // Doubts of candidate k, a merge that one of the first n others shows counting two.
-  int Score(int k, int n) const;
+  // Doubts of candidate k, a merge that one of the others shows counting two.
+  int Score(int k) const;
   static bool Trusted(const Candidate& c);
   // Candidates: Take adds one (from formants in ascending order, `from` of them given), Best is the one
   // with the least score (and that score), Give copies it to the caller's arrays.
