@@ -674,7 +674,9 @@ bool HarmonicFormants::LowPath(const double* frame, double sampleRate, double pr
     return false;
   }
   Resonances(kLowOrder, sampleRate, maxBandwidth, frequencies, bandwidths, count);
-  if (follow && followTilt && haveSpectrum && pitch > 0.0) FollowTilt(sampleRate, pitch, frequencies, bandwidths, count);
+  if (follow && followTilt && haveSpectrum && pitch > 0.0) {
+    FollowTilt(sampleRate, pitch, frequencies, bandwidths, count);
+  }
   return true;
 }
 
@@ -696,7 +698,9 @@ void HarmonicFormants::Analyze(const double* frame, double sampleRate, double pr
     Resonances(kHighOrder, sampleRate, maxBandwidth, frequencies, bandwidths, count);
     // A sound with too few harmonics for the model (a bare tone) keeps what prediction finds in it.
     lastHarmonic = count == 0 || frequencies[0] > 0.0;
-    if (lastHarmonic && chooseModel && count > 0) Choose(frame, sampleRate, preEmphasis, maxBandwidth, pitch, frequencies, bandwidths, count);
+    if (lastHarmonic && chooseModel && count > 0) {
+      Choose(frame, sampleRate, preEmphasis, maxBandwidth, pitch, frequencies, bandwidths, count);
+    }
     if (lastHarmonic) return;
   }
   if (LowPath(frame, sampleRate, preEmphasis, maxBandwidth, pitch, true, true, frequencies, bandwidths, count) &&

@@ -37,8 +37,9 @@
 // counting double: one answer merged F1 and F2 when another finds two resonances either side of its F1
 // and has its F2 as F3. On a tie between answers that put F2 in different places the one with the sharper
 // F1 and F2 wins (a merged pair and a split formant are broad); otherwise the first model stays, so a voice
-// this analysis always read well reads the same. What no choice of model mends is an F1 close to a harmonic at high pitch (a child's /o/ at
-// 330 Hz, /i/ at 400 Hz): every model then reads that harmonic, the peer's as well.
+// this analysis always read well reads the same. What no choice of model mends is an F1 close to a
+// harmonic at high pitch (a child's /o/ at 330 Hz, /i/ at 400 Hz): every model then reads that harmonic,
+// the peer's as well.
 //
 // That lift was set for a voice of the usual slope, and recordings differ by some 6 dB per octave either
 // way (breathy or pressed voice, a bright headset, a low-passed file): a brighter man's voice read his low
@@ -79,7 +80,6 @@ class HarmonicFormants {
   static constexpr int kLowOrder = 14;
   static constexpr int kHighOrder = 9;
   static constexpr int kMaxOrder = 14;
-
 
   // Allocates for frames of N samples; false, with nothing allocated, when that fails.
   bool Prepare(unsigned N);

@@ -120,7 +120,8 @@ FZeroValue LivePitch::Next(const int16_t* samples, unsigned count) {
   PitchCandidateFinder::Candidates candidates;
   const unsigned found = finder->Find(curve.data(), kPeakFloor, candidates);
   if (found == 0) return unvoiced(power);
-  const double unvoicedStrength = voicing.Assess(frame.data(), curve.data(), curveStart, power, candidates.data(), found);
+  const double unvoicedStrength =
+      voicing.Assess(frame.data(), curve.data(), curveStart, power, candidates.data(), found);
   unsigned best = 0;
   double bestStrength = -1e30;
   unsigned held = found;  // the strongest candidate near the last pitch, if any
