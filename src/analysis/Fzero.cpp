@@ -17,13 +17,12 @@ namespace vowelscope {
 
 namespace {
 
-constexpr double kHighFrequencyBias = 0.00008;  // score added per Hz of the frequency
 constexpr double kPeakFloor = 0.2;              // lowest correlation a peak must reach to be a candidate
 constexpr double kUnvoicedScore = 0.5;          // highest score of a frame judged unvoiced
 constexpr unsigned kLongestRun = 1000;          // frames the path holds before it decides (10 s at 10 ms)
 
 FZeroValue MakeValue(double frequency, double correlation, double power) {
-  return {static_cast<float>(frequency), static_cast<float>(correlation + kHighFrequencyBias * frequency),
+  return {static_cast<float>(frequency), static_cast<float>(correlation + PitchPath::kHighFrequencyBias * frequency),
           static_cast<float>(power)};
 }
 
@@ -138,7 +137,7 @@ std::unique_ptr<FZeroResult> FZeroAnalyzer::Analyze(SoundStream& source, unsigne
       for (unsigned j = 0; j < lagMax - lagMin; ++j) {
         const double frequency = std::clamp(rate / (lagMin + j), static_cast<double>(minFrequency),
                                             static_cast<double>(maxFrequency));
-        const double score = correlation[j] + kHighFrequencyBias * frequency;
+        const double score = correlation[j] + PitchPath::kHighFrequencyBias * frequency;
         if (score > bestScore) {
           bestScore = score;
           f0 = frequency;

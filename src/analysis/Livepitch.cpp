@@ -11,7 +11,6 @@ namespace vowelscope {
 namespace {
 
 constexpr double kPeakFloor = 0.2;             // lowest correlation a peak must reach to be a candidate
-constexpr double kHighFrequencyBias = 0.00008;  // the score's premium per Hz, as in the whole-take analysis
 // A candidate this near the last voiced block's pitch (in octaves) is kept while its strength is within
 // kHoldMargin of the strongest: a near-tie with the octave no longer flips a held note, a clear jump is
 // followed at once.
@@ -142,7 +141,7 @@ FZeroValue LivePitch::Next(const int16_t* samples, unsigned count) {
   // Voiced when the chosen candidate, less its penalty, beats the unvoiced one, as in the path.
   if (candidates[best].correlation - candidates[best].penalty < unvoicedStrength) return unvoiced(power);
   const double frequency = rate / candidates[best].lag;
-  const double score = candidates[best].correlation + kHighFrequencyBias * frequency;
+  const double score = candidates[best].correlation + PitchPath::kHighFrequencyBias * frequency;
   if (score < kVoicedScore) return unvoiced(power);
   lastFrequency = frequency;
   gap = 0;

@@ -8,8 +8,6 @@ namespace vowelscope {
 namespace {
 
 constexpr unsigned kStride = PitchCandidateFinder::kMaxCandidates + 1;  // the candidates and the unvoiced one
-constexpr double kHighFrequencyBias = 0.00008;  // the score's premium per Hz
-constexpr double kOctavePremium = 0.04;         // strength per octave of frequency
 constexpr double kJumpCostPer10ms = 0.35;       // cost per octave moved between frames 10 ms apart
 constexpr double kVoicingCostPer10ms = 0.14;    // cost of a change between voiced and unvoiced, 10 ms apart
 

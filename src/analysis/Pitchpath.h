@@ -20,6 +20,9 @@ namespace vowelscope {
 
 class PitchPath {
  public:
+  static constexpr double kHighFrequencyBias = 0.00008;  // the score's premium per Hz of the frequency
+  static constexpr double kOctavePremium = 0.04;         // strength per octave of frequency
+
   // frameSeconds scales the jump and voicing costs so that a change per second costs the same at any
   // frame shift.
   PitchPath(double sampleRate, double frameSeconds);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/Pitchpath.h"
+
 namespace vowelscope {
 
 namespace {
@@ -20,8 +22,6 @@ constexpr double kMultipleReach = 0.05;      // relative distance of a period fr
 constexpr double kMultipleMargin = 0.06;     // only candidates this near in correlation are compared
 constexpr double kOwnHarmonics = 0.15;        // amplitude share above which the longer period is the pitch
 constexpr double kMultiplePenalty = 0.3;
-constexpr double kHighFrequencyBias = 0.00008;  // as the path's strengths
-constexpr double kOctavePremium = 0.04;
 constexpr unsigned kJudgedFrames = 8;          // frames a sub-harmonic verdict is kept for the same pitch
 constexpr double kHighestHarmonic = 3500.0;  // Hz: the harmonics compared, a phone line's band
 
@@ -170,7 +170,7 @@ double PitchVoicing::Assess(const double* frame, const double* curve, unsigned c
   // the periods two and three times as long: an octave error needs it to win.
   auto strength = [this](const PitchCandidate& c) {
     const double f = rate / c.lag;
-    return c.correlation + kHighFrequencyBias * f + kOctavePremium * std::log2(f) - c.penalty;
+    return c.correlation + PitchPath::kHighFrequencyBias * f + PitchPath::kOctavePremium * std::log2(f) - c.penalty;
   };
   unsigned top = 0;
   for (unsigned i = 1; i < count; ++i) {
