@@ -5,7 +5,6 @@
 #include <cmath>
 #include <condition_variable>
 #include <filesystem>
-#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -30,7 +29,6 @@ namespace fs = std::filesystem;
 const char* const kInternalError = "内部エラーが発生しました。";
 const char* const kOutOfMemory = "メモリの確保に失敗しました。";
 const char* const kInterrupted = "interrupted";
-constexpr double kMissing = std::numeric_limits<double>::quiet_NaN();
 
 bool IsAudioFileName(const fs::path& path) {
   static const std::set<std::string> extensions = {".wav", ".wave", ".flac", ".ogg", ".oga", ".opus", ".mp3",
@@ -83,7 +81,6 @@ double FrameSeconds(const FZeroResult& f0) {
 void Summarise(Engine& engine, BatchResult& result) {
   const SoundMemoryStream* sound = engine.GetSound();
   result.seconds = static_cast<double>(sound->GetLength()) / Engine::kSampleRate;
-  result.medianF0 = result.medianF1 = result.medianF2 = kMissing;
   const std::shared_ptr<const FZeroResult> f0 = engine.GetFZeroResult();
   if (!f0 || f0->values.empty()) return;
   std::vector<double> pitches;
@@ -285,7 +282,6 @@ BatchResult AnalyseBatchItem(Settings& settings, const BatchItem& item, const Ba
   BatchResult result;
   result.input = item.input;
   result.outputBase = item.outputBase;
-  result.medianF0 = result.medianF1 = result.medianF2 = kMissing;
   if (!item.failure.empty()) {
     result.error = item.failure;
     return result;

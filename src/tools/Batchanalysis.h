@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <list>
 #include <string>
 #include <vector>
@@ -59,6 +60,9 @@ bool FindOutputOverInput(const std::vector<BatchItem>& items, const BatchOptions
 bool FindRunOutputClash(const std::vector<BatchItem>& items, const BatchOptions& options,
                         const std::vector<std::string>& runOutputs, std::string& output, std::string& input);
 
+// A median over no values: an empty cell of the summary.
+inline constexpr double kNoMedian = std::numeric_limits<double>::quiet_NaN();
+
 struct BatchResult {
   std::string input;
   std::string outputBase;
@@ -68,9 +72,9 @@ struct BatchResult {
   std::string warning;       // when ok but the file ended early: what the program says of it
   double seconds = 0;        // duration of the analysed sound
   double voicedShare = 0;    // share of F0 frames shown as voiced (score at least 0.7)
-  double medianF0 = 0;       // Hz, over the voiced frames; NaN when there are none
-  double medianF1 = 0;       // Hz, over the blocks inside voiced frames that have formants; NaN when none
-  double medianF2 = 0;
+  double medianF0 = kNoMedian;  // Hz, over the voiced frames; NaN when there are none
+  double medianF1 = kNoMedian;  // Hz, over the blocks inside voiced frames that have formants; NaN when none
+  double medianF2 = kNoMedian;
   std::vector<IntervalMeasurement> intervals;  // with readTextGrid
   std::list<std::string> framesTable;          // with keepFramesTable
 };
