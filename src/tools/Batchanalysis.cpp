@@ -87,7 +87,7 @@ void Summarise(Engine& engine, BatchResult& result) {
   std::vector<bool> voiced(f0->values.size(), false);
   for (size_t k = 0; k < f0->values.size(); ++k) {
     const FZeroValue& v = f0->values[k];
-    if (v.score >= kVoicedScore && v.frequency > 0) {
+    if (IsShownVoiced(v)) {
       voiced[k] = true;
       pitches.push_back(v.frequency);
     }

@@ -9,6 +9,7 @@
 #include "analysis/Steadystretches.h"
 #include "analysis/Vowelnormalisation.h"
 #include "base/Fileutilities.h"
+#include "charts/Fzerochart.h"
 
 namespace vowelscope {
 
@@ -26,8 +27,6 @@ void BlockRange(double from, double to, size_t blocks, double sampleRate, size_t
   first = static_cast<size_t>(std::min(low, static_cast<double>(blocks)));
   last = high < 0 ? 0 : static_cast<size_t>(std::min(high + 1, static_cast<double>(blocks)));  // one past
 }
-
-bool Voiced(const FZeroValue& v) { return v.score >= kVoicedScore && v.frequency > 0; }
 
 bool IsBlank(const std::string& text) {
   return text.find_first_not_of(" \t\r\n") == std::string::npos;
@@ -61,6 +60,10 @@ std::vector<std::string> CsvFields(const std::string& line) {
 }
 
 }  // namespace
+
+bool IsShownVoiced(const FZeroValue& value) {
+  return static_cast<double>(value.score) >= FZeroChart::kVoicedScore && value.frequency > 0;
+}
 
 double MedianOf(std::vector<double> values) {
   if (values.empty()) return kMissing;
@@ -104,7 +107,7 @@ std::list<std::string> FramesTable(const TakeTracks& take) {
     const auto block = static_cast<size_t>(time * sampleRate / kFormantBlockSamples);
     const FormantValue formants = block < track.size() ? track[block] : FormantValue{};
     lines.push_back(CsvNumber(time, 4) + "," + CsvNumber(v.frequency > 0 ? v.frequency : kMissing, 2) + "," +
-                    CsvNumber(v.score, 4) + "," + (Voiced(v) ? "1" : "0") + "," + CsvNumber(v.power, 2) + "," +
+                    CsvNumber(v.score, 4) + "," + (IsShownVoiced(v) ? "1" : "0") + "," + CsvNumber(v.power, 2) + "," +
                     CsvNumber(formants.f1 > 0 ? formants.f1 : kMissing, 1) + "," +
                     CsvNumber(formants.f2 > 0 ? formants.f2 : kMissing, 1));
   }
@@ -145,7 +148,7 @@ std::vector<IntervalMeasurement> MeasureIntervals(const TextGridTier& tier, cons
       const double first = std::ceil(interval.start / frameSeconds - 1e-9);
       const auto firstFrame = static_cast<size_t>(std::clamp(first, 0.0, static_cast<double>(f0.values.size())));
       for (size_t k = firstFrame; k < f0.values.size() && static_cast<double>(k) * frameSeconds < interval.end; ++k) {
-        if (Voiced(f0.values[k])) {
+        if (IsShownVoiced(f0.values[k])) {
           pitchSum += f0.values[k].frequency;
           ++pitches;
         }
@@ -215,9 +218,9 @@ TextGrid AnalysisTextGrid(const TakeTracks& take, double seconds) {
   // A voiced stretch runs from its first voiced frame to one frame shift past its last.
   std::vector<TextGridInterval> voiced;
   for (size_t k = 0; k < f0.values.size(); ++k) {
-    if (!Voiced(f0.values[k])) continue;
+    if (!IsShownVoiced(f0.values[k])) continue;
     const double time = static_cast<double>(k) * take.frameSeconds;
-    if (!voiced.empty() && k > 0 && Voiced(f0.values[k - 1])) {
+    if (!voiced.empty() && k > 0 && IsShownVoiced(f0.values[k - 1])) {
       voiced.back().end = std::min(seconds, time + take.frameSeconds);
     } else {
       voiced.push_back({time, std::min(seconds, time + take.frameSeconds), "V"});

@@ -18,7 +18,9 @@
 namespace vowelscope {
 
 inline constexpr unsigned kFormantBlockSamples = 275;  // one formant value per 25 ms block at 11025 Hz
-inline constexpr double kVoicedScore = 0.7;            // F0 frames scoring at least this are shown as voiced
+
+// Whether an F0 frame counts as voiced: as the F0 chart shows it, so that the tables say what the user saw.
+bool IsShownVoiced(const FZeroValue& value);
 
 // The median of the values (the mean of the middle two for an even count); NaN for none.
 double MedianOf(std::vector<double> values);
