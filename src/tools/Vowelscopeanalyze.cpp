@@ -131,7 +131,7 @@ class ProgressBar {
     lastDone = where.done;
     lastPercent = percent;
     lastFilled = filled;
-    std::string name = where.current.substr(where.current.find_last_of('/') + 1);
+    std::string name = GetFileNamePart(where.current);
     if (name.size() > 30) name = "..." + name.substr(name.size() - 27);
     char share[64] = "";
     if (percent >= 0) std::snprintf(share, sizeof share, "  %s %d%%", name.c_str(), percent);
@@ -146,11 +146,6 @@ class ProgressBar {
   int lastPercent = -2;
   size_t lastFilled = SIZE_MAX;
 };
-
-std::string ParentOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
 
 // 0 when every input was analysed and saved, 1 when any failed, the signal's status when stopped;
 // throws Stop for a failure before the first.
@@ -194,7 +189,7 @@ int Analyze(const CommandLine& line) {
   for (const std::string& path : runOutputs) {
     if (path.empty()) continue;
     if (!line.force && FileExists(path)) throw Stop{path, "exists already (-f replaces it)", 2};
-    const std::string folder = ParentOf(path);
+    const std::string folder = GetDirectoryPart(path);
     if (!folder.empty() && !ForceDirectories(folder)) throw Stop{folder, "cannot make the folder", 2};
   }
 
