@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/Stringutilities.h"
 #include "platform/Audiofilereader.h"
 #include "platform/Resampler.h"
 
@@ -62,11 +63,6 @@ std::string ChannelName(int channels) {
   if (channels == 1) return "モノラル";
   if (channels == 2) return "ステレオ";
   return std::to_string(channels) + " チャンネル";
-}
-
-std::string BaseName(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The import itself; the caller empties the stream and the result when it fails.
@@ -201,7 +197,7 @@ std::string SoundImportWarning(const SoundImport& import, const std::string& pat
     std::snprintf(line, sizeof(line), "音声ファイルが途中で切れています (%.2f 秒で終わりました)。読めたところまでを解析しました: ",
                   static_cast<double>(import.sourceFrames) / import.sourceRate);
   }
-  return line + BaseName(path);
+  return line + GetFileNamePart(path);
 }
 
 std::string SoundImportMessage(SoundImportStatus status, const std::string& path) {
@@ -217,7 +213,7 @@ std::string SoundImportMessage(SoundImportStatus status, const std::string& path
     case SoundImportStatus::TooLong: text = "音声ファイルが長すぎるため読み込めません。"; break;
     case SoundImportStatus::NoMemory: text = "メモリが足りないため音声ファイルを読み込めません。"; break;
   }
-  return std::string(text) + "\n" + BaseName(path);
+  return std::string(text) + "\n" + GetFileNamePart(path);
 }
 
 }  // namespace vowelscope
