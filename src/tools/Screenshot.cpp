@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "charts/Fzerochart.h"
 #include "platform/Virtualwavein.h"
 #include "platform/Virtualwaveout.h"
 #include "sound/Soundimport.h"
@@ -45,6 +46,7 @@
 
 namespace {
 
+using vowelscope::FZeroChart;
 using vowelscope::TfrmMain;
 
 constexpr int kSettleMs = 800;  // the window is shown and laid out before recording starts
@@ -96,15 +98,14 @@ void RecordScript(TfrmMain& window, int recordMs, const QString& picture) {
 void DragAcrossFZero(TfrmMain& window, double from, double to) {
   auto* box = window.findChild<QWidget*>(QStringLiteral("pbxFZero"));
   if (box == nullptr) return;
-  constexpr int kPlotLeft = 40;
-  const int plot = box->width() - kPlotLeft;
+  const int plot = FZeroChart::GetPlotWidth(box->width());
   const auto send = [box](QEvent::Type type, double x, Qt::MouseButtons buttons) {
     const QPointF at(x, box->height() / 2.0);
     QMouseEvent event(type, at, box->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                       buttons, Qt::NoModifier);
     QApplication::sendEvent(box, &event);
   };
-  const double x0 = kPlotLeft + from * plot, x1 = kPlotLeft + to * plot;
+  const double x0 = FZeroChart::kPlotLeft + from * plot, x1 = FZeroChart::kPlotLeft + to * plot;
   send(QEvent::MouseButtonPress, x0, Qt::LeftButton);
   send(QEvent::MouseMove, (x0 + x1) / 2, Qt::LeftButton);
   send(QEvent::MouseMove, x1, Qt::LeftButton);
