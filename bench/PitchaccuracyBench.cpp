@@ -255,7 +255,8 @@ std::vector<Condition> Conditions() {
 }
 
 // The analysis before the voicing and sub-harmonic checks, measured once on these voices (all speakers
-// together): found, false, gross, oct, cents.
+// together): found, false, gross, oct, cents. To measure it again, build this bench against src/ of commit
+// dc94801, the last without them: its analyzer columns then read these figures.
 const std::map<std::string, const char*> kBefore = {
     {"clean, floor 50 dB", " 99.3   0.0   0.0   0.0   2.7"},
     {"floor 35 dB", " 99.3   4.2   0.0   0.0   2.6"},
