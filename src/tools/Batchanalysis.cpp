@@ -262,7 +262,8 @@ bool CollectBatchItems(const std::vector<std::string>& inputs, const std::string
       std::vector<std::pair<fs::path, std::string>> unlisted;
       ListAudioFiles(input, Resolved(outputFolder), found, unlisted);
       std::sort(found.begin(), found.end());
-      const fs::path top = fs::path(input).filename().empty() ? fs::path() : fs::path(input).filename();
+      // Empty for a folder given with a trailing separator: its files go straight into OUTDIR.
+      const fs::path top = fs::path(input).filename();
       for (const fs::path& file : found) {
         if (!add(file, top / file.lexically_relative(input))) return false;
       }
