@@ -11,19 +11,17 @@
 #include <random>
 #include <string>
 
+#include "support/Voicesources.h"
+
 namespace vowelscope::testvoices {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 std::vector<double> ToDouble(const std::vector<int16_t>& samples) { return {samples.begin(), samples.end()}; }
 
 void Store(const std::vector<double>& signal, std::vector<int16_t>& samples) {
   samples.resize(signal.size());
-  for (size_t n = 0; n < signal.size(); ++n) {
-    samples[n] = static_cast<int16_t>(std::clamp(std::round(signal[n]), -32768.0, 32767.0));
-  }
+  for (size_t n = 0; n < signal.size(); ++n) samples[n] = ToSample(signal[n]);
 }
 
 double Amplitude(double peak, double dbBelow) { return peak * std::pow(10.0, -dbBelow / 20.0); }

@@ -219,8 +219,7 @@ Voice Synthesize(const VoiceRecipe& recipe) {
   for (double s : signal) max = std::max(max, std::fabs(s));
   voice.samples.resize(count);
   for (size_t n = 0; n < count; ++n) {
-    const double v = max > 0.0 ? std::round(signal[n] * recipe.peak / max) : 0.0;
-    voice.samples[n] = static_cast<int16_t>(std::clamp(v, -32768.0, 32767.0));
+    voice.samples[n] = ToSample(max > 0.0 ? signal[n] * recipe.peak / max : 0.0);
   }
   return voice;
 }
@@ -347,7 +346,7 @@ std::vector<int16_t> WhiteNoise(double seconds, double amplitude, unsigned seed)
   std::mt19937 random(seed);
   std::normal_distribution<double> gauss(0.0, amplitude);
   std::vector<int16_t> out(static_cast<size_t>(seconds * kRate));
-  for (auto& s : out) s = static_cast<int16_t>(std::clamp(std::round(gauss(random)), -32768.0, 32767.0));
+  for (auto& s : out) s = ToSample(gauss(random));
   return out;
 }
 
@@ -368,7 +367,7 @@ std::vector<int16_t> FricativeBurst(double seconds, double amplitude, double cen
   std::vector<int16_t> out(count);
   for (size_t n = 0; n < count; ++n) {
     const double envelope = std::sin(kPi * n / std::max<size_t>(count, 1));
-    out[n] = static_cast<int16_t>(std::clamp(std::round(y[n] / max * amplitude * envelope), -32768.0, 32767.0));
+    out[n] = ToSample(y[n] / max * amplitude * envelope);
   }
   return out;
 }

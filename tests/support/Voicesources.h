@@ -22,6 +22,8 @@
 // The truth of every sample (the smooth F0, F1 and F2 before jitter) is kept beside the sound so that tests
 // and benches can state errors in cents and per cent.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,6 +32,9 @@ namespace vowelscope::testvoices {
 
 constexpr double kRate = 11025.0;
 constexpr double kPi = 3.14159265358979323846;
+
+// A value on the 16-bit scale as a sample: rounded, and limited to the range.
+inline int16_t ToSample(double v) { return static_cast<int16_t>(std::clamp(std::round(v), -32768.0, 32767.0)); }
 
 struct Resonance {
   double frequency;  // Hz
