@@ -9,10 +9,10 @@
 // "new"), and when praat is installed its To Formant (burg) with the ceiling a phonetician would give each
 // speaker (5000 Hz for the man, 5500 Hz for the woman and the child) and four formants as an independent
 // reference; then mean and worst per method and the vowels more than 15 % off. A method is judged by its
-// worst source. Then the LF cascade voices under the conditions of real recordings (tests/support/
-// Voiceconditions.h: noise, babble, DC, hum, a room, a phone line, MP3), a 2-second /a/ -> /i/ glide of each
-// speaker (the blocks where F1 or F2 moves by more than 15 % from the last one), and the Rosenberg vowels
-// at the typical pitches with the spectrum tilted by -6, 0 and +6 dB per octave.
+// worst source. Then every source's voices under the conditions of real recordings (tests/support/
+// Voiceconditions.h: a room's noise floor, noise, babble, DC, hum, a room, a phone line, MP3), a 2-second
+// /a/ -> /i/ glide of each speaker (the blocks where F1 or F2 moves by more than 15 % from the last one), and
+// the Rosenberg vowels at the typical pitches with the spectrum tilted by -6, 0 and +6 dB per octave.
 
 #include <unistd.h>
 
@@ -27,6 +27,7 @@
 
 #include "Signals.h"
 #include "Formanttrack.h"
+#include "Klattgrid.h"
 #include "support/Voiceconditions.h"
 #include "support/Voicesources.h"
 #include "analysis/Formantanalyzer.h"
@@ -86,7 +87,7 @@ struct Totals {
 // installed or fails.
 std::vector<std::pair<double, double>> PeerFormants(const std::vector<std::vector<int16_t>>& sounds,
                                                     const std::vector<double>& ceilings) {
-  if (std::system("command -v praat >/dev/null 2>&1") != 0) return {};
+  if (!bench::HavePraat()) return {};
   char folder[] = "/tmp/vowelscope-formantbench-XXXXXX";
   if (!mkdtemp(folder)) return {};
   const std::string dir = folder;
@@ -158,57 +159,25 @@ std::vector<Sample> FamilySamples(testvoices::Family family) {
   return out;
 }
 
-std::vector<int16_t> ReadWave(const std::string& name) {
-  WaveFileStream in(name, SoundFileStream::ModeRead);
-  std::vector<int16_t> out;
-  int16_t buffer[4096];
-  int read = 0;
-  while (in.Read(buffer, 4096, &read) && read > 0) out.insert(out.end(), buffer, buffer + read);
-  return out;
-}
-
-// The same vowels from the peer's KlattGrid (its own glottal source, flutter, five oral formants with the
-// natural bandwidths, a little aspiration), resampled to 11025 Hz; empty when praat is not installed.
+// The same vowels from the peer's KlattGrid with the natural bandwidths, the open phase varied from vowel to
+// vowel; empty when praat is not installed.
 std::vector<Sample> KlattGridSamples() {
-  if (std::system("command -v praat >/dev/null 2>&1") != 0) return {};
-  char folder[] = "/tmp/vowelscope-klattgrid-XXXXXX";
-  if (!mkdtemp(folder)) return {};
-  const std::string dir = folder;
   std::vector<Sample> out;
-  std::ofstream script(dir + "/make.praat");
+  std::vector<bench::KlattVoice> voices;
   unsigned seed = 1;
   for (const auto speaker : {testvoices::Speaker::Man, testvoices::Speaker::Woman, testvoices::Speaker::Child}) {
     for (const double f0 : Pitches(speaker)) {
       for (const auto& vowel : testvoices::JapaneseVowels(speaker)) {
-        const auto formants = testvoices::NaturalResonances(speaker, vowel.f1, vowel.f2, f0);
-        const double openPhase = 0.4 + 0.05 * (seed % 6);
-        script << "Create KlattGrid: \"v\", 0, " << kSeconds << ", 6, 1, 1, 6, 1, 1, 1\n"
-               << "Add pitch point: 0, " << f0 * (1.0 + kFall) << "\n"
-               << "Add pitch point: " << kSeconds << ", " << f0 * (1.0 - kFall) << "\n"
-               << "Add voicing amplitude point: 0, 90\n"
-               << "Add flutter point: 0, 0.25\n"
-               << "Add open phase point: 0, " << openPhase << "\n"
-               << "Add aspiration amplitude point: 0, 40\n";
-        for (size_t k = 0; k < formants.size(); ++k) {
-          script << "Add oral formant frequency point: " << k + 1 << ", 0, " << formants[k].frequency << "\n"
-                 << "Add oral formant bandwidth point: " << k + 1 << ", 0, " << formants[k].bandwidth << "\n";
-        }
-        const std::string name = dir + "/" + std::to_string(seed) + ".wav";
-        script << "To Sound\nResample: 11025, 50\nScale peak: 0.37\nSave as WAV file: \"" << name << "\"\n"
-               << "select all\nRemove\n";
+        voices.push_back({kSeconds, {{0.0, f0 * (1.0 + kFall)}, {kSeconds, f0 * (1.0 - kFall)}},
+                          testvoices::NaturalResonances(speaker, vowel.f1, vowel.f2, f0), 0.4 + 0.05 * (seed % 6)});
         out.push_back({speaker, vowel, f0, {}});
         ++seed;
       }
     }
   }
-  script.close();
-  if (std::system(("praat --run '" + dir + "/make.praat' >/dev/null 2>&1").c_str()) == 0) {
-    for (size_t k = 0; k < out.size(); ++k) out[k].samples = ReadWave(dir + "/" + std::to_string(k + 1) + ".wav");
-  }
-  std::system(("rm -rf '" + dir + "'").c_str());
-  for (const Sample& s : out) {
-    if (s.samples.size() < 4 * kBlock) return {};
-  }
+  const auto sounds = bench::KlattGridSounds(voices);
+  if (sounds.size() != out.size()) return {};
+  for (size_t k = 0; k < out.size(); ++k) out[k].samples = sounds[k];
   return out;
 }
 
@@ -223,7 +192,7 @@ void SourceTable(const char* title, const std::vector<Sample>& samples, const st
                  std::vector<Totals>& overall) {
   std::printf("%s: F1 / F2 error in per cent (median of the middle 60 %% of blocks), per pitch:", title);
   for (const Method& m : methods) std::printf("  [%s]", m.name);
-  std::printf("%s\n", std::system("command -v praat >/dev/null 2>&1") == 0 ? "  [peer's Burg]" : "");
+  std::printf("%s\n", bench::HavePraat() ? "  [peer's Burg]" : "");
   std::vector<Totals> totals(methods.size());
   std::vector<int> far(methods.size(), 0);
   std::vector<int> blocksNear(methods.size(), 0), blocks(methods.size(), 0);
@@ -324,9 +293,9 @@ Track AnalyseOld(const std::vector<int16_t>& samples) { return AnalyseHarmonic(s
 Track AnalyseNew(const std::vector<int16_t>& samples) { return AnalyseHarmonic(samples, true); }
 Track AnalyseFixedLift(const std::vector<int16_t>& samples) { return AnalyseHarmonic(samples, false, false); }
 
-// The LF cascade voices at each speaker's pitches under the conditions of real recordings: per condition the
+// One source's voices at each speaker's pitches under the conditions of real recordings: per condition the
 // F1 and F2 errors of each method over all of them.
-void ConditionTable(const std::vector<Method>& methods) {
+void ConditionTable(const char* source, const std::vector<Sample>& samples, const std::vector<Method>& methods) {
   namespace tv = testvoices;
   struct Condition {
     const char* name;
@@ -334,6 +303,8 @@ void ConditionTable(const std::vector<Method>& methods) {
   };
   const std::vector<Condition> conditions = {
       {"clean", [](tv::Conditioned&) { return true; }},
+      {"noise floor 45 dB", [](tv::Conditioned& v) { tv::AddNoiseFloor(v, 45.0); return true; }},
+      {"noise floor 35 dB", [](tv::Conditioned& v) { tv::AddNoiseFloor(v, 35.0); return true; }},
       {"white noise 30 dB SNR", [](tv::Conditioned& v) { tv::AddWhiteNoise(v, 30.0); return true; }},
       {"white noise 15 dB SNR", [](tv::Conditioned& v) { tv::AddWhiteNoise(v, 15.0); return true; }},
       {"babble 15 dB SNR", [](tv::Conditioned& v) { tv::AddBabble(v, 15.0); return true; }},
@@ -343,9 +314,8 @@ void ConditionTable(const std::vector<Method>& methods) {
       {"phone 300-3400 Hz", [](tv::Conditioned& v) { tv::PhoneBand(v); return true; }},
       {"MP3 64 kbit/s", [](tv::Conditioned& v) { return tv::Mp3(v, 64); }},
   };
-  const auto samples = FamilySamples(tv::Family::LfCascade);
-  std::printf("Conditions on the LF cascade voices (all speakers and pitches): F1 mean/worst, F2 mean/worst in per cent, "
-              "vowels more than 15 %% off\n");
+  std::printf("Conditions on the %s voices (all speakers and pitches): F1 mean/worst, F2 mean/worst in per cent, "
+              "vowels more than 15 %% off\n", source);
   for (const Condition& c : conditions) {
     std::vector<Totals> totals(methods.size());
     std::vector<int> far(methods.size(), 0);
@@ -425,7 +395,12 @@ int main() {
   } else {
     SourceTable("KlattGrid", klatt, methods, overall);
   }
-  ConditionTable(methods);
+  // Every source through every condition: a condition may hurt one spectral shape and spare another.
+  for (const auto family : {testvoices::Family::Rosenberg, testvoices::Family::LfCascade,
+                            testvoices::Family::LfParallel}) {
+    ConditionTable(testvoices::FamilyName(family), FamilySamples(family), methods);
+  }
+  if (!klatt.empty()) ConditionTable("KlattGrid", klatt, methods);
   std::printf("All sources\n");
   for (size_t m = 0; m < methods.size(); ++m) overall[m].Print(methods[m].name);
   std::printf("\n");

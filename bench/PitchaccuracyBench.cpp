@@ -34,6 +34,7 @@
 
 #include "Benchwave.h"
 #include "Fzeroreference.h"
+#include "Klattgrid.h"
 #include "Signals.h"
 #include "analysis/Fzero.h"
 #include "analysis/Fzeropass.h"
@@ -100,8 +101,6 @@ Track Pass(const std::vector<int16_t>& samples) {
   }
   return t;
 }
-
-bool HavePraat() { return std::system("command -v praat >/dev/null 2>&1") == 0; }
 
 // The peer's pitch at the centre of each of our frames (frame k centred at k * hop).
 Track Praat(const std::vector<int16_t>& samples, unsigned frames) {
@@ -288,19 +287,55 @@ const std::map<std::string, std::pair<double, double>> kBeforeAlone = {
     {"fricative burst", {0.0, 0.38}},
 };
 
+constexpr double kVowelSeconds = 0.9;
+constexpr double kRise = 4.0 / 12.0;  // octaves each vowel rises
+
 // A take of a speaker: the five vowels from `family`, rising four semitones with a 30-cent vibrato and
 // 0.5 % jitter, cut into words of 0.6 s with pauses of 0.4 s.
 tv::Conditioned Take(tv::Family family, tv::Speaker speaker, double f0, unsigned seed) {
-  const tv::Voice voice = tv::RisingVowels(family, speaker, f0, f0 * std::pow(2.0, 4.0 / 12.0), 0.9, seed);
+  const tv::Voice voice = tv::RisingVowels(family, speaker, f0, f0 * std::pow(2.0, kRise), kVowelSeconds, seed);
   tv::Conditioned take{voice.samples, voice.f0, {}};
   tv::InsertPauses(take, 0.6, 0.4);
   return take;
 }
 
+// The same takes from the peer's KlattGrid (its own glottal source and flutter, five natural formants), one
+// per speaker in the order given; the truth is the pitch handed to it. Empty when praat is not installed.
+std::vector<tv::Conditioned> KlattGridTakes(const std::vector<std::pair<tv::Speaker, double>>& speakers) {
+  const auto pitch = [](double f0, double t) {
+    return f0 * std::pow(2.0, kRise * t / kVowelSeconds + 0.3 / 12.0 * std::sin(2.0 * tv::kPi * 5.5 * t));
+  };
+  std::vector<bench::KlattVoice> voices;
+  for (const auto& [speaker, f0] : speakers) {
+    unsigned seed = 0;
+    for (const auto& vowel : tv::JapaneseVowels(speaker)) {
+      bench::KlattVoice voice{kVowelSeconds, {}, tv::NaturalResonances(speaker, vowel.f1, vowel.f2, f0),
+                              0.4 + 0.05 * (seed++ % 4)};
+      for (double t = 0.0; t <= kVowelSeconds + 1e-9; t += 0.005) voice.pitch.emplace_back(t, pitch(f0, t));
+      voices.push_back(voice);
+    }
+  }
+  const auto sounds = bench::KlattGridSounds(voices);
+  if (sounds.size() != voices.size()) return {};
+  std::vector<tv::Conditioned> takes;
+  size_t next = 0;
+  for (const auto& [speaker, f0] : speakers) {
+    tv::Conditioned take;
+    for (size_t v = 0; v < tv::JapaneseVowels(speaker).size(); ++v) {
+      const auto& sound = sounds[next++];
+      take.samples.insert(take.samples.end(), sound.begin(), sound.end());
+      for (size_t n = 0; n < sound.size(); ++n) take.f0.push_back(static_cast<float>(pitch(f0, n / tv::kRate)));
+    }
+    tv::InsertPauses(take, 0.6, 0.4);
+    takes.push_back(take);
+  }
+  return takes;
+}
+
 }  // namespace
 
 int main() {
-  const bool praat = HavePraat();
+  const bool praat = bench::HavePraat();
   std::printf("1. Clean voices (five vowels x 1.2 s, glide +4 semitones, vibrato 30 cents, jitter 0.5 %%)\n");
   std::printf("per column: voiced %% | gross %% | halved %% | median cents\n\n");
   std::printf("  F0 Hz |        whole-lag search       |           analyzer            %s\n",
@@ -323,17 +358,31 @@ int main() {
   std::printf("goals: clean found >= 98, false <= 5, gross <= 0.5; phone gross <= 4; 10 dB SNR found >= 93\n\n");
   std::printf("  source            speaker condition          |               analyzer          |                before          %s\n",
               praat ? "|             praat" : "");
-  const struct {
-    tv::Speaker speaker;
-    double f0;
-  } speakers[] = {{tv::Speaker::Man, 100.0}, {tv::Speaker::Woman, 200.0}, {tv::Speaker::Child, 300.0}};
-  double soundSeconds = 0.0, analysisSeconds = 0.0;
+  const std::vector<std::pair<tv::Speaker, double>> speakers = {
+      {tv::Speaker::Man, 100.0}, {tv::Speaker::Woman, 200.0}, {tv::Speaker::Child, 300.0}};
+  // Each source's takes, one per speaker, before any condition.
+  struct Source {
+    const char* name;
+    std::vector<tv::Conditioned> takes;
+    bool rosenberg;
+  };
+  std::vector<Source> sources;
   for (const tv::Family family : {tv::Family::Rosenberg, tv::Family::LfCascade, tv::Family::LfParallel}) {
+    Source source{tv::FamilyName(family), {}, family == tv::Family::Rosenberg};
+    for (const auto& [speaker, f0] : speakers) source.takes.push_back(Take(family, speaker, f0, static_cast<unsigned>(f0)));
+    sources.push_back(source);
+  }
+  if (praat) {
+    Source klatt{"KlattGrid", KlattGridTakes(speakers), false};
+    if (klatt.takes.size() == speakers.size()) sources.push_back(klatt);
+  }
+  double soundSeconds = 0.0, analysisSeconds = 0.0;
+  for (const Source& source : sources) {
     for (const Condition& condition : Conditions()) {
       Figures all, allPraat;
       bool available = true;
-      for (const auto& s : speakers) {
-        tv::Conditioned take = Take(family, s.speaker, s.f0, static_cast<unsigned>(s.f0));
+      for (size_t k = 0; k < speakers.size(); ++k) {
+        tv::Conditioned take = source.takes[k];
         if (!condition.apply(take)) {
           available = false;
           break;
@@ -344,8 +393,8 @@ int main() {
         soundSeconds += take.samples.size() / 11025.0;
         const Figures f = Measure(t, take.f0);
         all.Add(f);
-        std::printf("  %-17s %-7s %-18s | %s |                                 ", tv::FamilyName(family),
-                    tv::SpeakerName(s.speaker), condition.name, Row(f).c_str());
+        std::printf("  %-17s %-7s %-18s | %s |                                 ", source.name,
+                    tv::SpeakerName(speakers[k].first), condition.name, Row(f).c_str());
         if (praat) {
           const Figures p = Measure(Praat(take.samples, static_cast<unsigned>(t.frequency.size())), take.f0);
           allPraat.Add(p);
@@ -354,11 +403,11 @@ int main() {
         std::printf("\n");
       }
       if (!available) {
-        std::printf("  %-17s all     %-18s | (not available: lame is missing)\n", tv::FamilyName(family), condition.name);
+        std::printf("  %-17s all     %-18s | (not available: lame is missing)\n", source.name, condition.name);
         continue;
       }
-      const auto before = family == tv::Family::Rosenberg ? kBefore.find(condition.name) : kBefore.end();
-      std::printf("  %-17s all     %-18s | %s | %s", tv::FamilyName(family), condition.name, Row(all).c_str(),
+      const auto before = source.rosenberg ? kBefore.find(condition.name) : kBefore.end();
+      std::printf("  %-17s all     %-18s | %s | %s", source.name, condition.name, Row(all).c_str(),
                   before != kBefore.end() ? before->second : "                               ");
       if (praat) std::printf(" | %s", Row(allPraat).c_str());
       std::printf("\n");
