@@ -39,6 +39,7 @@ namespace {
 namespace fs = std::filesystem;
 using enginetest::MakeEngine;
 using enginetest::SoundSamples;
+using testsupport::FolderEntries;
 using testsupport::Le32;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
@@ -65,12 +66,6 @@ std::string ErrorMessage(F&& f) {
 // The message as a session's open gives it: naming the file, and for a text file the line.
 std::string Named(const std::string& message, const std::string& file, int line = 0) {
   return message + "\n" + file + (line > 0 ? " (" + std::to_string(line) + " 行目)" : "");
-}
-
-std::set<std::string> FolderEntries(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
 }
 
 class SessionfilesTest : public ::testing::Test {

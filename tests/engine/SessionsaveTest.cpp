@@ -33,15 +33,10 @@ namespace fs = std::filesystem;
 using enginetest::MakeEngine;
 using enginetest::SoundSamples;
 using testsupport::FailingFileOperations;
+using testsupport::FolderEntries;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 using testsupport::WriteWave;
-
-std::set<std::string> FolderEntries(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
 
 // Lines of a track: `count` lines `hopMs` apart.
 std::string Track(int count, int hopMs, double value) {

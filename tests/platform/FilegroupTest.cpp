@@ -18,14 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::FailingFileOperations;
+using testsupport::FolderEntries;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
-
-std::set<std::string> Entries(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
 
 class FilegroupTest : public ::testing::Test {
  protected:
@@ -72,7 +67,7 @@ TEST_F(FilegroupTest, AFailureAtAnyStep_LeavesAllEarlierOrAllNewFiles_OnceRecove
   FailingFileOperations counting(-1, false);
   ASSERT_TRUE(Replace(counting, true));
   ASSERT_EQ(State(), "new");
-  EXPECT_EQ(Entries(dir), (std::set<std::string>{"s.wav", "s.f0", "s.fr"}));
+  EXPECT_EQ(FolderEntries(dir), (std::set<std::string>{"s.wav", "s.f0", "s.fr"}));
   const int calls = counting.Calls();
 
   for (const bool earlierFiles : {true, false}) {
@@ -98,7 +93,7 @@ TEST_F(FilegroupTest, AFailureAtAnyStep_LeavesAllEarlierOrAllNewFiles_OnceRecove
         RemoveStaleTemporaries(journal);
         std::set<std::string> expected;
         if (replaced || earlierFiles) expected = {"s.wav", "s.f0", "s.fr"};
-        EXPECT_EQ(Entries(dir), expected);
+        EXPECT_EQ(FolderEntries(dir), expected);
       }
     }
   }

@@ -19,14 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::FailingFileOperations;
+using testsupport::FolderEntries;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
-
-std::set<std::string> Entries(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
 
 TEST(Temporaryfile, ReplaceFileContents_FailingAtAnyStep_LeavesTheTargetAsItWasAndNoTemporary) {
   const fs::path dir = testsupport::TestFolder("temporaryfile");
@@ -57,7 +52,7 @@ TEST(Temporaryfile, ReplaceFileContents_FailingAtAnyStep_LeavesTheTargetAsItWasA
     }
     // A failure after the rename (syncing the folder, closing) cannot take the new file back.
     EXPECT_EQ(ReadFile(target), replaced ? "new" : "old");
-    EXPECT_EQ(Entries(dir), std::set<std::string>{"settings.ini"});
+    EXPECT_EQ(FolderEntries(dir), std::set<std::string>{"settings.ini"});
   }
 }
 
@@ -77,7 +72,7 @@ TEST(Temporaryfile, NamesAreUnique_StaleOnesOfADeadWriterGo_ALivingWritersAndOth
   for (const char* name : {"take.wav.tmp", "take.wav.tmp1", "take.wav.x-1.tmp", "TAKE.WAV.1-2.tmp"}) {
     WriteFile(dir / name, "keep");
   }
-  ASSERT_EQ(Entries(dir).size(), 5u);
+  ASSERT_EQ(FolderEntries(dir).size(), 5u);
 
   TemporaryFile first;
   ASSERT_TRUE(first.Create(target));
@@ -86,7 +81,7 @@ TEST(Temporaryfile, NamesAreUnique_StaleOnesOfADeadWriterGo_ALivingWritersAndOth
   EXPECT_NE(first.GetPath(), second.GetPath());
   EXPECT_EQ(fs::path(first.GetPath()).parent_path(), dir);
   // The dead writer's file went; both living ones stay, each made again by a third writer.
-  EXPECT_EQ(Entries(dir), (std::set<std::string>{"take.wav.tmp", "take.wav.tmp1", "take.wav.x-1.tmp",
+  EXPECT_EQ(FolderEntries(dir), (std::set<std::string>{"take.wav.tmp", "take.wav.tmp1", "take.wav.x-1.tmp",
                                                   "TAKE.WAV.1-2.tmp", fs::path(first.GetPath()).filename(),
                                                   fs::path(second.GetPath()).filename()}));
   EXPECT_EQ(RemoveStaleTemporaries(target), 0u);
@@ -97,7 +92,7 @@ TEST(Temporaryfile, NamesAreUnique_StaleOnesOfADeadWriterGo_ALivingWritersAndOth
   const std::string secondPath = second.GetPath();
   second.Discard();
   EXPECT_FALSE(fs::exists(secondPath));
-  EXPECT_EQ(Entries(dir).size(), 5u);  // the four look-alikes and the target
+  EXPECT_EQ(FolderEntries(dir).size(), 5u);  // the four look-alikes and the target
 
   // Where no file can be made, nothing is made and the cause is told.
   TemporaryFile none;
