@@ -1,6 +1,6 @@
 #pragma once
-// The take as it is recorded, streamed to a WAVE file beside the settings, so that a crash, a kill or a
-// logout during a long recording loses no more than the last moments: the next start offers it back.
+// The take as it is recorded, streamed to a WAVE file of its own, so that a crash, a kill or a logout
+// during a long recording loses no more than the last moments: the next start offers it back.
 //
 // Threads: Open and Close run on the owner's thread; Push runs on the capture thread and only copies
 // into a ring made at Open (no lock, no allocation, never a wait on the disk); the writer thread of its
@@ -50,8 +50,7 @@ class RecoveryWriter {
   void Drain(bool fixSizes);
 
   std::FILE* file = nullptr;
-  long dataSizeOffset = 0;
-  long headerBytes = 0;
+  long dataStart = 0;  // the header's length: the data chunk's size field is its last four bytes
   uint64_t writtenSamples = 0;
   std::vector<int16_t> ring;
   std::atomic<size_t> head{0};  // samples pushed (capture thread)
