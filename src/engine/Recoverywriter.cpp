@@ -26,11 +26,28 @@ void PutLe32(std::FILE* file, long offset, uint64_t value) {
   std::fwrite(bytes, 1, 4, file);
 }
 
-// The length of a file the WAVE writer made with no samples: its header, ending in the data chunk's size.
-long EmptyWaveHeaderBytes(const std::string& path) {
-  std::error_code error;
-  const uintmax_t size = std::filesystem::file_size(path, error);
-  return error || size < 12 ? -1 : static_cast<long>(size);
+// Writes the RIFF chunk's and the data chunk's sizes for dataBytes of sound after the header that ends
+// at dataStart (the data chunk's size is its last field).
+void PutSizes(std::FILE* file, long dataStart, uint64_t dataBytes) {
+  PutLe32(file, 4, static_cast<uint64_t>(dataStart) - 8 + dataBytes);
+  PutLe32(file, dataStart - 4, dataBytes);
+}
+
+// Where the sound of a WAVE file begins: after the header of its data chunk. -1 when it has none in
+// its first bytes.
+long DataStart(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return -1;
+  unsigned char h[256];
+  const size_t n = std::fread(h, 1, sizeof h, file);
+  std::fclose(file);
+  for (size_t at = 12; at + 8 <= n;) {
+    const uint32_t size = h[at + 4] | h[at + 5] << 8 | h[at + 6] << 16 | static_cast<uint32_t>(h[at + 7]) << 24;
+    if (std::memcmp(h + at, "data", 4) == 0) return static_cast<long>(at + 8);
+    if (size > sizeof h) return -1;
+    at += 8 + size + (size & 1);
+  }
+  return -1;
 }
 
 }  // namespace
@@ -43,9 +60,8 @@ bool RecoveryWriter::Open(const std::string& path, const SoundFormat& format, si
     WaveFileStream empty(path, format, SoundFileStream::ModeCreate);
     if (!empty.IsOpen() || !empty.Close()) return false;
   }
-  headerBytes = EmptyWaveHeaderBytes(path);
-  if (headerBytes < 0) return false;
-  dataSizeOffset = headerBytes - 4;
+  dataStart = DataStart(path);
+  if (dataStart < 0) return false;
   file = std::fopen(path.c_str(), "r+b");
   if (file == nullptr) return false;
   std::fseek(file, 0, SEEK_END);
@@ -109,9 +125,7 @@ void RecoveryWriter::Drain(bool fixSizes) {
   // In the system's hands from here: a killed process loses none of it.
   std::fflush(file);
   if (!fixSizes) return;
-  const uint64_t dataBytes = writtenSamples * sizeof(int16_t);
-  PutLe32(file, 4, static_cast<uint64_t>(headerBytes) - 8 + dataBytes);
-  PutLe32(file, dataSizeOffset, dataBytes);
+  PutSizes(file, dataStart, writtenSamples * sizeof(int16_t));
   std::fseek(file, 0, SEEK_END);
   platform::SyncFile(file);
 }
@@ -131,27 +145,6 @@ void RecoveryWriter::Close() {
   ring.shrink_to_fit();
 }
 
-namespace {
-
-// Where the sound of a WAVE file begins: after the header of its data chunk. -1 when it has none in
-// its first bytes.
-long DataStart(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return -1;
-  unsigned char h[256];
-  const size_t n = std::fread(h, 1, sizeof h, file);
-  std::fclose(file);
-  for (size_t at = 12; at + 8 <= n;) {
-    const uint32_t size = h[at + 4] | h[at + 5] << 8 | h[at + 6] << 16 | static_cast<uint32_t>(h[at + 7]) << 24;
-    if (std::memcmp(h + at, "data", 4) == 0) return static_cast<long>(at + 8);
-    if (size > sizeof h) return -1;
-    at += 8 + size + (size & 1);
-  }
-  return -1;
-}
-
-}  // namespace
-
 bool RecoveryWriter::Read(const std::string& path, SoundMemoryStream& into) {
   const SoundFormat format = into.GetFormat();
   const long header = DataStart(path);
@@ -161,8 +154,7 @@ bool RecoveryWriter::Read(const std::string& path, SoundMemoryStream& into) {
   // A crash leaves the sizes of the last fix-up: the data is whatever follows the header, whole samples.
   const uint64_t dataBytes = (size - static_cast<uintmax_t>(header)) / format.GetBlockAlign() * format.GetBlockAlign();
   if (std::FILE* file = std::fopen(path.c_str(), "r+b")) {
-    PutLe32(file, 4, static_cast<uint64_t>(header) - 8 + dataBytes);
-    PutLe32(file, header - 4, dataBytes);
+    PutSizes(file, header, dataBytes);
     std::fclose(file);
   }
   WaveFileStream wave(path, SoundFileStream::ModeRead);
