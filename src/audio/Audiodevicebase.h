@@ -69,9 +69,12 @@ class AudioDeviceBase {
 
   // Waits for the device's next buffer of `bufferBytes`; false when none came within the time one
   // takes and the stall limit: a device that vanished or a sound server that died delivers nothing more.
-  bool WaitForBuffer(unsigned bufferBytes) {
+  bool WaitForBuffer(unsigned bufferBytes) { return semaphore.try_acquire_for(stallLimit + Duration(bufferBytes)); }
+
+  // How long `bytes` of the format take to record or play.
+  std::chrono::milliseconds Duration(uint64_t bytes) const {
     const uint32_t rate = format.GetBytesPerSecond() != 0 ? format.GetBytesPerSecond() : 1;
-    return semaphore.try_acquire_for(stallLimit + std::chrono::milliseconds(uint64_t{bufferBytes} * 1000 / rate));
+    return std::chrono::milliseconds(bytes * 1000 / rate);
   }
 
   // An array of `count` elements, or false when the memory is not there.

@@ -221,9 +221,8 @@ void AudioOut::FailureSequence(int32_t event, int32_t played) {
     std::lock_guard<std::mutex> guard(lock);
     wave->Reset();
   }
-  uint32_t rate = format.GetBytesPerSecond() != 0 ? format.GetBytesPerSecond() : 1;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1) +
-                  std::chrono::milliseconds(uint64_t{bufferCount} * bufferBytes * 1000 / rate);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(1) + Duration(uint64_t{bufferCount} * bufferBytes);
   for (;;) {
     bool all = true;
     for (unsigned i = 0; i < bufferCount; ++i) {
