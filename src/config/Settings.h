@@ -84,10 +84,10 @@ class Settings {
   void SetF1Reverse(bool value) { f1Reverse = value; }
   bool GetF2Reverse() const { return f2Reverse; }
   void SetF2Reverse(bool value) { f2Reverse = value; }
-  // The F0 chart's frequency axis in semitones (logarithmic) instead of linear hertz.
   // The F0 chart's frequency range follows the take's voice; off, it is the fixed display range.
   bool GetFZeroFollowVoice() const { return fzeroFollowVoice; }
   void SetFZeroFollowVoice(bool value) { fzeroFollowVoice = value; }
+  // The F0 chart's frequency axis in semitones (logarithmic) instead of linear hertz.
   bool GetFZeroSemitoneAxis() const { return fzeroSemitoneAxis; }
   void SetFZeroSemitoneAxis(bool value) { fzeroSemitoneAxis = value; }
   // Every voiced block of the take on screen as faint dots under the formant chart's trail.

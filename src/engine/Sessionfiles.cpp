@@ -75,8 +75,6 @@ const char* SaveFailure(platform::FileError error) {
   return error == platform::FileError::NameTooLong ? kPathTooLong : kSaveFailed;
 }
 
-// Streams one .f0 or .fr file through onLine; throws the user's message, naming the file and the line,
-// when it cannot be read or does not hold a track of at most maxLines.
 // The message with the name of the file it is about, and the line for a text file: "...\ntake.f0 (12 行目)".
 std::string AboutFile(const char* message, const std::string& fileName, uint64_t line = 0) {
   std::string text = std::string(message) + "\n" + GetFileNamePart(fileName);
@@ -84,6 +82,8 @@ std::string AboutFile(const char* message, const std::string& fileName, uint64_t
   return text;
 }
 
+// Streams one .f0 or .fr file through onLine; throws the user's message, naming the file and the line,
+// when it cannot be read or does not hold a track of at most maxLines.
 void ReadTrackFile(const std::string& fileName, uint64_t maxLines,
                    const std::function<void(std::optional<double>, double, double, double)>& onLine) {
   uint64_t line = 0;

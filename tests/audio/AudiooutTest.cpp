@@ -221,8 +221,6 @@ TEST_F(AudioOutTest, FailureWhileTheDeviceHoldsBuffers_EndsWithType4WithoutWaiti
   EXPECT_EQ(listener.Count(2), 0);
 }
 
-// Each device or source operation fails once during a playback: it ends with the type given (or Open
-// refuses), and the next playback on the same objects plays the whole source.
 // An output that stops taking buffers (its clock stands still, as a device that vanished) ends the
 // playback by itself as lost, with the samples played until then, instead of waiting for ever.
 TEST_F(AudioOutTest, OutputThatStopsTakingBuffers_EndsAsLost) {
@@ -241,6 +239,8 @@ TEST_F(AudioOutTest, OutputThatStopsTakingBuffers_EndsAsLost) {
   EXPECT_EQ(listener.Count(2), 0);
 }
 
+// Each device or source operation fails once during a playback: it ends with the type given (or Open
+// refuses), and the next playback on the same objects plays the whole source.
 TEST(AudioOut, OperationFailures_EndThePlayback_AndTheNextOneWorks) {
   struct Case {
     const char* name;
