@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cerrno>
 
+#include "platform/Filesystem.h"
+
 namespace vowelscope::platform {
 
 namespace {
@@ -50,9 +52,8 @@ bool FileOperations::Rename(const std::string& from, const std::string& to) {
 bool FileOperations::Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 bool FileOperations::SyncFolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const std::string folder = FolderOfPath(path);
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   // Some file systems cannot sync a folder at all; their renames are as durable as they get.
   const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
