@@ -105,7 +105,9 @@ TEST_F(AppIniPropertyTest, Read_TakesWholeNumbersOnly_AndNamesEveryOtherValueWit
     EXPECT_EQ(o.name, c.name) << what;
     const std::string warning = o.list.GetLoadWarning();
     EXPECT_EQ(warning.empty(), c.named.empty()) << what << ": " << warning;
-    if (!c.named.empty()) EXPECT_NE(warning.find("「types.ini」"), std::string::npos) << warning;
+    if (!c.named.empty()) {
+      EXPECT_NE(warning.find("「types.ini」"), std::string::npos) << warning;
+    }
     for (const std::string& part : c.named) EXPECT_NE(warning.find(part), std::string::npos) << what << ": " << warning;
   }
 }
