@@ -416,7 +416,7 @@ void TfrmMain::StopPlayback() {
 }
 
 void TfrmMain::tmrPlayingTimer() {
-  const uint32_t position = playback.GetPosition() + playbackOffset;
+  const uint32_t position = TakePlaybackPosition();
   SetTrailForPlayback(position);
   FollowPlayback(position);
   pnlLevel->SetLevel(TLevelPanel::LevelOf(formantTrail.Newest().power));

@@ -304,6 +304,8 @@ class TfrmMain : public QMainWindow {
   // Only the frames first ... last - 1 of it when given: the take's position is reported all the same.
   void StartPlaybackOf(SoundMemoryStream& sound, uint32_t offset, uint32_t first = 0, uint32_t last = UINT32_MAX);
   uint32_t playbackOffset = 0;
+  // Where the playback stands in frames of the take, whatever stretch of it is playing.
+  uint32_t TakePlaybackPosition() const { return playback.GetPosition() + playbackOffset; }
   void StopPlayback();
   // deviceLost: the input stopped delivering, which the user is told.
   void OnRecordEnded(bool deviceLost = false);

@@ -94,7 +94,7 @@ void TfrmMain::pbxFormantPaint(QPainter& painter) {
 
 void TfrmMain::pbxFZeroPaint(QPainter& painter) {
   const bool playing = playback.IsPlaying();
-  const uint32_t position = playing ? playback.GetPosition() + playbackOffset : 0;
+  const uint32_t position = playing ? TakePlaybackPosition() : 0;
   const std::shared_ptr<const FZeroResult> result = ShownFZeroResult();
   FZeroView view = FZeroView::FromSettings(settings, result.get(), timeView.GetScroll(), playing, position);
   view.windowFrames = timeView.GetWindowFrames();

@@ -25,7 +25,7 @@ int TfrmMain::ZoomAnchor() const {
   const int width = timeView.GetPlotWidth();
   if (hoverX >= 0 && hoverX < width) return hoverX;
   if (playback.IsPlaying()) {
-    const int64_t cursor = timeView.ColumnOf(playback.GetPosition());
+    const int64_t cursor = timeView.ColumnOf(TakePlaybackPosition());
     if (cursor >= 0 && cursor < width) return static_cast<int>(cursor);
   }
   return width / 2;
