@@ -2,11 +2,14 @@
 // Text that comes from the user's files (guide-set and vowel captions) as bytes, shown as Qt text. The
 // bytes are kept as they are wherever the program stores or compares them; only the display decodes.
 // UTF-8 is taken as UTF-8; anything else in the locale's own encoding, and on a UTF-8 desktop in
-// Shift_JIS, the encoding of the Japanese files such text usually comes from.
+// Shift_JIS, the encoding of the Japanese files such text usually comes from. File names go the other
+// way: to the layers below in the system's narrow encoding (NarrowPath; QFile::decodeName reads them back).
 
+#include <QFile>
 #include <QString>
 #include <QStringDecoder>
 
+#include <string>
 #include <string_view>
 
 namespace vowelscope {
@@ -28,5 +31,7 @@ inline QString FileTextToDisplay(std::string_view bytes) {
   }
   return QString::fromUtf8(data);  // as good as it gets: the undecodable bytes show as replacement marks
 }
+
+inline std::string NarrowPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 }  // namespace vowelscope

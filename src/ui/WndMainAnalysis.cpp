@@ -10,6 +10,7 @@
 #include "base/Error.h"
 #include "base/Stringutilities.h"
 #include "ui/Chartboxes.h"
+#include "ui/Filetext.h"
 #include "ui/WndMain.h"
 
 namespace vowelscope {
@@ -48,7 +49,7 @@ void TfrmMain::actAnalyseFileExecute() {
 
 void TfrmMain::AnalyseChosenFile(const QString& file) {
   RememberFolder(file);
-  AnalyseFile(QFile::encodeName(file).toStdString());
+  AnalyseFile(NarrowPath(file));
   AddRecentFile(file);
 }
 

@@ -13,16 +13,10 @@
 #include "base/Fileutilities.h"
 #include "engine/Sessiontext.h"
 #include "ui/Chartboxes.h"
+#include "ui/Filetext.h"
 #include "ui/WndMain.h"
 
 namespace vowelscope {
-
-namespace {
-
-// File names go to the Engine in the system's narrow encoding.
-std::string NarrowPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-}  // namespace
 
 const char* const TfrmMain::kAskSaveTake = "録音を保存しますか?";
 

@@ -18,6 +18,7 @@
 #include "base/Fileutilities.h"
 #include "engine/Sessiontext.h"
 #include "ui/DlgHelp.h"
+#include "ui/Filetext.h"
 #include "ui/WndMain.h"
 
 namespace vowelscope {
@@ -26,8 +27,6 @@ namespace {
 
 const char* const kFileMissing = "ファイルが見つかりません。";
 const char* const kUntitled = "無題";
-
-std::string NarrowPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 // The local files among what was dragged: what a file manager or a desktop drags.
 QStringList LocalFiles(const QMimeData* data) {
