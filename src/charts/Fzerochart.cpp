@@ -207,8 +207,7 @@ std::optional<std::pair<int, int>> FZeroView::VoicedRange(const FZeroResult& res
   float lowest = 0.0f, highest = 0.0f;
   bool any = false;
   for (const FZeroValue& value : result.values) {
-    if (static_cast<double>(value.score) < FZeroChart::kVoicedScore || !(value.frequency > 0.0f)) continue;
-    if (!std::isfinite(value.frequency)) continue;
+    if (!FZeroChart::IsVoiced(value) || !std::isfinite(value.frequency)) continue;
     lowest = any ? std::min(lowest, value.frequency) : value.frequency;
     highest = any ? std::max(highest, value.frequency) : value.frequency;
     any = true;
@@ -226,6 +225,10 @@ std::optional<std::pair<int, int>> FZeroView::VoicedRange(const FZeroResult& res
   const int bottom = std::max(0, static_cast<int>(std::floor(lo / 10.0)) * 10);
   const int top = std::max(bottom + 10, static_cast<int>(std::ceil(hi / 10.0)) * 10);
   return std::make_pair(bottom, top);
+}
+
+bool FZeroChart::IsVoiced(const FZeroValue& value) {
+  return static_cast<double>(value.score) >= kVoicedScore && value.frequency > 0.0f;
 }
 
 std::optional<int> FZeroView::RowOf(double frequency, int height) const {

@@ -19,9 +19,7 @@ TimeReading ReadingAt(uint64_t frame, double sampleRate, const FZeroResult* fzer
     const uint64_t index = (frame + hop / 2) / hop;
     if (index < fzero->values.size()) {
       const FZeroValue& value = fzero->values[static_cast<size_t>(index)];
-      if (static_cast<double>(value.score) >= FZeroChart::kVoicedScore && value.frequency > 0.0f) {
-        reading.f0 = static_cast<double>(value.frequency);
-      }
+      if (FZeroChart::IsVoiced(value)) reading.f0 = static_cast<double>(value.frequency);
     }
   }
   if (track != nullptr) {
