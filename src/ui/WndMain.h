@@ -358,6 +358,8 @@ class TfrmMain : public QMainWindow {
   // Fitting the selected set to the speaker (WndMainGuide.cpp): one factor on every centre and axis,
   // kept per set in the settings; 0 shows the set as it is.
   void SetGuideScale(double factor);
+  // Shows the guide box, its stretches playable (none raises); true when it was accepted.
+  bool RunGuideBox(TfrmGuide& dialog);
   // Plays blocks first .. first + count - 1 of the take (a stretch of the guide boxes).
   void PlayStretch(size_t first, size_t count);
   void actFitGuideExecute();

@@ -27,6 +27,17 @@ constexpr const char* kNoMatchedVowel = "ガイドの母音と名付けた区間
 constexpr const char* kFactorOutOfRange = "録音から求めた倍率 ×%1 は範囲 (×%2 ~ ×%3) の外です。母音の名前を確かめてください。";
 constexpr const char* kRemoveFailed = "ガイド「%1」のファイルを削除できませんでした。\n%2";
 
+// The vowels the guide box offers as names for the stretches: the set's shown regions (none without a set).
+std::vector<std::string> EnabledCaptions(const Regions* regions) {
+  std::vector<std::string> captions;
+  if (regions == nullptr) return captions;
+  for (int i = 0; i < regions->GetRegionCount(); ++i) {
+    const FrequencyRegion* region = regions->GetRegion(i);
+    if (region != nullptr && region->Enabled) captions.push_back(region->Caption);
+  }
+  return captions;
+}
+
 }  // namespace
 
 bool TfrmMain::HaveFormants() const {
@@ -40,22 +51,12 @@ bool TfrmMain::HaveFormants() const {
 
 void TfrmMain::actMakeGuideExecute() {
   if (engine.IsRecording() || engine.IsAnalysing() || !HaveFormants()) return;
-  std::vector<std::string> captions;
-  if (const Regions* regions = SelectedRegions()) {
-    for (int i = 0; i < regions->GetRegionCount(); ++i) {
-      const FrequencyRegion* region = regions->GetRegion(i);
-      if (region != nullptr && region->Enabled) captions.push_back(region->Caption);
-    }
-  }
   const std::string& folder = regionsList.GetUserFolder();
   if (folder.empty()) throw Error(kNoUserFolder);
-  TfrmGuide dialog(*engine.GetFormantTrack(), takeName.empty() ? std::string(kUnsavedTake) : takeName, captions,
-                   folder, this);
-  if (dialog.Stretches().empty()) throw Error(TfrmGuide::kNoSteadyStretch);
-  dialog.SetPlayer([this](size_t first, size_t count) { RunCommand([&] { PlayStretch(first, count); }); });
+  TfrmGuide dialog(*engine.GetFormantTrack(), takeName.empty() ? std::string(kUnsavedTake) : takeName,
+                   EnabledCaptions(SelectedRegions()), folder, this);
   // The box itself reports a folder it cannot write and stays open with what was entered.
-  const bool accepted = hooks.runGuide ? hooks.runGuide(dialog) : dialog.exec() == QDialog::Accepted;
-  if (!accepted || dialog.WrittenPath().empty()) return;
+  if (!RunGuideBox(dialog) || dialog.WrittenPath().empty()) return;
 
   // Read back by the same reader as every set, listed after the others and selected.
   const int index = regionsList.AddUserSet(dialog.WrittenPath());
@@ -85,6 +86,12 @@ void TfrmMain::actRemoveGuideExecute() {
   InvalidateFormantBackground();
   pbxFormant->update();
   pbxFZero->update();
+}
+
+bool TfrmMain::RunGuideBox(TfrmGuide& dialog) {
+  if (dialog.Stretches().empty()) throw Error(TfrmGuide::kNoSteadyStretch);
+  dialog.SetPlayer([this](size_t first, size_t count) { RunCommand([&] { PlayStretch(first, count); }); });
+  return hooks.runGuide ? hooks.runGuide(dialog) : dialog.exec() == QDialog::Accepted;
 }
 
 void TfrmMain::PlayStretch(size_t first, size_t count) {
@@ -129,17 +136,9 @@ void TfrmMain::actFitGuideExecute() {
                            ? regionsList.GetItem(selectedRegions)
                            : nullptr;
   if (engine.IsRecording() || engine.IsAnalysing() || !HaveFormants() || set == nullptr) return;
-  std::vector<std::string> captions;
-  for (int i = 0; i < set->GetRegionCount(); ++i) {
-    const FrequencyRegion* region = set->GetRegion(i);
-    if (region != nullptr && region->Enabled) captions.push_back(region->Caption);
-  }
-  TfrmGuide dialog(*engine.GetFormantTrack(), takeName.empty() ? std::string(kUnsavedTake) : takeName, captions,
-                   std::string(), this, TfrmGuide::Purpose::FitToSpeaker);
-  if (dialog.Stretches().empty()) throw Error(TfrmGuide::kNoSteadyStretch);
-  dialog.SetPlayer([this](size_t first, size_t count) { RunCommand([&] { PlayStretch(first, count); }); });
-  const bool accepted = hooks.runGuide ? hooks.runGuide(dialog) : dialog.exec() == QDialog::Accepted;
-  if (!accepted) return;
+  TfrmGuide dialog(*engine.GetFormantTrack(), takeName.empty() ? std::string(kUnsavedTake) : takeName,
+                   EnabledCaptions(set), std::string(), this, TfrmGuide::Purpose::FitToSpeaker);
+  if (!RunGuideBox(dialog)) return;
   // Measured against the set as read, whatever factor it is shown with now.
   const double factor = GuideScaleFromTake(*engine.GetFormantTrack(), dialog.Stretches(), dialog.Labels(), *set);
   if (std::isnan(factor)) throw Error(kNoMatchedVowel);
