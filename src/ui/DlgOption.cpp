@@ -214,6 +214,7 @@ TfrmOption::TfrmOption(QWidget* parent)
     FieldGrid guide(rows);
     edtGuideScale = guide.Row(QStringLiteral("話者への倍率(&K):"), "edtGuideScale", 2, 0, Settings::kGuideScaleMax,
                               QStringLiteral("倍 (0 でなし)"));
+    order.insert(order.end(), guide.edits.begin(), guide.edits.end());
     auto* presets = new QWidget(page);
     auto* presetRow = new QHBoxLayout(presets);
     presetRow->setContentsMargins(0, 0, 0, 0);
@@ -239,7 +240,6 @@ TfrmOption::TfrmOption(QWidget* parent)
     column->addWidget(presets, 0, Qt::AlignLeft);
     column->addStretch(1);
     pgcOption->addTab(page, QStringLiteral("ガイド"));
-    order.insert(order.end() - 3, edtGuideScale);
   }
 
   auto* buttons = new QHBoxLayout();
