@@ -327,7 +327,8 @@ void TfrmMain::CreateActions() {
   actZoomWhole->setShortcut(QKeySequence(Qt::Key_0));
   actZoomSelection->setShortcut(QKeySequence(Qt::Key_9));
   actPlayWhole->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Space));
-  // The speaker types: the women's and children's factors against the men's mean formants.
+  // The speaker types: the women's and children's factors against the men's mean formants, each named
+  // with its factor.
   const struct {
     QAction*& action;
     const char* name;
@@ -335,12 +336,14 @@ void TfrmMain::CreateActions() {
     double factor;
   } scales[] = {
       {actGuideScaleNone, "actGuideScaleNone", "なし", 0.0},
-      {actGuideScaleMan, "actGuideScaleMan", "男性 (×1.00)", 1.0},
-      {actGuideScaleWoman, "actGuideScaleWoman", "女性 (×1.16)", kWomanGuideScale},
-      {actGuideScaleChild, "actGuideScaleChild", "子ども (×1.34)", kChildGuideScale},
+      {actGuideScaleMan, "actGuideScaleMan", "男性", 1.0},
+      {actGuideScaleWoman, "actGuideScaleWoman", "女性", kWomanGuideScale},
+      {actGuideScaleChild, "actGuideScaleChild", "子ども", kChildGuideScale},
   };
   for (const auto& scale : scales) {
-    auto* action = new QAction(QString::fromUtf8(scale.caption), this);
+    QString caption = QString::fromUtf8(scale.caption);
+    if (scale.factor > 0.0) caption += QStringLiteral(" (×%1)").arg(scale.factor, 0, 'f', 2);
+    auto* action = new QAction(caption, this);
     action->setObjectName(QString::fromLatin1(scale.name));
     const double factor = scale.factor;
     connect(action, &QAction::triggered, this, [this, factor] { RunCommand([this, factor] { SetGuideScale(factor); }); });
