@@ -23,26 +23,26 @@ void TTimeBox::wheelEvent(QWheelEvent* event) {
 void TTimeBox::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return TPaintBox::mousePressEvent(event);
   dragging = true;
-  if (onPress) onPress(static_cast<int>(std::floor(event->position().x())), (event->modifiers() & Qt::ShiftModifier) != 0);
+  if (onPress) onPress(static_cast<int>(std::floor(event->position().x())));
 }
 
 void TTimeBox::mouseMoveEvent(QMouseEvent* event) {
   const int x = static_cast<int>(std::floor(event->position().x()));
   if (dragging && (event->buttons() & Qt::LeftButton)) {
-    if (onDrag) onDrag(x, false);
+    if (onDrag) onDrag(x);
   } else if (onHover) {
-    onHover(x, false);
+    onHover(x);
   }
 }
 
 void TTimeBox::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || !dragging) return TPaintBox::mouseReleaseEvent(event);
   dragging = false;
-  if (onRelease) onRelease(static_cast<int>(std::floor(event->position().x())), false);
+  if (onRelease) onRelease(static_cast<int>(std::floor(event->position().x())));
 }
 
 void TTimeBox::leaveEvent(QEvent* event) {
-  if (onHover) onHover(-1, false);
+  if (onHover) onHover(-1);
   TPaintBox::leaveEvent(event);
 }
 

@@ -15,9 +15,8 @@ class TTimeBox : public TPaintBox {
   // `steps` are wheel notches (120 eighths of a degree each; fractions from fine wheels and pads),
   // positive away from the user; `zoom` when Ctrl was held.
   using WheelHandler = std::function<void(double steps, bool zoom, int x)>;
-  // x of the press, the move or the release; `extend` when Shift was held (a press that extends the
-  // selection).
-  using MouseHandler = std::function<void(int x, bool extend)>;
+  // x of the press, the move or the release.
+  using MouseHandler = std::function<void(int x)>;
 
   explicit TTimeBox(QWidget* parent = nullptr) : TPaintBox(parent) { setMouseTracking(true); }
 
