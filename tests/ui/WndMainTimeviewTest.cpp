@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "Wndmaintestsupport.h"
+#include "charts/Fzerochart.h"
 #include "support/Testfolder.h"
 
 namespace vowelscope {
@@ -26,9 +27,8 @@ namespace fs = std::filesystem;
 using wndtest::Action;
 using wndtest::Child;
 using wndtest::Voice;
-using wndtest::WaitUntil;
 
-constexpr int kPlotLeft = 40;
+constexpr int kPlotLeft = FZeroChart::kPlotLeft;
 
 class MainWindowTimeViewTest : public ::testing::Test {
  protected:
@@ -45,14 +45,7 @@ class MainWindowTimeViewTest : public ::testing::Test {
 
   void TearDown() override { window.reset(); }
 
-  void Record(const std::vector<int16_t>& samples) {
-    input->SetSourceSamples(samples, VirtualWaveIn::AtEnd::Stall);
-    Action(*window, "actStartRecord")->trigger();
-    ASSERT_TRUE(window->GetEngine().IsRecording());
-    ASSERT_TRUE(WaitUntil([&] { return input->SourceLeft() == 0; }));
-    WaitUntil([] { return false; }, 200);
-    ASSERT_TRUE(wndtest::StopRecordAndWaitForTheAnalysis(*window));
-  }
+  void Record(const std::vector<int16_t>& samples) { ASSERT_TRUE(wndtest::RecordTake(*window, *input, samples)); }
 
   // One wheel notch (or `notches`) over the chart at plot column x.
   void Wheel(int x, double notches, bool ctrl) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "Wndmaintestsupport.h"
+#include "charts/Fzerochart.h"
 #include "support/Testfolder.h"
 
 namespace vowelscope {
@@ -26,7 +27,7 @@ using wndtest::Child;
 using wndtest::Voice;
 using wndtest::WaitUntil;
 
-constexpr int kPlotLeft = 40;  // the F0 chart's frequency band
+constexpr int kPlotLeft = FZeroChart::kPlotLeft;  // the F0 chart's frequency band
 
 class MainWindowViewTest : public ::testing::Test {
  protected:
@@ -71,14 +72,7 @@ class MainWindowViewTest : public ::testing::Test {
   }
 
   // Records a whole take from `samples` and waits for its analysis.
-  void Record(const std::vector<int16_t>& samples) {
-    input->SetSourceSamples(samples, VirtualWaveIn::AtEnd::Stall);
-    Action(*window, "actStartRecord")->trigger();
-    ASSERT_TRUE(window->GetEngine().IsRecording());
-    ASSERT_TRUE(WaitUntil([&] { return input->SourceLeft() == 0; }));
-    WaitUntil([] { return false; }, 200);
-    StopAndWaitForTheAnalysis();
-  }
+  void Record(const std::vector<int16_t>& samples) { ASSERT_TRUE(wndtest::RecordTake(*window, *input, samples)); }
 
   fs::path folder;
   std::shared_ptr<VirtualWaveIn> input;

@@ -138,6 +138,21 @@ inline bool StopRecordAndWaitForTheAnalysis(TfrmMain& window) {
   return done;
 }
 
+// Records `samples` from a stalling input into a new take, stops it by the user and waits for the take's
+// analysis; false when the recording did not start, did not take every sample, or was not analysed.
+inline bool RecordTake(TfrmMain& window, VirtualWaveIn& input, const std::vector<int16_t>& samples) {
+  input.SetSourceSamples(samples, VirtualWaveIn::AtEnd::Stall);
+  Action(window, "actStartRecord")->trigger();
+  EXPECT_TRUE(window.GetEngine().IsRecording()) << "the recording did not start";
+  if (!window.GetEngine().IsRecording()) return false;
+  const bool taken = WaitUntil([&] { return input.SourceLeft() == 0; });
+  EXPECT_TRUE(taken) << "the input still holds " << input.SourceLeft() << " samples";
+  if (!taken) return false;
+  // The last posted values too.
+  WaitUntil([] { return false; }, 200);
+  return StopRecordAndWaitForTheAnalysis(window);
+}
+
 // A window on in-memory devices that run as fast as buffers are queued, with Settings.ini and the
 // regions folder in `folder` and its questions answered through `answers` (see Forwarding); shown.
 struct InMemoryWindow {
