@@ -190,29 +190,32 @@ void DrawUnits(Canvas& canvas, const Rect& corner, bool minutes) {
 
 }  // namespace
 
-FZeroView FZeroView::FromSettings(const Settings& settings, const FZeroResult* result, int scrollPosition,
-                                  bool playing, uint32_t playbackPosition) {
+FZeroView FZeroView::FromSettings(const Settings& settings, const std::optional<std::pair<int, int>>& voicedRange,
+                                  int scrollPosition, bool playing, uint32_t playbackPosition) {
   FZeroView view{settings.GetF0DisplayMin(), settings.GetF0DisplayMax(), scrollPosition, playing, playbackPosition};
   view.semitoneAxis = settings.GetFZeroSemitoneAxis();
-  if (settings.GetFZeroFollowVoice() && result != nullptr) {
-    if (const auto range = VoicedRange(*result)) {
-      view.displayMin = range->first;
-      view.displayMax = range->second;
-    }
+  if (settings.GetFZeroFollowVoice() && voicedRange) {
+    view.displayMin = voicedRange->first;
+    view.displayMax = voicedRange->second;
   }
   return view;
 }
 
-std::optional<std::pair<int, int>> FZeroView::VoicedRange(const FZeroResult& result) {
-  float lowest = 0.0f, highest = 0.0f;
-  bool any = false;
-  for (const FZeroValue& value : result.values) {
+namespace {
+
+// Widens lowest ... highest (`any`: whether they hold a frame yet) to the voiced frames of values[from...].
+void WidenToVoiced(const std::vector<FZeroValue>& values, size_t from, float& lowest, float& highest, bool& any) {
+  for (size_t i = from; i < values.size(); ++i) {
+    const FZeroValue& value = values[i];
     if (!FZeroChart::IsVoiced(value) || !std::isfinite(value.frequency)) continue;
     lowest = any ? std::min(lowest, value.frequency) : value.frequency;
     highest = any ? std::max(highest, value.frequency) : value.frequency;
     any = true;
   }
-  if (!any) return std::nullopt;
+}
+
+// The display range around voiced frames from `lowest` to `highest` Hz, as VoicedRange describes it.
+std::pair<int, int> RangeAround(float lowest, float highest) {
   constexpr double kMargin = 1.15;         // about 2.4 semitones each way
   constexpr double kNarrowest = 1.4142;    // half an octave
   double lo = lowest / kMargin;
@@ -225,6 +228,29 @@ std::optional<std::pair<int, int>> FZeroView::VoicedRange(const FZeroResult& res
   const int bottom = std::max(0, static_cast<int>(std::floor(lo / 10.0)) * 10);
   const int top = std::max(bottom + 10, static_cast<int>(std::ceil(hi / 10.0)) * 10);
   return std::make_pair(bottom, top);
+}
+
+}  // namespace
+
+std::optional<std::pair<int, int>> FZeroView::VoicedRange(const FZeroResult& result) {
+  float lowest = 0.0f, highest = 0.0f;
+  bool any = false;
+  WidenToVoiced(result.values, 0, lowest, highest, any);
+  if (!any) return std::nullopt;
+  return RangeAround(lowest, highest);
+}
+
+std::optional<std::pair<int, int>> VoicedRangeCache::Of(const std::shared_ptr<const FZeroResult>& result) {
+  if (result != seen || (result != nullptr && result->values.size() < scanned)) {
+    seen = result;
+    scanned = 0;
+    any = false;
+  }
+  if (result == nullptr) return std::nullopt;
+  WidenToVoiced(result->values, scanned, lowest, highest, any);
+  scanned = result->values.size();
+  if (!any) return std::nullopt;
+  return RangeAround(lowest, highest);
 }
 
 bool FZeroChart::IsVoiced(const FZeroValue& value) {

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -47,9 +48,9 @@ struct FZeroView {
   static constexpr double kSemitoneAxisFloor = 50.0;
 
   // The display range is the settings' fixed one, or, when the settings let it follow the voice, the
-  // voiced range of `result` (may be null) as VoicedRange gives it.
-  static FZeroView FromSettings(const Settings& settings, const FZeroResult* result, int scrollPosition, bool playing,
-                                uint32_t playbackPosition);
+  // voiced range of the take shown (VoicedRange; none: nothing voiced or nothing analysed).
+  static FZeroView FromSettings(const Settings& settings, const std::optional<std::pair<int, int>>& voicedRange,
+                                int scrollPosition, bool playing, uint32_t playbackPosition);
 
   // The display range that shows every frame drawn as voiced with a margin of about two semitones,
   // rounded outward to 10 Hz and at least half an octave wide; nothing without a voiced frame.
@@ -60,6 +61,20 @@ struct FZeroView {
   // cannot be mapped (empty; on the semitone axis also once its ends are raised to the floor) or, on
   // the semitone axis, for a frequency not above 0 Hz.
   std::optional<int> RowOf(double frequency, int height) const;
+};
+
+// FZeroView::VoicedRange of the result a chart shows, kept from paint to paint: a result that only grew
+// since the last call (the live pitch of a recording) is read on from where that call stopped, another
+// result from its start, so that a paint does not read the whole take again.
+class VoicedRangeCache {
+ public:
+  std::optional<std::pair<int, int>> Of(const std::shared_ptr<const FZeroResult>& result);
+
+ private:
+  std::shared_ptr<const FZeroResult> seen;  // held, so that no other result can come at its address
+  size_t scanned = 0;                       // its frames read so far
+  float lowest = 0.0f, highest = 0.0f;      // Hz, of the voiced frames among them
+  bool any = false;
 };
 
 // Scroll bar set-up after the waveform was rebuilt. With a page, the bar's position runs from minimum

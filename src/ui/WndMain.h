@@ -24,6 +24,7 @@
 #include "audio/Playback.h"
 #include "charts/Formantchart.h"
 #include "charts/Formanttrail.h"
+#include "charts/Fzerochart.h"
 #include "charts/Timeview.h"
 #include "charts/Vowelscore.h"
 #include "charts/Waverender.h"
@@ -384,6 +385,8 @@ class TfrmMain : public QMainWindow {
 
   // The F0 chart's view of the take: zoom, scroll and the mouse (WndMainTimeview.cpp).
   TimeView timeView;
+  // The range the F0 chart follows the voice with, read from the shown result only as far as it is new.
+  VoicedRangeCache voicedRange;
   int64_t wavePeaksFrom = 0;  // the column of the take that wavePeaks[0] stands for
   int hoverX = -1;            // the mouse over the F0 plot, in plot columns; -1 when elsewhere
   // Renders the shown columns' peaks (not while recording), sets the bar from the view and repaints.

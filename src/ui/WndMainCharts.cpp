@@ -96,7 +96,7 @@ void TfrmMain::pbxFZeroPaint(QPainter& painter) {
   const bool playing = playback.IsPlaying();
   const uint32_t position = playing ? TakePlaybackPosition() : 0;
   const std::shared_ptr<const FZeroResult> result = ShownFZeroResult();
-  FZeroView view = FZeroView::FromSettings(settings, result.get(), timeView.GetScroll(), playing, position);
+  FZeroView view = FZeroView::FromSettings(settings, voicedRange.Of(result), timeView.GetScroll(), playing, position);
   view.windowFrames = timeView.GetWindowFrames();
   view.sampleRate = timeView.GetSampleRate();
   view.peaksFrom = wavePeaksFrom;

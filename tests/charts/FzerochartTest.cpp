@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include "RecordingCanvas.h"
@@ -447,13 +448,36 @@ TEST(FZeroChart, DisplayRangeFollowsTheVoicedFramesWithAMarginUnlessFixed) {
   settings.SetF0DisplayMax(1000);
   FZeroResult voice(0.01, 2);
   voice.values = {FZeroValue{100.0f, 0.9f, 60.0f}, FZeroValue{200.0f, 0.9f, 60.0f}};
-  const FZeroView following = FZeroView::FromSettings(settings, &voice, 0, false, 0);
+  const FZeroView following = FZeroView::FromSettings(settings, FZeroView::VoicedRange(voice), 0, false, 0);
   EXPECT_EQ(std::make_pair(following.displayMin, following.displayMax), std::make_pair(80, 230));
-  const FZeroView noTrack = FZeroView::FromSettings(settings, nullptr, 0, false, 0);
+  const FZeroView noTrack = FZeroView::FromSettings(settings, std::nullopt, 0, false, 0);
   EXPECT_EQ(std::make_pair(noTrack.displayMin, noTrack.displayMax), std::make_pair(60, 1000));
   settings.SetFZeroFollowVoice(false);
-  const FZeroView fixed = FZeroView::FromSettings(settings, &voice, 0, false, 0);
+  const FZeroView fixed = FZeroView::FromSettings(settings, FZeroView::VoicedRange(voice), 0, false, 0);
   EXPECT_EQ(std::make_pair(fixed.displayMin, fixed.displayMax), std::make_pair(60, 1000));
+}
+
+// The range kept from paint to paint is the whole result's as it grows (a recording's live pitch), and
+// another result's own when one of the same length takes its place.
+TEST(FZeroChart, VoicedRangeCache_FollowsAGrowingResult_AndStartsOverForAnother) {
+  VoicedRangeCache cache;
+  auto live = std::make_shared<FZeroResult>(0.025, 0);
+  EXPECT_EQ(cache.Of(live), std::nullopt);
+  const FZeroValue frames[] = {{300.0f, 0.2f, 60.0f}, {200.0f, 0.9f, 60.0f}, {100.0f, 0.9f, 60.0f}, {900.0f, 0.5f, 60.0f}};
+  for (const FZeroValue& frame : frames) {
+    live->values.push_back(frame);
+    EXPECT_EQ(cache.Of(live), FZeroView::VoicedRange(*live)) << live->values.size() << " frames";
+  }
+  EXPECT_EQ(cache.Of(live), std::make_pair(80, 230));
+
+  auto other = std::make_shared<FZeroResult>(0.01, 4);
+  other->values = {FZeroValue{300.0f, 0.9f, 60.0f}, FZeroValue{320.0f, 0.9f, 60.0f}, FZeroValue{0.0f, 0.0f, 0.0f},
+                   FZeroValue{310.0f, 0.9f, 60.0f}};
+  ASSERT_TRUE(FZeroView::VoicedRange(*other).has_value());
+  EXPECT_EQ(cache.Of(other), FZeroView::VoicedRange(*other));
+  EXPECT_NE(cache.Of(other), std::make_pair(80, 230));
+  EXPECT_EQ(cache.Of(nullptr), std::nullopt);
+  EXPECT_EQ(cache.Of(live), std::make_pair(80, 230)) << "read again from its start";
 }
 
 // A zoomed view renders only the columns it shows, and they are the columns the whole take would have
