@@ -192,7 +192,12 @@ void DrawUnits(Canvas& canvas, const Rect& corner, bool minutes) {
 
 FZeroView FZeroView::FromSettings(const Settings& settings, const std::optional<std::pair<int, int>>& voicedRange,
                                   int scrollPosition, bool playing, uint32_t playbackPosition) {
-  FZeroView view{settings.GetF0DisplayMin(), settings.GetF0DisplayMax(), scrollPosition, playing, playbackPosition};
+  FZeroView view;
+  view.displayMin = settings.GetF0DisplayMin();
+  view.displayMax = settings.GetF0DisplayMax();
+  view.scrollPosition = scrollPosition;
+  view.playing = playing;
+  view.playbackPosition = playbackPosition;
   view.semitoneAxis = settings.GetFZeroSemitoneAxis();
   if (settings.GetFZeroFollowVoice() && voicedRange) {
     view.displayMin = voicedRange->first;
