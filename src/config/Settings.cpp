@@ -81,6 +81,7 @@ void Settings::Register() {
   }
 
   properties.Add(AppIniPropertyInteger("Record", "MaxRecordMinute", &maxRecordMinute));
+  properties.Add(AppIniPropertyString("Record", "InputDevice", &inputDevice));
 
   properties.Add(AppIniPropertyString("Regions", "CurrentRegions", &currentRegions));
   properties.Add(AppIniPropertyString("Regions", "CurrentTarget", &currentTarget));

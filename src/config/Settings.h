@@ -112,6 +112,9 @@ class Settings {
 
   int GetMaxRecordMinute() const { return maxRecordMinute; }
   void SetMaxRecordMinute(int value) { maxRecordMinute = value; }
+  // The input device recorded from, by the name the sound system gives it; empty for the default input.
+  const std::string& GetInputDevice() const { return inputDevice; }
+  void SetInputDevice(const std::string& value) { inputDevice = value; }
 
   // The caption of the selected vowel-guide set; empty when none was picked.
   const std::string& GetCurrentRegions() const { return currentRegions; }
@@ -165,6 +168,7 @@ class Settings {
   int fzeroHeight = 0;
 
   int maxRecordMinute = 15;
+  std::string inputDevice;
 
   std::string currentRegions;
   std::string currentTarget;

@@ -50,13 +50,17 @@ bool Engine::RecordStream::Write(const void* buffer, unsigned frames, int* frame
 
 bool Engine::RecordStream::Seek(int, int) { return false; }
 
-Engine::Engine(Settings* settings) : Engine(settings, nullptr) {}
+Engine::Engine(Settings* settings) : Engine(settings, AudioInputs()) {}
 
 Engine::Engine(Settings* settings, std::shared_ptr<WaveInDevice> device)
+    : Engine(settings, device != nullptr ? AudioInputs::Only(std::move(device)) : AudioInputs()) {}
+
+Engine::Engine(Settings* settings, AudioInputs inputList)
     : settings(settings),
       frameLength(GetSoundFormat().SecondsToFrames(kFrameSeconds)),
-      audioIn(device ? AudioIn(GetSoundFormat(), AudioInDevice(kWaveMapper), std::move(device))
-                     : AudioIn(GetSoundFormat(), AudioInDevice(kWaveMapper))),
+      inputs(std::move(inputList)),
+      // The device is chosen at every recording's start, from the settings of that moment.
+      audioIn(GetSoundFormat(), AudioInDevice(kWaveMapper), nullptr),
       recordStream(this),
       windowType(HannWindow),
       sound(GetSoundFormat()),
@@ -85,9 +89,16 @@ bool Engine::StartRecord() {
   // The device first: when there is none, the last recording stays whole with its analyses, instead of
   // an empty sound beside the old F0 and formant tracks that a save would store as one session.
   const unsigned bufferBytes = static_cast<unsigned>(sound.GetFormat().FramesToBytes(frameLength));
-  if (!audioIn.Open(bufferBytes, kCaptureBuffers)) {
-    audioIn.Close();
-    return false;
+  missingInput.clear();
+  switch (inputs.Open(audioIn, settings->GetInputDevice(), bufferBytes, kCaptureBuffers)) {
+    case AudioInputs::OpenResult::Opened:
+      break;
+    case AudioInputs::OpenResult::OpenedDefault:
+      missingInput = settings->GetInputDevice();
+      break;
+    case AudioInputs::OpenResult::Failed:
+      audioIn.Close();
+      return false;
   }
 
   const unsigned reserved = sound.GetFormat().SecondsToFrames(kReservedSeconds);

@@ -23,6 +23,7 @@
 #include "analysis/Fzeropass.h"
 #include "analysis/Livepitch.h"
 #include "audio/Audioin.h"
+#include "audio/Audioinputs.h"
 #include "audio/Audiocallback.h"
 #include "engine/Recoverywriter.h"
 #include "engine/Threadcontroller.h"
@@ -54,18 +55,27 @@ class Engine {
     Engine* engine;
   };
 
-  // Records from the default input device. Nothing is read from settings here.
+  // Records from the machine's input that the settings name (Record/InputDevice), else its default one.
+  // Nothing is read from settings here.
   explicit Engine(Settings* settings);
-  // Records from the given wave-input device instead (a virtual one in tests and in the batch tool).
+  // Records from the given wave-input device instead, whatever the settings name (a virtual one in tests
+  // and in the batch tool).
   Engine(Settings* settings, std::shared_ptr<WaveInDevice> device);
+  // Records from the one of these inputs that the settings name, else from their default one.
+  Engine(Settings* settings, AudioInputs inputs);
   // Drops a running recording without analysis and waits for a running F0 job before releasing anything.
   virtual ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // Starts a recording with the formant settings and MaxRecordMinute of this moment. False when the
-  // capture could not start, and also while a recording or an F0 job is still running.
+  // Starts a recording with the formant settings, the input and MaxRecordMinute of this moment. False
+  // when the capture could not start, and also while a recording or an F0 job is still running.
   bool StartRecord();
+  // The input the settings named when the last recording started, if no input of that name was there
+  // and the default input was used instead; empty when the named one (or the default) was used.
+  const std::string& GetMissingInput() const { return missingInput; }
+  // The inputs a recording may use now, the default one marked (asks the sound system each time).
+  std::vector<WaveDeviceInfo> GetInputDevices() const { return inputs.List(); }
   // Ends a recording; without skipAnalysis it also rebuilds the formant track and starts the F0 job.
   // Does nothing when not recording, so a second call is harmless. When the F0 job cannot be started,
   // the F0 result is cleared and the completion listeners hear false at once (on this thread).
@@ -194,6 +204,8 @@ class Engine {
 
   Settings* settings;
   uint32_t frameLength;
+  AudioInputs inputs;
+  std::string missingInput;
   AudioIn audioIn;
   ThreadController threadController;
   RecordStream recordStream;

@@ -79,15 +79,27 @@ unsigned long PortAudioSampleFormat(const WaveDeviceFormat& f) {
 
 namespace vowelscope {
 
+PaDeviceIndex FindPortAudioDevice(bool input, const std::string& name) {
+  const PaDeviceIndex count = Pa_GetDeviceCount();
+  for (PaDeviceIndex i = 0; i < count; ++i) {
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+    if (info == nullptr || info->name == nullptr || name != info->name) continue;
+    if ((input ? info->maxInputChannels : info->maxOutputChannels) > 0) return i;
+  }
+  return paNoDevice;
+}
+
 PaStream* OpenPortAudioStream(bool input, uint32_t deviceId, const WaveDeviceFormat& format,
-                              PaStreamCallback* callback, void* user) {
+                              PaStreamCallback* callback, void* user, const std::string& deviceName) {
   unsigned long sampleFormat = PortAudioSampleFormat(format);
   if (sampleFormat == 0 || format.samplesPerSec == 0) return nullptr;
   if (!AcquirePortAudio()) return nullptr;
 
-  PaDeviceIndex device = deviceId != kWaveMapper ? static_cast<PaDeviceIndex>(deviceId)
-                         : input                 ? Pa_GetDefaultInputDevice()
-                                                 : Pa_GetDefaultOutputDevice();
+  // A name is looked up now, with the library started: its numbers hold only until it is restarted.
+  PaDeviceIndex device = !deviceName.empty()      ? FindPortAudioDevice(input, deviceName)
+                         : deviceId != kWaveMapper ? static_cast<PaDeviceIndex>(deviceId)
+                         : input                   ? Pa_GetDefaultInputDevice()
+                                                   : Pa_GetDefaultOutputDevice();
   const PaDeviceInfo* info = device >= 0 && device < Pa_GetDeviceCount() ? Pa_GetDeviceInfo(device) : nullptr;
   if (info == nullptr || (input ? info->maxInputChannels : info->maxOutputChannels) < format.channels) {
     ReleasePortAudio();

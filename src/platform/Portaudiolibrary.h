@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "platform/Waveheaderqueue.h"
 
@@ -18,11 +19,15 @@ void ReleasePortAudio();
 // PortAudio sample format for a wave-format record, 0 when PortAudio has none for it.
 unsigned long PortAudioSampleFormat(const WaveDeviceFormat& format);
 
-// Opens a one-way stream on device `deviceId` (kWaveMapper: the default one) that calls `callback` with
-// `user`. On success the stream holds one library reference, which the owner releases after closing it;
-// on failure (no such device, too few channels, a format PortAudio refuses) nothing is held.
+// The first input (or output) device of this name; paNoDevice when there is none. With the library held.
+PaDeviceIndex FindPortAudioDevice(bool input, const std::string& name);
+
+// Opens a one-way stream on device `deviceId` (kWaveMapper: the default one), or on the device named
+// `deviceName` when that is not empty, that calls `callback` with `user`. On success the stream holds one
+// library reference, which the owner releases after closing it; on failure (no such device, too few
+// channels, a format PortAudio refuses) nothing is held.
 PaStream* OpenPortAudioStream(bool input, uint32_t deviceId, const WaveDeviceFormat& format,
-                              PaStreamCallback* callback, void* user);
+                              PaStreamCallback* callback, void* user, const std::string& deviceName = {});
 
 // Streams are stopped, never aborted: abort cancels PortAudio's callback thread, stopping lets the
 // callback finish its period and costs at most the stream latency. True unless stopping failed.

@@ -58,6 +58,8 @@ struct PortAudioWaveIn::Stream {
 
 PortAudioWaveIn::PortAudioWaveIn(uint32_t id) : deviceId(id) {}
 
+PortAudioWaveIn::PortAudioWaveIn(const std::string& name) : deviceId(kWaveMapper), deviceName(name) {}
+
 PortAudioWaveIn::~PortAudioWaveIn() { Close(); }
 
 bool PortAudioWaveIn::Open(const WaveDeviceFormat& format, WaveDoneCallback callback, void* instance) {
@@ -67,7 +69,7 @@ bool PortAudioWaveIn::Open(const WaveDeviceFormat& format, WaveDoneCallback call
   s->block = format.blockAlign;
   s->callback = callback;
   s->instance = instance;
-  s->pa = OpenPortAudioStream(true, deviceId, format, &Stream::Callback, s.get());
+  s->pa = OpenPortAudioStream(true, deviceId, format, &Stream::Callback, s.get(), deviceName);
   if (s->pa == nullptr) return false;
   stream = std::move(s);
   return true;

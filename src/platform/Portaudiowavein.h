@@ -2,11 +2,13 @@
 // Sound input through PortAudio. PortAudio's stream callback (its real-time thread) copies the captured
 // frames into the queued buffers and hands each full one back; it takes no lock and allocates nothing.
 // Open, Close, Start, Stop and Reset serialise on a control lock of their own, which the callback never
-// touches. Identifiers: kWaveMapper is the default input device, any other value a PortAudio device index.
+// touches. Identifiers: kWaveMapper is the default input device, any other value a PortAudio device index;
+// or the device's name, looked up at every Open.
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "platform/Wavedevice.h"
 
@@ -15,6 +17,7 @@ namespace vowelscope {
 class PortAudioWaveIn : public WaveInDevice {
  public:
   explicit PortAudioWaveIn(uint32_t deviceId = kWaveMapper);
+  explicit PortAudioWaveIn(const std::string& deviceName);
   ~PortAudioWaveIn() override;
   PortAudioWaveIn(const PortAudioWaveIn&) = delete;
   PortAudioWaveIn& operator=(const PortAudioWaveIn&) = delete;
@@ -36,6 +39,7 @@ class PortAudioWaveIn : public WaveInDevice {
   void TakeBackAll(bool tellOwner);
 
   uint32_t deviceId;
+  std::string deviceName;
   std::mutex control;
   std::unique_ptr<Stream> stream;
 };

@@ -7,6 +7,7 @@
 #include "ui/Numedit.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,7 +17,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace vowelscope {
@@ -58,6 +61,17 @@ class FieldGrid {
     grid->addWidget(check, row, 0, 1, 2);
     ++row;
     return check;
+  }
+
+  // A label and a widget over the rest of the row.
+  template <typename Widget>
+  Widget* WideRow(const QString& label, Widget* widget) {
+    auto* caption = new QLabel(label, box);
+    caption->setBuddy(widget);
+    grid->addWidget(caption, row, 0);
+    grid->addWidget(widget, row, 1, 1, 5);
+    ++row;
+    return widget;
   }
 
   // Puts a widget where the unit of the last row would be.
@@ -197,10 +211,15 @@ TfrmOption::TfrmOption(QWidget* parent)
     FieldGrid record(rows);
     edtMaxRecordMinute =
         record.Row(QStringLiteral("最大録音時間(&T):"), "edtMaxRecordMinute", 0, 1, 120, QStringLiteral("分"));
+    cbxInputDevice = record.WideRow(QStringLiteral("入力デバイス(&I):"), new QComboBox(rows));
+    cbxInputDevice->setObjectName(QStringLiteral("cbxInputDevice"));
+    cbxInputDevice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbxInputDevice->setMinimumContentsLength(24);
     record.Finish();
     column->addStretch(1);
     pgcOption->addTab(page, QStringLiteral("録音"));
     order.insert(order.end(), record.edits.begin(), record.edits.end());
+    order.push_back(cbxInputDevice);
   }
   {
     auto* page = new QWidget();
@@ -267,6 +286,15 @@ TfrmOption::~TfrmOption() = default;
 
 void TfrmOption::SetGuideCaption(const std::string& caption) { guideCaption = caption; }
 
+void TfrmOption::SetInputDevices(std::vector<WaveDeviceInfo> devices) { inputDevices = std::move(devices); }
+
+namespace {
+
+// The item's data is the name's bytes exactly as the sound system gave them, which is what the settings keep.
+QByteArray NameData(const std::string& name) { return QByteArray(name.data(), static_cast<qsizetype>(name.size())); }
+
+}  // namespace
+
 void TfrmOption::LoadFromSettings(const Settings& settings) {
   edtFormantPreEmphasis->setValue(settings.GetFormantPreEmphasis());
   edtFormantOrder->setValue(settings.GetFormantOrder());
@@ -289,6 +317,20 @@ void TfrmOption::LoadFromSettings(const Settings& settings) {
   chkFZeroSemitoneAxis->setChecked(settings.GetFZeroSemitoneAxis());
   chkFZeroFollowVoice->setChecked(settings.GetFZeroFollowVoice());
   edtMaxRecordMinute->setValue(settings.GetMaxRecordMinute());
+  cbxInputDevice->clear();
+  cbxInputDevice->addItem(QStringLiteral("システムの既定の入力"), NameData(std::string()));
+  const std::string& chosen = settings.GetInputDevice();
+  bool chosenThere = chosen.empty();
+  for (const WaveDeviceInfo& device : inputDevices) {
+    QString text = FileTextToDisplay(device.name);
+    if (device.isDefault) text += QStringLiteral(" (既定)");
+    cbxInputDevice->addItem(text, NameData(device.name));
+    chosenThere = chosenThere || device.name == chosen;
+  }
+  if (!chosenThere) {
+    cbxInputDevice->addItem(FileTextToDisplay(chosen) + QStringLiteral(" (見つかりません)"), NameData(chosen));
+  }
+  cbxInputDevice->setCurrentIndex(std::max(0, cbxInputDevice->findData(NameData(chosen))));
   const bool guide = !guideCaption.empty();
   lblGuide->setText(guide ? QStringLiteral("ガイド: %1").arg(FileTextToDisplay(guideCaption))
                           : QStringLiteral("ガイドが選ばれていません。"));
@@ -322,6 +364,8 @@ void TfrmOption::StoreToSettings(Settings& settings) const {
   settings.SetFZeroSemitoneAxis(chkFZeroSemitoneAxis->isChecked());
   settings.SetFZeroFollowVoice(chkFZeroFollowVoice->isChecked());
   settings.SetMaxRecordMinute(whole(edtMaxRecordMinute));
+  const QByteArray input = cbxInputDevice->currentData().toByteArray();
+  settings.SetInputDevice(std::string(input.constData(), static_cast<size_t>(input.size())));
   if (!guideCaption.empty()) settings.SetGuideScale(guideCaption, edtGuideScale->getValue());
 }
 
@@ -372,9 +416,11 @@ QWidget* TfrmOption::PageOf(QWidget* field) const {
   return pgcOption->currentWidget();
 }
 
-OptionsResult ExecuteOptions(QWidget* owner, Settings& settings, const std::string& guideCaption) {
+OptionsResult ExecuteOptions(QWidget* owner, Settings& settings, const std::string& guideCaption,
+                             std::vector<WaveDeviceInfo> inputs) {
   TfrmOption dialog(owner);
   dialog.SetGuideCaption(guideCaption);
+  dialog.SetInputDevices(std::move(inputs));
   dialog.LoadFromSettings(settings);
   if (dialog.exec() != QDialog::Accepted) return OptionsResult::Cancelled;
   dialog.StoreToSettings(settings);

@@ -3,7 +3,8 @@
 // the automatic formant order as a check box beside the order field, the chart's orientation as
 // three check boxes with a one-click preset for the traditional vowel chart, and the F0 chart's
 // semitone axis as a check box under its display range, and on its own tab the factor the selected
-// guide set is fitted to the speaker by, with the speaker types as one-click presets.
+// guide set is fitted to the speaker by, with the speaker types as one-click presets; the recording page
+// also picks the input device.
 // It is made for one showing: LoadFromSettings fills it, and after OK StoreToSettings hands the values back.
 
 #include <QDialog>
@@ -11,8 +12,12 @@
 
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/Wavedevicelist.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QTabWidget;
@@ -32,6 +37,9 @@ class TfrmOption : public QDialog {
   // The guide set the factor field is for (its selector caption); empty: none, and the field is off.
   // Set it before LoadFromSettings.
   void SetGuideCaption(const std::string& caption);
+  // The inputs the device list offers, besides the system's default input (which the settings keep as an
+  // empty name). Set it before LoadFromSettings.
+  void SetInputDevices(std::vector<WaveDeviceInfo> devices);
   // Every field shows its setting, clamped into the field's range.
   void LoadFromSettings(const Settings& settings);
   // Every setting receives its field's value (always inside the field's range); whole-number settings
@@ -72,6 +80,9 @@ class TfrmOption : public QDialog {
   QCheckBox* chkFZeroFollowVoice = nullptr;
 
   TNumEdit* edtMaxRecordMinute = nullptr;
+  // The system's default input first, then the inputs present with the default one marked; an input the
+  // settings name that is not there now stays listed, marked missing, so OK does not forget it.
+  QComboBox* cbxInputDevice = nullptr;
 
   QLabel* lblGuide = nullptr;
   TNumEdit* edtGuideScale = nullptr;  // 0: the set as its file gives it
@@ -91,13 +102,16 @@ class TfrmOption : public QDialog {
   QWidget* PageOf(QWidget* field) const;
 
   std::string guideCaption;
+  std::vector<WaveDeviceInfo> inputDevices;
 };
 
 enum class OptionsResult { Cancelled, Saved, SaveFailed };
 
 // One showing of the options box for the owner: filled from the settings, and only after OK are the values
 // stored back and the settings file saved. Cancel leaves both the settings and the file untouched.
-// guideCaption: the guide set shown, whose fit the box offers to change (empty: none).
-OptionsResult ExecuteOptions(QWidget* owner, Settings& settings, const std::string& guideCaption = std::string());
+// guideCaption: the guide set shown, whose fit the box offers to change (empty: none); inputs: the input
+// devices present.
+OptionsResult ExecuteOptions(QWidget* owner, Settings& settings, const std::string& guideCaption = std::string(),
+                             std::vector<WaveDeviceInfo> inputs = {});
 
 }  // namespace vowelscope

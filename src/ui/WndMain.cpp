@@ -45,6 +45,7 @@ const char* const TfrmMain::kRecordStartFailed = "録音を開始できません
 const char* const TfrmMain::kAnalysisStartFailed = "F0 分析を開始できませんでした。";
 const char* const TfrmMain::kPlayStartFailed = "再生を開始できませんでした。出力デバイスを確認してください。";
 const char* const TfrmMain::kRecordLimitReached = "最大録音時間に達したため、録音を終了しました。";
+const char* const TfrmMain::kInputMissing = "入力デバイス「%1」が見つからないため、既定の入力で録音しています。";
 // The input or output stopped delivering (a device unplugged, the sound server gone).
 constexpr const char* kInputLost = "録音デバイスが応答しなくなったため、録音を停止しました。";
 constexpr const char* kOutputLost = "再生デバイスが応答しなくなったため、再生を停止しました。";
@@ -56,7 +57,8 @@ TfrmMain::TfrmMain(Environment environment)
       formantTrail(FormantChart::kTrailLength),
       settings(environment.settingsFile ? *environment.settingsFile : Settings::GetSettingsFileName()),
       regionsList(environment.regionsFolder ? *environment.regionsFolder : RegionsList().GetFolder(), UserRegionsFolder()),
-      engine(&settings, std::move(environment.input)),
+      engine(&settings, environment.input != nullptr ? AudioInputs::Only(std::move(environment.input))
+                                                     : AudioInputs(std::move(environment.inputs))),
       playback(Engine::GetSoundFormat(), std::move(environment.output)) {
   if (environment.recoveryFile) {
     engine.SetRecoveryFile(*environment.recoveryFile);
@@ -313,6 +315,9 @@ void TfrmMain::actStartRecordExecute() {
     RebuildWaveform();
     throw Error(kRecordStartFailed);
   }
+  if (!engine.GetMissingInput().empty()) {
+    ShowWarning(QString::fromUtf8(kInputMissing).arg(FileTextToDisplay(engine.GetMissingInput())));
+  }
 }
 
 void TfrmMain::actStopRecordExecute() {
@@ -426,7 +431,7 @@ void TfrmMain::actOptionExecute() {
   const std::string guide = selectedRegions >= 0 && selectedRegions < regionsList.GetCount()
                                 ? regionsList.GetSelectorCaption(selectedRegions)
                                 : std::string();
-  switch (ExecuteOptions(this, settings, guide)) {
+  switch (ExecuteOptions(this, settings, guide, engine.GetInputDevices())) {
     case OptionsResult::Cancelled:
       return;
     case OptionsResult::SaveFailed:

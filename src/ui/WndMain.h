@@ -33,6 +33,7 @@
 #include "audio/Audiocallback.h"
 #include "engine/Engine.h"
 #include "platform/Wavedevice.h"
+#include "platform/Wavedevicelist.h"
 #include "sound/Soundmemorystream.h"
 #include "ui/Timebox.h"
 
@@ -89,7 +90,10 @@ class TfrmMain : public QMainWindow {
   // Where the window records from, plays to and keeps its files. Unset members take the defaults: the
   // default sound devices, Settings.ini in the user's folder, the regions folder beside the program.
   struct Environment {
+    // The one input recorded from, whatever the settings name; unset: the one of `inputs` they name.
     std::shared_ptr<WaveInDevice> input;
+    // The inputs the options offer and a recording picks from (the machine's when unset).
+    std::shared_ptr<WaveInDeviceList> inputs;
     std::shared_ptr<WaveOutDevice> output;
     std::optional<std::string> settingsFile;
     std::optional<std::string> regionsFolder;
@@ -116,6 +120,8 @@ class TfrmMain : public QMainWindow {
   static const char* const kAskSaveTake;
   // The status bar's note that a recording stopped at its length limit.
   static const char* const kRecordLimitReached;
+  // The status bar's note that the input the settings name is not there (%1: its name).
+  static const char* const kInputMissing;
 
   // What the window shows, for those who watch it (the screenshot program, the tests); the commands
   // are its actions and controls, found by their object names.

@@ -77,6 +77,7 @@ const char* const kDefaultFile =
     "\n"
     "[Record]\n"
     "MaxRecordMinute=15\n"
+    "InputDevice=\n"
     "\n"
     "[Regions]\n"
     "CurrentRegions=\n"
@@ -136,6 +137,7 @@ TEST_F(SettingsTest, SaveAndLoad_KeepEveryValueSet) {
   s.SetF0DisplayMin(80);
   s.SetF0DisplayMax(400);
   s.SetMaxRecordMinute(120);
+  s.SetInputDevice("HDA Intel PCH: ALC887-VD Analog (hw:0,0)");
   s.SetCurrentRegions("英語 男性 (Hillenbrand 1995)");
   s.SetCurrentTarget("ɑ");
   s.SetLastFolder("/home/user/録音 2024");
@@ -163,6 +165,7 @@ TEST_F(SettingsTest, SaveAndLoad_KeepEveryValueSet) {
   EXPECT_EQ(back.GetF0DisplayMin(), 80);
   EXPECT_EQ(back.GetF0DisplayMax(), 400);
   EXPECT_EQ(back.GetMaxRecordMinute(), 120);
+  EXPECT_EQ(back.GetInputDevice(), "HDA Intel PCH: ALC887-VD Analog (hw:0,0)");
   EXPECT_EQ(back.GetCurrentRegions(), "英語 男性 (Hillenbrand 1995)");
   EXPECT_EQ(back.GetCurrentTarget(), "ɑ");
   EXPECT_EQ(back.GetLastFolder(), "/home/user/録音 2024");

@@ -15,6 +15,7 @@
 #include "config/Settings.h"
 #include "engine/Engine.h"
 #include "platform/Virtualwavein.h"
+#include "platform/Virtualwaveinlist.h"
 #include "support/Testfolder.h"
 
 namespace vowelscope {
@@ -294,6 +295,49 @@ TEST_F(EngineTest, HundredRecordStopAnalyseCycles_WhileAReaderPollsTheF0Result) 
   stop = true;
   reader.join();
   EXPECT_GT(seen.load(), 0u);
+}
+
+// The input is the one the settings name at each start; when it is not there the recording still
+// happens, on the default input, and the Engine says which input was missing.
+TEST(EngineInputs, EachRecording_UsesTheInputTheSettingsName_OrTheDefaultWhenItIsMissing) {
+  const fs::path dir = testsupport::TestFolder("engine-inputs");
+  Settings settings((dir / "Settings.ini").string());
+  auto builtIn = std::make_shared<VirtualWaveIn>();
+  auto usb = std::make_shared<VirtualWaveIn>();
+  auto list = std::make_shared<VirtualWaveInList>();
+  list->Add("built-in", builtIn, true);
+  list->Add("USB mic", usb);
+  Engine engine(&settings, AudioInputs(list));
+  Listener listener(engine);
+  engine.SetRecordLimitOverride(550);
+
+  const std::vector<int16_t> low = Tone(550, 200.0, 4000.0), high = Tone(550, 300.0, 8000.0);
+  struct Case {
+    const char* setting;
+    bool unplugUsb;
+    const std::vector<int16_t>* heard;
+    const char* missing;
+  };
+  const Case cases[] = {
+      {"", false, &low, ""},
+      {"USB mic", false, &high, ""},
+      {"USB mic", true, &low, "USB mic"},
+      {"", true, &low, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.setting) + (c.unplugUsb ? ", unplugged" : ""));
+    if (c.unplugUsb) list->Remove("USB mic");
+    for (auto& device : {builtIn, usb}) device->SetSpeed(VirtualWaveDevice::kAsFastAsPossible);
+    builtIn->SetSourceSamples(low, VirtualWaveIn::AtEnd::Silence);
+    usb->SetSourceSamples(high, VirtualWaveIn::AtEnd::Silence);
+    settings.SetInputDevice(c.setting);
+    listener.Clear();
+    ASSERT_TRUE(engine.StartRecord());
+    EXPECT_EQ(engine.GetMissingInput(), c.missing);
+    ASSERT_TRUE(listener.WaitCaptureEnd());
+    engine.StopRecord(true);
+    EXPECT_EQ(SoundSamples(engine), *c.heard);
+  }
 }
 
 }  // namespace

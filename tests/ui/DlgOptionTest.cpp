@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
@@ -25,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace vowelscope {
 namespace {
@@ -43,7 +45,8 @@ class OptionDialogTest : public ::testing::Test {
   void WriteIni(const std::string& text) { testsupport::WriteFile(iniPath, text); }
 
   // Runs the options box modally; `act` is called on it once its modal loop runs and must end it.
-  OptionsResult Run(Settings& settings, std::function<void(TfrmOption&)> act, const std::string& guide = std::string()) {
+  OptionsResult Run(Settings& settings, std::function<void(TfrmOption&)> act, const std::string& guide = std::string(),
+                    const std::vector<WaveDeviceInfo>& inputs = {}) {
     bool acted = false;
     QTimer::singleShot(0, [&] {
       auto* dialog = qobject_cast<TfrmOption*>(QApplication::activeModalWidget());
@@ -51,7 +54,7 @@ class OptionDialogTest : public ::testing::Test {
       acted = true;
       act(*dialog);
     });
-    const OptionsResult result = ExecuteOptions(nullptr, settings, guide);
+    const OptionsResult result = ExecuteOptions(nullptr, settings, guide, inputs);
     EXPECT_TRUE(acted);
     return result;
   }
@@ -373,6 +376,54 @@ TEST_F(OptionDialogTest, SemitoneAxis_IsShownAndStored_AndItsAccessKeyIsTheOnlyO
       if (at >= 0 && at + 1 < text.size()) keys << text.mid(at + 1, 1).toUpper();
     }
     EXPECT_EQ(keys.removeDuplicates(), 0) << "page " << page << ": " << keys.join(QLatin1Char(' ')).toStdString();
+  }
+}
+
+// The inputs as the device list gives them, behind the system's default; the choice is kept by name, and
+// a named input that is not there now stays named rather than being dropped by an OK.
+TEST_F(OptionDialogTest, InputDevice_ListsTheInputsWithTheDefaultMarked_AndKeepsTheChoiceByName) {
+  const std::vector<WaveDeviceInfo> inputs = {{"HDA Intel PCH: ALC887 Analog (hw:0,0)", false}, {"default", true}};
+  auto items = [](const TfrmOption& dialog) {
+    QStringList shown;
+    for (int i = 0; i < dialog.cbxInputDevice->count(); ++i) shown << dialog.cbxInputDevice->itemText(i);
+    return shown.join(QStringLiteral(" | ")).toStdString();
+  };
+  struct Case {
+    const char* stored;  // InputDevice in the file
+    const char* items;
+    int shown;  // the selected item
+    int pick;   // the item picked before OK
+    const char* saved;
+  };
+  const Case cases[] = {
+      {"", "システムの既定の入力 | HDA Intel PCH: ALC887 Analog (hw:0,0) | default (既定)", 0, 1,
+       "HDA Intel PCH: ALC887 Analog (hw:0,0)"},
+      {"default", "システムの既定の入力 | HDA Intel PCH: ALC887 Analog (hw:0,0) | default (既定)", 2, 0, ""},
+      {"USB ヘッドセット", "システムの既定の入力 | HDA Intel PCH: ALC887 Analog (hw:0,0) | default (既定) | USB ヘッドセット (見つかりません)",
+       3, 3, "USB ヘッドセット"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    WriteIni(std::string("[Record]\nInputDevice=") + c.stored + "\n");
+    Settings settings(iniPath.string());
+    ASSERT_TRUE(settings.Load());
+    std::string listed;
+    int shown = -1;
+    const auto result = Run(
+        settings,
+        [&](TfrmOption& dialog) {
+          listed = items(dialog);
+          shown = dialog.cbxInputDevice->currentIndex();
+          dialog.cbxInputDevice->setCurrentIndex(c.pick);
+          dialog.btnOk->click();
+        },
+        std::string(), inputs);
+    ASSERT_EQ(result, OptionsResult::Saved);
+    EXPECT_EQ(listed, c.items);
+    EXPECT_EQ(shown, c.shown);
+    Settings reread(iniPath.string());
+    ASSERT_TRUE(reread.Load());
+    EXPECT_EQ(reread.GetInputDevice(), c.saved);
   }
 }
 

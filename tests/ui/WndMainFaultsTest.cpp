@@ -5,8 +5,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -28,12 +30,14 @@
 
 #include "platform/Interruption.h"
 #include "platform/Virtualwavein.h"
+#include "platform/Virtualwaveinlist.h"
 #include "platform/Virtualwaveout.h"
 #include "../platform/Fifotestsupport.h"
 #include "Wndmaintestsupport.h"
 #include "support/Testfolder.h"
 #include "support/Wavewriter.h"
 #include "ui/Chartboxes.h"
+#include "ui/DlgOption.h"
 
 namespace vowelscope {
 namespace {
@@ -606,6 +610,59 @@ TEST_F(MainWindowFaultsTest, AnOutputDeviceThatFails_EndsThePlayback_KeepsTheRec
   const std::vector<int16_t> second = Samples(window->GetEngine().GetSound());
   EXPECT_GE(second.size(), next.size() / 2);
   EXPECT_TRUE(std::equal(second.begin(), second.end(), next.begin()));
+  EXPECT_TRUE(errors.empty());
+}
+
+// The input is picked in the options among the inputs present; when it is unplugged the next take is
+// recorded from the default input all the same, and the status bar says so.
+TEST_F(MainWindowFaultsTest, AnInputPickedInTheOptions_IsRecordedFrom_AndWhenItIsGoneTheDefaultIsUsedWithANote) {
+  auto builtIn = std::make_shared<VirtualWaveIn>();
+  auto usb = std::make_shared<VirtualWaveIn>();
+  auto inputs = std::make_shared<VirtualWaveInList>();
+  inputs->Add("built-in", builtIn, true);
+  inputs->Add("USB mic", usb);
+  TfrmMain::Environment environment;
+  environment.inputs = inputs;
+  environment.output = std::make_shared<VirtualWaveOut>();
+  environment.settingsFile = (folder / "Settings.ini").string();
+  environment.regionsFolder = (folder / "regions").string();
+  environment.hooks = wndtest::Forwarding(hooks);
+  hooks.showError = [this](const QString& message) { errors.push_back(message.toStdString()); };
+  window = std::make_unique<TfrmMain>(std::move(environment));
+  window->show();
+  QApplication::processEvents();
+
+  QStringList offered;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<TfrmOption*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    for (int i = 0; i < dialog->cbxInputDevice->count(); ++i) offered << dialog->cbxInputDevice->itemText(i);
+    dialog->cbxInputDevice->setCurrentIndex(dialog->cbxInputDevice->findText(QStringLiteral("USB mic")));
+    dialog->btnOk->click();
+  });
+  Action(*window, "actOption")->trigger();
+  EXPECT_EQ(offered.join(QStringLiteral(" | ")).toStdString(), "システムの既定の入力 | built-in (既定) | USB mic");
+  EXPECT_EQ(window->GetSettings().GetInputDevice(), "USB mic");
+
+  const std::vector<int16_t> low = Voice(0.3, 120), high = Voice(0.3, 220, 300, 2200);
+  auto record = [&] {
+    for (const auto& device : {builtIn, usb}) device->SetSpeed(VirtualWaveDevice::kAsFastAsPossible);
+    builtIn->SetSourceSamples(low, VirtualWaveIn::AtEnd::Stall);
+    usb->SetSourceSamples(high, VirtualWaveIn::AtEnd::Stall);
+    Action(*window, "actStartRecord")->trigger();
+    EXPECT_TRUE(window->GetEngine().IsRecording());
+    const QString note = window->statusBar()->currentMessage();
+    EXPECT_TRUE(WaitUntil([&] { return builtIn->SourceLeft() == 0 || usb->SourceLeft() == 0; }));
+    EXPECT_TRUE(wndtest::StopRecordAndWaitForTheAnalysis(*window));
+    return note.toStdString();
+  };
+  EXPECT_EQ(record(), "");
+  EXPECT_EQ(Samples(window->GetEngine().GetSound()), high);
+
+  inputs->Remove("USB mic");
+  EXPECT_EQ(record(), "入力デバイス「USB mic」が見つからないため、既定の入力で録音しています。");
+  EXPECT_EQ(Samples(window->GetEngine().GetSound()), low);
+  EXPECT_EQ(window->GetSettings().GetInputDevice(), "USB mic") << "plugged in again, it is used again";
   EXPECT_TRUE(errors.empty());
 }
 
