@@ -10,13 +10,16 @@
 // speaker (5000 Hz for the man, 5500 Hz for the woman and the child) and four formants as an independent
 // reference; then mean and worst per method and the vowels more than 15 % off. A method is judged by its
 // worst source. Then every source's voices under the conditions of real recordings (tests/support/
-// Voiceconditions.h: a room's noise floor, noise, babble, DC, hum, a room, a phone line, MP3), a 2-second
-// /a/ -> /i/ glide of each speaker (the blocks where F1 or F2 moves by more than 15 % from the last one), and
-// the Rosenberg vowels at the typical pitches with the spectrum tilted by -6, 0 and +6 dB per octave.
+// Voiceconditions.h: a room's noise floor, noise, babble, DC, hum, a room, a phone line, MP3); the vowels
+// more than 15 % off read again from the same resonances with a smooth source (where the miss comes from:
+// the source's shape or the fit); every LF cascade vowel once per voice quality from pressed to breathy; a
+// 2-second /a/ -> /i/ glide of each speaker (the blocks where F1 or F2 moves by more than 15 % from the last
+// one), and the Rosenberg vowels at the typical pitches with the spectrum tilted by -6, 0 and +6 dB per octave.
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -125,6 +128,7 @@ struct Sample {
   testvoices::VowelTarget vowel;
   double f0;  // the middle of its slow fall
   std::vector<int16_t> samples;
+  std::vector<testvoices::Resonance> formants;  // the tract it was made with
 };
 
 // The pitches each speaker's vowels are spoken at: low, typical, high, and for women and children the top of
@@ -152,7 +156,7 @@ std::vector<Sample> FamilySamples(testvoices::Family family) {
         const auto recipe = testvoices::VowelRecipe(family, speaker, vowel, f0 * (1.0 + kFall), f0 * (1.0 - kFall),
                                                     kSeconds, rd, seed);
         ++seed;
-        out.push_back({speaker, vowel, f0, testvoices::Synthesize(recipe).samples});
+        out.push_back({speaker, vowel, f0, testvoices::Synthesize(recipe).samples, recipe.formants});
       }
     }
   }
@@ -168,9 +172,10 @@ std::vector<Sample> KlattGridSamples() {
   for (const auto speaker : {testvoices::Speaker::Man, testvoices::Speaker::Woman, testvoices::Speaker::Child}) {
     for (const double f0 : Pitches(speaker)) {
       for (const auto& vowel : testvoices::JapaneseVowels(speaker)) {
-        voices.push_back({kSeconds, {{0.0, f0 * (1.0 + kFall)}, {kSeconds, f0 * (1.0 - kFall)}},
-                          testvoices::NaturalResonances(speaker, vowel.f1, vowel.f2, f0), 0.4 + 0.05 * (seed % 6)});
-        out.push_back({speaker, vowel, f0, {}});
+        const auto formants = testvoices::NaturalResonances(speaker, vowel.f1, vowel.f2, f0);
+        voices.push_back({kSeconds, {{0.0, f0 * (1.0 + kFall)}, {kSeconds, f0 * (1.0 - kFall)}}, formants,
+                          0.4 + 0.05 * (seed % 6)});
+        out.push_back({speaker, vowel, f0, {}, formants});
         ++seed;
       }
     }
@@ -380,6 +385,73 @@ void TiltTable() {
   }
 }
 
+// The vowels of a source that the new method reads more than 15 % off, again with the same resonances sampled
+// at the same harmonics from a smooth source (TestVoices' HarmonicVowel: no glottal pulse shape, no noise) of
+// -6 and -12 dB per octave. Where those read right, the miss comes from the source's own shape at the lowest
+// harmonics, which an envelope fit cannot tell from F1; where they do not, from the fit itself. And where the
+// two smooth slopes read far apart, the harmonics alone do not fix F1 at that pitch.
+void SourceShapeTable(const char* source, const std::vector<Sample>& samples) {
+  std::printf("%s, the vowels more than 15 %% off (new): F1 / F2 error in per cent from the source itself | from "
+              "smooth sources of -6 and -12 dB per octave\n", source);
+  int shown = 0;
+  for (const Sample& s : samples) {
+    auto errors = [&](const std::vector<int16_t>& sound) {
+      const Track t = AnalyseNew(sound);
+      return std::make_pair(100.0 * (Median(t.f1) / s.vowel.f1 - 1.0), 100.0 * (Median(t.f2) / s.vowel.f2 - 1.0));
+    };
+    const auto own = errors(s.samples);
+    if (std::fabs(own.first) <= 15.0 && std::fabs(own.second) <= 15.0) continue;
+    std::printf("  %-5s /%s/ %4.0f %4.0f at %3.0f Hz: %+6.1f %+6.1f |", testvoices::SpeakerName(s.speaker), s.vowel.name,
+                s.vowel.f1, s.vowel.f2, s.f0, own.first, own.second);
+    for (const double slope : {-6.0, -12.0}) {
+      const auto smooth = errors(
+          testvoices::HarmonicVowel(s.formants, s.f0 * (1.0 + kFall), s.f0 * (1.0 - kFall), kSeconds, slope));
+      std::printf(" %+6.1f %+6.1f", smooth.first, smooth.second);
+    }
+    std::printf("\n");
+    ++shown;
+  }
+  if (shown == 0) std::printf("  none\n");
+  std::printf("\n");
+}
+
+// Every LF cascade vowel at every pitch once per voice quality, from pressed (Rd 0.3) to breathy (2.7): the
+// source tables give each vowel one Rd, this shows what the voice quality alone does. Per Rd and method, F1
+// and F2 mean and worst and the vowels more than 15 % off, for men, women and children.
+void VoiceQualityTable(const std::vector<Method>& methods) {
+  namespace tv = testvoices;
+  std::printf("Voice quality (LF cascade, all vowels and pitches per Rd): F1 mean/worst, F2 mean/worst in per cent, "
+              "vowels more than 15 %% off of man, woman, child\n");
+  for (const double rd : {0.3, 0.5, 1.0, 1.6, 2.2, 2.7}) {
+    std::vector<Totals> totals(methods.size());
+    std::vector<std::array<int, 3>> far(methods.size(), {0, 0, 0});
+    unsigned seed = 1;
+    for (const auto speaker : {tv::Speaker::Man, tv::Speaker::Woman, tv::Speaker::Child}) {
+      for (const double f0 : Pitches(speaker)) {
+        for (const auto& vowel : tv::JapaneseVowels(speaker)) {
+          const auto recipe = tv::VowelRecipe(tv::Family::LfCascade, speaker, vowel, f0 * (1.0 + kFall),
+                                              f0 * (1.0 - kFall), kSeconds, rd, seed++);
+          const auto samples = tv::Synthesize(recipe).samples;
+          for (size_t m = 0; m < methods.size(); ++m) {
+            const Track t = methods[m].analyse(samples);
+            const double e1 = 100.0 * (Median(t.f1) / vowel.f1 - 1.0), e2 = 100.0 * (Median(t.f2) / vowel.f2 - 1.0);
+            totals[m].Add(e1, e2);
+            far[m][static_cast<int>(speaker)] += std::fabs(e1) > 15.0 || std::fabs(e2) > 15.0;
+          }
+        }
+      }
+    }
+    std::printf("  Rd %.1f", rd);
+    for (size_t m = 0; m < methods.size(); ++m) {
+      const Totals& t = totals[m];
+      std::printf(" | %s %5.1f / %5.1f  %5.1f / %5.1f  %d %d %d", methods[m].name, t.f1Sum / t.count, t.f1Worst,
+                  t.f2Sum / t.count, t.f2Worst, far[m][0], far[m][1], far[m][2]);
+    }
+    std::printf("\n");
+  }
+  std::printf("\n");
+}
+
 }  // namespace
 
 int main() {
@@ -401,6 +473,12 @@ int main() {
     ConditionTable(testvoices::FamilyName(family), FamilySamples(family), methods);
   }
   if (!klatt.empty()) ConditionTable("KlattGrid", klatt, methods);
+  for (const auto family : {testvoices::Family::Rosenberg, testvoices::Family::LfCascade,
+                            testvoices::Family::LfParallel}) {
+    SourceShapeTable(testvoices::FamilyName(family), FamilySamples(family));
+  }
+  if (!klatt.empty()) SourceShapeTable("KlattGrid", klatt);
+  VoiceQualityTable(methods);
   std::printf("All sources\n");
   for (size_t m = 0; m < methods.size(); ++m) overall[m].Print(methods[m].name);
   std::printf("\n");

@@ -342,6 +342,35 @@ Voice RisingVowels(double f0, double seconds, unsigned seed) {
   return RisingVowels(Family::Rosenberg, speaker, f0, f0 * std::pow(2.0, 4.0 / 12.0), seconds, seed);
 }
 
+std::vector<int16_t> HarmonicVowel(const std::vector<Resonance>& formants, double f0Start, double f0End,
+                                   double seconds, double slope) {
+  const size_t count = static_cast<size_t>(seconds * kRate);
+  // As many harmonics as fit below half the rate at the highest pitch, so none folds back.
+  const int harmonics = static_cast<int>(0.5 * kRate / std::max(f0Start, f0End));
+  const double semitones = 12.0 * std::log2(f0End / f0Start);
+  std::vector<double> signal(count, 0.0);
+  double phase = 0.0;  // of the fundamental, in cycles
+  for (size_t n = 0; n < count; ++n) {
+    const double share = count > 1 ? static_cast<double>(n) / (count - 1) : 0.0;
+    const double f0 = f0Start * std::pow(2.0, semitones * share / 12.0);
+    double sum = 0.0;
+    for (int k = 1; k <= harmonics; ++k) {
+      double gain = std::pow(10.0, slope * std::log2(k) / 20.0);
+      for (const Resonance& r : formants) gain *= ResonatorGain(r, k * f0);
+      // Phases spread over the harmonics (a quadratic law) keep the sum from one sharp peak per period.
+      sum += gain * std::cos(2.0 * kPi * k * phase + 0.7 * k * k);
+    }
+    signal[n] = sum;
+    phase += f0 / kRate;
+    phase -= std::floor(phase);
+  }
+  double max = 0.0;
+  for (double v : signal) max = std::max(max, std::fabs(v));
+  std::vector<int16_t> out(count);
+  for (size_t n = 0; n < count; ++n) out[n] = ToSample(max > 0.0 ? signal[n] * 12000.0 / max : 0.0);
+  return out;
+}
+
 std::vector<int16_t> WhiteNoise(double seconds, double amplitude, unsigned seed) {
   std::mt19937 random(seed);
   std::normal_distribution<double> gauss(0.0, amplitude);

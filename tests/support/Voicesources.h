@@ -159,6 +159,13 @@ Voice RisingVowels(Family family, Speaker s, double f0Start, double f0End, doubl
 // whose pitch that is: voices from 70 to 500 Hz.
 Voice RisingVowels(double f0, double seconds, unsigned seed);
 
+// The resonances sampled at the harmonics alone: harmonics of a pitch gliding from f0Start to f0End, each at
+// the cascade's gain at its frequency times a smooth source slope of `slope` dB per octave of harmonic
+// number, with no glottal pulse shape, no noise and no jitter. What an envelope fit reads from it is what the
+// harmonics say about the resonances when the source has no shape of its own.
+std::vector<int16_t> HarmonicVowel(const std::vector<Resonance>& formants, double f0Start, double f0End,
+                                   double seconds, double slope);
+
 // Sounds without a pitch.
 std::vector<int16_t> WhiteNoise(double seconds, double amplitude, unsigned seed = 7);
 // Noise through one broad resonance high in the spectrum, like /s/ or /ʃ/, swelling and fading.

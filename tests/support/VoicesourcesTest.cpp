@@ -66,6 +66,28 @@ TEST(VowelRecipe, EachFamilyRingsAtItsFormants) {
   }
 }
 
+// The harmonic vowel: its harmonics fall by the source slope asked for, whatever the resonances, and with one
+// resonance the harmonic nearest to it is the strongest.
+TEST(HarmonicVowel, HarmonicsFollowTheSlopeAndTheResonance) {
+  const std::vector<Resonance> one{{1000.0, 80.0}};
+  const auto flat = HarmonicVowel(one, 250.0, 250.0, 0.5, 0.0);
+  const auto falling = HarmonicVowel(one, 250.0, 250.0, 0.5, -6.0);
+  ASSERT_EQ(flat.size(), static_cast<size_t>(0.5 * kRate));
+  double strongest = -1e9, strongestAt = 0.0;
+  for (int k = 1; k * 250.0 < 5000.0; ++k) {
+    const double level = LevelAt(flat, 1000, k * 250.0);
+    if (level > strongest) {
+      strongest = level;
+      strongestAt = k * 250.0;
+    }
+    // Both sounds are scaled to the same peak, so their levels are compared relative to the first harmonic.
+    const double drop = (LevelAt(falling, 1000, k * 250.0) - LevelAt(falling, 1000, 250.0)) -
+                        (level - LevelAt(flat, 1000, 250.0));
+    EXPECT_NEAR(drop, -6.0 * std::log2(k), 0.3) << "harmonic " << k << ": dB";
+  }
+  EXPECT_DOUBLE_EQ(strongestAt, 1000.0);
+}
+
 // The natural formant sets stay below the top of the rate and widen with frequency and pitch.
 TEST(NaturalResonances, FiveOrFewerBelowTheTop_WiderHighUpAndForHigherVoices) {
   for (const Speaker s : {Speaker::Man, Speaker::Woman, Speaker::Child}) {
