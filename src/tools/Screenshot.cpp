@@ -18,10 +18,13 @@
 //   --view STEP,STEP,… (with --play): after the analysis, before the playback, each step in turn: an
 //     action's name (actZoomIn, actZoomSelection, …) or drag:A:B, a mouse drag across the F0 plot from
 //     fraction A of its width to fraction B (equal fractions: a click).
+//   --font POINTS (with --play or --record): the desktop's font size, as a desktop's settings give it to
+//     the program (9 when none is set), to see the window at a larger type.
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -41,6 +44,7 @@
 #include "platform/Virtualwaveout.h"
 #include "sound/Soundimport.h"
 #include "ui/DlgGuide.h"
+#include "ui/Timebox.h"
 #include "ui/WndMain.h"
 #include "ui/icons/Toolicons.h"
 
@@ -96,16 +100,18 @@ void RecordScript(TfrmMain& window, int recordMs, const QString& picture) {
 
 // A press, two moves and the release on the F0 chart, as the user's mouse would send them.
 void DragAcrossFZero(TfrmMain& window, double from, double to) {
-  auto* box = window.findChild<QWidget*>(QStringLiteral("pbxFZero"));
+  auto* box = window.findChild<vowelscope::TTimeBox*>(QStringLiteral("pbxFZero"));
   if (box == nullptr) return;
-  const int plot = FZeroChart::GetPlotWidth(box->width());
+  const int plot = FZeroChart::GetPlotWidth(box->ChartWidth());
   const auto send = [box](QEvent::Type type, double x, Qt::MouseButtons buttons) {
     const QPointF at(x, box->height() / 2.0);
     QMouseEvent event(type, at, box->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                       buttons, Qt::NoModifier);
     QApplication::sendEvent(box, &event);
   };
-  const double x0 = FZeroChart::kPlotLeft + from * plot, x1 = FZeroChart::kPlotLeft + to * plot;
+  // The plot's chart pixels in the box's pixels.
+  const double scale = box->ChartScale();
+  const double x0 = (FZeroChart::kPlotLeft + from * plot) * scale, x1 = (FZeroChart::kPlotLeft + to * plot) * scale;
   send(QEvent::MouseButtonPress, x0, Qt::LeftButton);
   send(QEvent::MouseMove, (x0 + x1) / 2, Qt::LeftButton);
   send(QEvent::MouseMove, x1, Qt::LeftButton);
@@ -204,7 +210,8 @@ int Usage() {
                "       vowelscope-screenshot [--settings FILE] [--regions FOLDER] --record WAVE SECONDS OUTPUT.png\n"
                "       (with --play or --record: --target CAPTION picks the practice target;\n"
                "        with --play: --guide SPEAKER:V1,V2,... makes a guide set from the take;\n"
-               "        --view STEP,... runs actions or drag:A:B on the F0 chart before the playback)\n");
+               "        --view STEP,... runs actions or drag:A:B on the F0 chart before the playback;\n"
+               "        --font POINTS sets the desktop's font size)\n");
   return 2;
 }
 
@@ -234,6 +241,12 @@ int main(int argc, char** argv) {
       guide = argv[i + 1];
     } else if (std::strcmp(argv[i], "--view") == 0) {
       view = QString::fromUtf8(argv[i + 1]).split(',', Qt::SkipEmptyParts);
+    } else if (std::strcmp(argv[i], "--font") == 0) {
+      const double points = std::atof(argv[i + 1]);
+      if (!(points > 0)) return Usage();
+      QFont font = QApplication::font();
+      font.setPointSizeF(points);
+      QApplication::setFont(font);
     } else if ((std::strcmp(argv[i], "--play") == 0 || std::strcmp(argv[i], "--record") == 0) && i + 2 < argc) {
       live = std::strcmp(argv[i], "--record") == 0;
       wave = argv[i + 1];

@@ -9,26 +9,43 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/Dialogfont.h"
+
 namespace vowelscope {
 
 namespace {
 
 const QColor kScaleGrey(128, 128, 128);
 
+// Design pixels, at 9 pt; the panel scales them with the desktop's type.
+constexpr int kBarLeft = 8;
+constexpr int kBarTop = 4;
+constexpr int kBarWidth = 40;
+constexpr int kBarBelow = 2;
 constexpr int kMarkX = 52;
 constexpr int kMarkLength = 5;
 constexpr int kLabelRight = 78;  // labels are right-aligned here, beside the marks
-constexpr int kBarFrame = 2;     // the bar's frame, inside which its fill moves
+constexpr int kUnitX = 56;
+constexpr int kBarFrame = 2;  // the bar's frame, inside which its fill moves
 
 }  // namespace
 
-TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent) {
+TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent), chartScale(DesktopFontScale()) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAutoFillBackground(false);
 }
 
+int TPaintBox::ChartWidth() const { return static_cast<int>(std::ceil(width() / chartScale)); }
+
+int TPaintBox::ChartHeight() const { return static_cast<int>(std::ceil(height() / chartScale)); }
+
+int TPaintBox::ToChart(double boxPixels) const { return static_cast<int>(std::floor(boxPixels / chartScale)); }
+
+QPoint TPaintBox::ToChart(const QPointF& position) const { return QPoint(ToChart(position.x()), ToChart(position.y())); }
+
 void TPaintBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  if (chartScale != 1.0) painter.scale(chartScale, chartScale);
   if (onPaint) onPaint(painter);
 }
 
@@ -39,20 +56,20 @@ void TResizePanel::resizeEvent(QResizeEvent* event) {
 
 TLevelPanel::TLevelPanel(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("pnlLevel"));
-  setFixedWidth(kWidth);
+  setFixedWidth(Scaled(kWidth));
   pbrLevel = new QProgressBar(this);
   pbrLevel->setObjectName(QStringLiteral("pbrLevel"));
   pbrLevel->setOrientation(Qt::Vertical);
   pbrLevel->setRange(0, kMaximum);
   pbrLevel->setValue(0);
   pbrLevel->setTextVisible(false);
-  pbrLevel->setGeometry(8, 4, 40, 391);
+  pbrLevel->setGeometry(Scaled(kBarLeft), Scaled(kBarTop), Scaled(kBarWidth), 391);
 
   QPalette grey = palette();
   grey.setColor(QPalette::WindowText, kScaleGrey);
   auto* unit = new QLabel(QStringLiteral("(dB)"), this);
   unit->setPalette(grey);
-  unit->move(56, 4);
+  unit->move(Scaled(kUnitX), Scaled(kBarTop));
   for (size_t i = 0; i < std::size(kScaleValues); ++i) {
     scaleLabels[i] = new QLabel(QString::number(kScaleValues[i]), this);
     scaleLabels[i]->adjustSize();
@@ -71,7 +88,7 @@ int TLevelPanel::ValueY(int value) const {
 void TLevelPanel::PlaceScale() {
   for (size_t i = 0; i < std::size(kScaleValues); ++i) {
     QLabel* label = scaleLabels[i];
-    label->move(kLabelRight - label->width(), ValueY(kScaleValues[i]) - label->height() / 2);
+    label->move(Scaled(kLabelRight) - label->width(), ValueY(kScaleValues[i]) - label->height() / 2);
   }
   update();
 }
@@ -89,7 +106,8 @@ void TLevelPanel::SetLevel(int value) {
 void TLevelPanel::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   // 4 pixels above the bar and 2 below it, as at the design height of 397.
-  pbrLevel->setGeometry(8, 4, 40, std::max(0, event->size().height() - 6));
+  pbrLevel->setGeometry(Scaled(kBarLeft), Scaled(kBarTop), Scaled(kBarWidth),
+                        std::max(0, event->size().height() - Scaled(kBarTop) - Scaled(kBarBelow)));
   PlaceScale();
 }
 
@@ -99,7 +117,7 @@ void TLevelPanel::paintEvent(QPaintEvent*) {
   for (int value : kScaleValues) {
     if (value == 0) continue;  // the bar's own bottom edge marks 0
     const int y = ValueY(value);
-    painter.drawLine(kMarkX, y, kMarkX + kMarkLength - 1, y);
+    painter.drawLine(Scaled(kMarkX), y, Scaled(kMarkX) + Scaled(kMarkLength) - 1, y);
   }
 }
 

@@ -3,6 +3,8 @@
 // window's paint handlers, and the level panel with its fixed scale beside the stretching meter.
 
 #include <QFrame>
+#include <QPoint>
+#include <QPointF>
 #include <QWidget>
 
 #include <functional>
@@ -15,6 +17,9 @@ namespace vowelscope {
 
 // A widget that paints only through its handler. It covers its whole area, so the toolkit need not
 // erase it first.
+// The charts are laid out in chart pixels, the pixels of the design's type size; the box enlarges the
+// picture by the desktop's font scale (see DesktopFontScale), so that at a larger type a chart's labels
+// grow together with the margins that hold them and its marks, as one picture.
 class TPaintBox : public QWidget {
   Q_OBJECT
 
@@ -24,11 +29,21 @@ class TPaintBox : public QWidget {
   explicit TPaintBox(QWidget* parent = nullptr);
   void SetOnPaint(PaintHandler handler) { onPaint = std::move(handler); }
 
+  // Box pixels per chart pixel, fixed when the box is made (as the window's fonts are).
+  double ChartScale() const { return chartScale; }
+  // The box's size in chart pixels, rounded up so that the picture covers the whole box.
+  int ChartWidth() const;
+  int ChartHeight() const;
+  // The chart pixel under a position in the box.
+  int ToChart(double boxPixels) const;
+  QPoint ToChart(const QPointF& position) const;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   PaintHandler onPaint;
+  double chartScale;
 };
 
 // A frame that reports its resizes (the F0 chart rebuilds its waveform for a new width).
@@ -48,11 +63,12 @@ class TResizePanel : public QFrame {
 
 // The level meter's panel: the vertical bar (0 to 90 dB) follows the panel's height, and the scale
 // labels and their marks are placed from the bar's geometry at every size, so they always read true.
+// Its design pixels grow with the desktop's type (Scaled), as the labels do.
 class TLevelPanel : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int kWidth = 80;
+  static constexpr int kWidth = 80;  // at the design's type size
   static constexpr int kMaximum = 90;
 
   explicit TLevelPanel(QWidget* parent = nullptr);

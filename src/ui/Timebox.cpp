@@ -3,8 +3,6 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
-#include <cmath>
-
 namespace vowelscope {
 
 void TTimeBox::wheelEvent(QWheelEvent* event) {
@@ -16,18 +14,18 @@ void TTimeBox::wheelEvent(QWheelEvent* event) {
     return;
   }
   const bool zoom = (event->modifiers() & Qt::ControlModifier) != 0;
-  onWheel(delta / 120.0, zoom, static_cast<int>(std::floor(event->position().x())));
+  onWheel(delta / 120.0, zoom, ToChart(event->position().x()));
   event->accept();
 }
 
 void TTimeBox::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return TPaintBox::mousePressEvent(event);
   dragging = true;
-  if (onPress) onPress(static_cast<int>(std::floor(event->position().x())));
+  if (onPress) onPress(ToChart(event->position().x()));
 }
 
 void TTimeBox::mouseMoveEvent(QMouseEvent* event) {
-  const int x = static_cast<int>(std::floor(event->position().x()));
+  const int x = ToChart(event->position().x());
   if (dragging && (event->buttons() & Qt::LeftButton)) {
     if (onDrag) onDrag(x);
   } else if (onHover) {
@@ -38,7 +36,7 @@ void TTimeBox::mouseMoveEvent(QMouseEvent* event) {
 void TTimeBox::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || !dragging) return TPaintBox::mouseReleaseEvent(event);
   dragging = false;
-  if (onRelease) onRelease(static_cast<int>(std::floor(event->position().x())));
+  if (onRelease) onRelease(ToChart(event->position().x()));
 }
 
 void TTimeBox::leaveEvent(QEvent* event) {

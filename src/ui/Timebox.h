@@ -1,6 +1,6 @@
 #pragma once
 // The F0 chart's paint box, which also hands the mouse to the window: the wheel (scroll, or zoom with
-// Ctrl), and a press, the moves while the left button is held, and the release, in pixels of the box.
+// Ctrl), and a press, the moves while the left button is held, and the release, in chart pixels.
 
 #include <QPointF>
 

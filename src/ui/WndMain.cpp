@@ -26,6 +26,7 @@
 #include "ui/Chartboxes.h"
 #include "ui/DlgAbout.h"
 #include "ui/DlgOption.h"
+#include "ui/Dialogfont.h"
 #include "ui/DlgProgress.h"
 #include "ui/Filetext.h"
 #include "ui/Pitchreadout.h"
@@ -277,8 +278,8 @@ void TfrmMain::FitRegionsComboWidth() {
   option.initFrom(cbxRegions);
   const QSize box = cbxRegions->style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(widest, metrics.height()),
                                                           cbxRegions);
-  cbxRegions->setFixedWidth(std::clamp(box.width(), 120, kMaxRegionsComboWidth));
-  cbxRegions->view()->setMinimumWidth(std::min(box.width(), 3 * kMaxRegionsComboWidth));
+  cbxRegions->setFixedWidth(std::clamp(box.width(), Scaled(kMinRegionsComboWidth), Scaled(kMaxRegionsComboWidth)));
+  cbxRegions->view()->setMinimumWidth(std::min(box.width(), 3 * Scaled(kMaxRegionsComboWidth)));
 }
 
 void TfrmMain::cbxRegionsChange(int index) {

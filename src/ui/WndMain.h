@@ -245,6 +245,8 @@ class TfrmMain : public QMainWindow {
   void UpdateStatusBar();
   void FillRegionsCombo();
   void FitRegionsComboWidth();
+  // At the design's type size.
+  static constexpr int kMinRegionsComboWidth = 120;
   static constexpr int kMaxRegionsComboWidth = 360;
   void cbxRegionsChange(int index);
   void SaveSettings();

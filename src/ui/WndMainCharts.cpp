@@ -89,7 +89,7 @@ void TfrmMain::pbxFormantPaint(QPainter& painter) {
   const std::vector<FormantValue> trail = formantTrail.Snapshot();
   UpdateWholeTake();
   QtCanvas canvas(painter);
-  formantChart.Paint(canvas, pbxFormant->width(), pbxFormant->height(), trail, settings, SelectedRegions());
+  formantChart.Paint(canvas, pbxFormant->ChartWidth(), pbxFormant->ChartHeight(), trail, settings, SelectedRegions());
 }
 
 void TfrmMain::pbxFZeroPaint(QPainter& painter) {
@@ -104,7 +104,7 @@ void TfrmMain::pbxFZeroPaint(QPainter& painter) {
   view.selectionFirst = selection.first;
   view.selectionLast = selection.last;
   QtCanvas canvas(painter);
-  FZeroChart::Paint(canvas, pbxFZero->width(), pbxFZero->height(), wavePeaks, result.get(), view);
+  FZeroChart::Paint(canvas, pbxFZero->ChartWidth(), pbxFZero->ChartHeight(), wavePeaks, result.get(), view);
 }
 
 void TfrmMain::sclFZeroScroll() {
@@ -113,7 +113,7 @@ void TfrmMain::sclFZeroScroll() {
 }
 
 void TfrmMain::pnlFZeroResize() {
-  timeView.SetPlotWidth(FZeroChart::GetPlotWidth(pbxFZero->width()));
+  timeView.SetPlotWidth(FZeroChart::GetPlotWidth(pbxFZero->ChartWidth()));
   ShowTimeView();
 }
 
@@ -129,7 +129,7 @@ void TfrmMain::RebuildWaveform() {
   SoundMemoryStream* sound = engine.GetSound();
   timeView.SetTake(sound != nullptr ? sound->GetLength() : 0,
                    sound != nullptr ? sound->GetFormat().GetSampleRate() : TimeView::kDefaultWindowFrames / 2.0);
-  timeView.SetPlotWidth(FZeroChart::GetPlotWidth(pbxFZero->width()));
+  timeView.SetPlotWidth(FZeroChart::GetPlotWidth(pbxFZero->ChartWidth()));
   ShowTimeView();
 }
 
@@ -140,7 +140,7 @@ void TfrmMain::FollowLiveEnd() {
   const bool atEnd = sclFZero->value() >= sclFZero->maximum();
   const uint64_t frames = liveFZero->values.size() * uint64_t{Engine::GetFZeroHop(liveFZero->frameShift)};
   timeView.SetLength(frames);
-  const FZeroScrollRange range = FZeroChart::LiveScrollRange(pbxFZero->width(), frames, timeView.GetWindowFrames());
+  const FZeroScrollRange range = FZeroChart::LiveScrollRange(pbxFZero->ChartWidth(), frames, timeView.GetWindowFrames());
   {
     const QSignalBlocker quiet(sclFZero);
     SetScrollRange(*sclFZero, range);
@@ -157,7 +157,7 @@ void TfrmMain::SetTrailForPlayback(uint32_t position) {
 
 void TfrmMain::FollowPlayback(uint32_t position) {
   const std::optional<int> scroll =
-      FZeroChart::FollowPlayback(pbxFZero->width(), timeView.GetScroll(), static_cast<size_t>(timeView.GetColumns()),
+      FZeroChart::FollowPlayback(pbxFZero->ChartWidth(), timeView.GetScroll(), static_cast<size_t>(timeView.GetColumns()),
                                  position, timeView.GetWindowFrames());
   if (scroll) {
     timeView.SetScroll(*scroll);
@@ -175,7 +175,7 @@ void TfrmMain::ShowTimeView() {
   }
   {
     const QSignalBlocker quiet(sclFZero);
-    SetScrollRange(*sclFZero, FZeroChart::LiveScrollRange(pbxFZero->width(), timeView.GetLength(),
+    SetScrollRange(*sclFZero, FZeroChart::LiveScrollRange(pbxFZero->ChartWidth(), timeView.GetLength(),
                                                           timeView.GetWindowFrames()));
     sclFZero->setValue(timeView.GetScroll());
   }

@@ -17,6 +17,8 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include "charts/Fzerochart.h"
 #include "config/Guideset.h"
 #include "ui/Chartboxes.h"
@@ -31,6 +33,8 @@ namespace vowelscope {
 
 namespace {
 
+// Design pixels, at the design's type size: the window scales them with the desktop's type (Scaled), as
+// its fonts, so that a larger type finds room in the bars and panels instead of being cut.
 constexpr int kClientWidth = 912;
 constexpr int kClientHeight = 654;
 constexpr int kToolBandHeight = 32;
@@ -72,13 +76,13 @@ void TfrmMain::CreateControls() {
   // Tool band: the toolbar and the guide selector.
   ControlBar1 = new QWidget(pnlMain);
   ControlBar1->setObjectName(QStringLiteral("ControlBar1"));
-  ControlBar1->setFixedHeight(kToolBandHeight);
+  ControlBar1->setFixedHeight(Scaled(kToolBandHeight));
   auto* band = new QHBoxLayout(ControlBar1);
   band->setContentsMargins(2, 2, 2, 2);
   band->setSpacing(4);
   tbTools = new QToolBar(ControlBar1);
   tbTools->setObjectName(QStringLiteral("tbTools"));
-  tbTools->setIconSize(QSize(22, 22));
+  tbTools->setIconSize(QSize(Scaled(22), Scaled(22)));
   tbTools->setToolButtonStyle(Qt::ToolButtonIconOnly);
   tbTools->setMovable(false);
   tbTools->setFloatable(false);
@@ -87,25 +91,25 @@ void TfrmMain::CreateControls() {
   // The gap between the recording and the playback buttons is 8 pixels whatever the style's separator is.
   auto* gap = new QWidget(tbTools);
   gap->setObjectName(QStringLiteral("tbSeparator"));
-  gap->setFixedSize(kToolSeparatorWidth, 1);
+  gap->setFixedSize(Scaled(kToolSeparatorWidth), 1);
   tbTools->addWidget(gap);
   tbTools->addAction(actStartPlay);
   tbTools->addAction(actStopPlay);
   for (QAction* action : {actStartRecord, actStopRecord, actStartPlay, actStopPlay}) {
-    if (QWidget* button = tbTools->widgetForAction(action)) button->setFixedSize(30, 28);
+    if (QWidget* button = tbTools->widgetForAction(action)) button->setFixedSize(Scaled(30), Scaled(28));
   }
   band->addWidget(tbTools);
 
   pnlRegions = new QWidget(ControlBar1);
   pnlRegions->setObjectName(QStringLiteral("pnlRegions"));
-  pnlRegions->setFixedHeight(28);
+  pnlRegions->setFixedHeight(Scaled(28));
   auto* regionsRow = new QHBoxLayout(pnlRegions);
   regionsRow->setContentsMargins(4, 0, 4, 0);
   lblRegions = new QLabel(QStringLiteral("ガイド(&G):"), pnlRegions);
   lblRegions->setObjectName(QStringLiteral("lblRegions"));
   cbxRegions = new QComboBox(pnlRegions);
   cbxRegions->setObjectName(QStringLiteral("cbxRegions"));
-  cbxRegions->setFixedWidth(120);  // until the sets are listed (FillRegionsCombo)
+  cbxRegions->setFixedWidth(Scaled(kMinRegionsComboWidth));  // until the sets are listed (FillRegionsCombo)
   cbxRegions->setEditable(false);
   lblRegions->setBuddy(cbxRegions);
   // The set shown is the one removed, so the command is also offered where the set is picked.
@@ -117,7 +121,7 @@ void TfrmMain::CreateControls() {
   btnGuideScale->setObjectName(QStringLiteral("btnGuideScale"));
   btnGuideScale->setToolTip(QStringLiteral("ガイドを話者に合わせる"));
   btnGuideScale->setPopupMode(QToolButton::InstantPopup);
-  btnGuideScale->setFixedWidth(58);
+  btnGuideScale->setFixedWidth(Scaled(58));
   auto* scaleMenu = new QMenu(btnGuideScale);
   for (QAction* action : {actGuideScaleNone, actGuideScaleMan, actGuideScaleWoman, actGuideScaleChild}) {
     scaleMenu->addAction(action);
@@ -190,7 +194,7 @@ void TfrmMain::CreateControls() {
   });
   sclFZero = new QScrollBar(Qt::Horizontal, pnlFZero);
   sclFZero->setObjectName(QStringLiteral("sclFZero"));
-  sclFZero->setFixedHeight(16);
+  sclFZero->setFixedHeight(Scaled(16));
   sclFZero->setSingleStep(10);
   sclFZero->setPageStep(kFZeroLargeChange);
   sclFZero->setRange(0, 0);
@@ -238,9 +242,9 @@ void TfrmMain::CreateControls() {
 
   // The design size is the client area: the menu and status bars come on top of it. The F0 panel starts
   // 200 high, the formant chart takes the rest and any later growth.
-  const int chartsHeight = kClientHeight - kToolBandHeight - statusBar()->sizeHint().height();
-  splMain->setSizes({chartsHeight - kFZeroHeight - kSplitterWidth, kFZeroHeight});
-  resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+  const int chartsHeight = Scaled(kClientHeight) - Scaled(kToolBandHeight) - statusBar()->sizeHint().height();
+  splMain->setSizes({chartsHeight - Scaled(kFZeroHeight) - kSplitterWidth, Scaled(kFZeroHeight)});
+  resize(Scaled(kClientWidth), Scaled(kClientHeight) + menuBar()->sizeHint().height());
 }
 
 void TfrmMain::RestoreWindowLayout() {
@@ -259,8 +263,16 @@ void TfrmMain::RestoreWindowLayout() {
          area.y() + kTitleBarAllowance + (room.height() - size.height()) / 2);
   }
   const int chartsHeight =
-      height() - menuBar()->sizeHint().height() - kToolBandHeight - statusBar()->sizeHint().height() - kSplitterWidth;
-  const int fzero = settings.GetFZeroHeight();
+      height() - menuBar()->sizeHint().height() - Scaled(kToolBandHeight) - statusBar()->sizeHint().height() - kSplitterWidth;
+  int fzero = settings.GetFZeroHeight();
+  if (fzero <= 0) {
+    // No height of its own: in a window cut to a small screen the F0 panel keeps its share of the design
+    // rather than its design height, so the formant chart is not squeezed to a strip.
+    const int designCharts = Scaled(kClientHeight) - Scaled(kToolBandHeight) - statusBar()->sizeHint().height() - kSplitterWidth;
+    if (designCharts > 0 && chartsHeight < designCharts) {
+      fzero = static_cast<int>(std::lround(static_cast<double>(Scaled(kFZeroHeight)) * chartsHeight / designCharts));
+    }
+  }
   if (fzero > 0 && fzero < chartsHeight) splMain->setSizes({chartsHeight - fzero, fzero});
   // The view toggle shows the setting it was left at.
   actShowWholeTake->setChecked(settings.GetShowWholeTake());
@@ -307,7 +319,7 @@ void TfrmMain::CreateActions() {
   for (const Entry& entry : entries) {
     auto* action = new QAction(QString::fromUtf8(entry.caption), this);
     action->setObjectName(QString::fromLatin1(entry.name));
-    if (entry.image) action->setIcon(ToolIcon(*entry.image));
+    if (entry.image) action->setIcon(ToolIcon(*entry.image, DesktopFontScale()));
     const auto execute = entry.execute;
     connect(action, &QAction::triggered, this, [this, execute] { RunCommand([this, execute] { (this->*execute)(); }); });
     entry.action = action;

@@ -31,7 +31,7 @@ class ChartClick : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::MouseButtonPress) {
       const auto* mouse = static_cast<QMouseEvent*>(event);
-      if (mouse->button() == Qt::LeftButton) onClick(mouse->position().toPoint());
+      if (mouse->button() == Qt::LeftButton) onClick(static_cast<TPaintBox*>(watched)->ToChart(mouse->position()));
     }
     return QObject::eventFilter(watched, event);
   }
@@ -81,6 +81,7 @@ std::shared_ptr<const FZeroResult> TfrmMain::ShownFZeroResult() const {
 }
 
 void TfrmMain::InstallChartClick() {
+  // The click's position is handed on in chart pixels.
   pbxFormant->installEventFilter(
       new ChartClick(pbxFormant, [this](const QPoint& at) { RunCommand([&] { pbxFormantClick(at); }); }));
 }
@@ -88,8 +89,8 @@ void TfrmMain::InstallChartClick() {
 void TfrmMain::pbxFormantClick(const QPoint& position) {
   const Regions* regions = SelectedRegions();
   if (regions == nullptr) return;
-  const int width = pbxFormant->width() - FormantChart::kPlotLeft;
-  const int height = pbxFormant->height() - FormantChart::kPlotTop;
+  const int width = pbxFormant->ChartWidth() - FormantChart::kPlotLeft;
+  const int height = pbxFormant->ChartHeight() - FormantChart::kPlotTop;
   const Point pixel{position.x() - FormantChart::kPlotLeft, position.y() - FormantChart::kPlotTop};
   if (pixel.x < 0 || pixel.y < 0 || pixel.x >= width || pixel.y >= height) return;
   // A click beside every ellipse keeps the target: a slip of the mouse should not lose it, and the
@@ -143,8 +144,8 @@ void TfrmMain::RefreshScoreTarget() {
   const FrequencyRegion* region = regions != nullptr && target >= 0 ? regions->GetRegion(target) : nullptr;
   // Before the chart has a size the ellipse is judged on a square plot: the same shape in Hz, only
   // its pixel rounding differs.
-  int width = pbxFormant->width() - FormantChart::kPlotLeft;
-  int height = pbxFormant->height() - FormantChart::kPlotTop;
+  int width = pbxFormant->ChartWidth() - FormantChart::kPlotLeft;
+  int height = pbxFormant->ChartHeight() - FormantChart::kPlotTop;
   if (width < 1 || height < 1) width = height = 1000;
   GuideEllipse ellipse;
   if (region != nullptr && GuideEllipse::Make(*region, FormantView::FromSettings(settings), width, height, ellipse)) {

@@ -64,11 +64,16 @@ QPixmap ToolPixmap(ToolImage image, bool enabled, qreal devicePixelRatio) {
   return pixmap;
 }
 
-QIcon ToolIcon(ToolImage image) {
+QIcon ToolIcon(ToolImage image, qreal scale) {
   QIcon icon;
   for (qreal ratio : {1.0, 2.0}) {
-    icon.addPixmap(ToolPixmap(image, true, ratio), QIcon::Normal);
-    icon.addPixmap(ToolPixmap(image, false, ratio), QIcon::Disabled);
+    for (const bool enabled : {true, false}) {
+      // Drawn at the scaled size, then told to be `scale` times as large as the design: an icon is never
+      // enlarged from a smaller picture.
+      QPixmap pixmap = ToolPixmap(image, enabled, ratio * scale);
+      pixmap.setDevicePixelRatio(ratio);
+      icon.addPixmap(pixmap, enabled ? QIcon::Normal : QIcon::Disabled);
+    }
   }
   return icon;
 }
