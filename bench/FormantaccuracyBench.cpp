@@ -385,6 +385,55 @@ void TiltTable() {
   }
 }
 
+// Sounds read one after another as one take by one analysis: per sound, the blocks of the take that lie
+// wholly within it.
+std::vector<Track> TakeTracks(const std::vector<std::vector<int16_t>>& sounds, const Method& method) {
+  std::vector<int16_t> all;
+  for (const auto& sound : sounds) all.insert(all.end(), sound.begin(), sound.end());
+  const Track whole = method.analyse(all);
+  std::vector<Track> tracks;
+  size_t start = 0;
+  for (const auto& sound : sounds) {
+    Track t;
+    for (size_t k = (start + kBlock - 1) / kBlock; (k + 1) * kBlock <= start + sound.size(); ++k) {
+      t.f1.push_back(whole.f1[k]);
+      t.f2.push_back(whole.f2[k]);
+    }
+    tracks.push_back(t);
+    start += sound.size();
+  }
+  return tracks;
+}
+
+// A source's vowels as a speaker records them: the five vowels of a speaker at one pitch in one take, /a/
+// first, read by one analysis from start to end, so that what it learns about the voice in one vowel it
+// keeps for the next. Per method F1 and F2 mean and worst and the vowels more than 15 % off.
+void TakeTable(const char* source, const std::vector<Sample>& samples, const std::vector<Method>& methods) {
+  std::printf("  %-18s", source);
+  for (const Method& m : methods) {
+    Totals totals;
+    int far = 0;
+    for (size_t from = 0; from < samples.size();) {
+      size_t to = from;
+      while (to < samples.size() && samples[to].speaker == samples[from].speaker && samples[to].f0 == samples[from].f0)
+        ++to;
+      std::vector<std::vector<int16_t>> sounds;
+      for (size_t k = from; k < to; ++k) sounds.push_back(samples[k].samples);
+      const auto tracks = TakeTracks(sounds, m);
+      for (size_t k = from; k < to; ++k) {
+        const double e1 = 100.0 * (Median(tracks[k - from].f1) / samples[k].vowel.f1 - 1.0);
+        const double e2 = 100.0 * (Median(tracks[k - from].f2) / samples[k].vowel.f2 - 1.0);
+        totals.Add(e1, e2);
+        far += std::fabs(e1) > 15.0 || std::fabs(e2) > 15.0;
+      }
+      from = to;
+    }
+    std::printf(" | %s %5.2f / %5.2f  %5.2f / %5.2f  %2d", m.name, totals.f1Sum / totals.count, totals.f1Worst,
+                totals.f2Sum / totals.count, totals.f2Worst, far);
+  }
+  std::printf("\n");
+}
+
 // The vowels of a source that the new method reads more than 15 % off, again with the same resonances sampled
 // at the same harmonics from a smooth source (TestVoices' HarmonicVowel: no glottal pulse shape, no noise) of
 // -6 and -12 dB per octave. Where those read right, the miss comes from the source's own shape at the lowest
@@ -416,38 +465,53 @@ void SourceShapeTable(const char* source, const std::vector<Sample>& samples) {
 }
 
 // Every LF cascade vowel at every pitch once per voice quality, from pressed (Rd 0.3) to breathy (2.7): the
-// source tables give each vowel one Rd, this shows what the voice quality alone does. Per Rd and method, F1
-// and F2 mean and worst and the vowels more than 15 % off, for men, women and children.
+// source tables give each vowel one Rd, this shows what the voice quality alone does. Each vowel is read on
+// its own, and as a speaker records them: the five vowels of a speaker at one pitch in one take, /a/ first,
+// read by one analysis from start to end (what the analysis learns about the voice in one vowel it keeps for
+// the next). Per Rd and method, F1 and F2 mean and worst and the vowels more than 15 % off, for men, women
+// and children.
 void VoiceQualityTable(const std::vector<Method>& methods) {
   namespace tv = testvoices;
   std::printf("Voice quality (LF cascade, all vowels and pitches per Rd): F1 mean/worst, F2 mean/worst in per cent, "
               "vowels more than 15 %% off of man, woman, child\n");
   for (const double rd : {0.3, 0.5, 1.0, 1.6, 2.2, 2.7}) {
-    std::vector<Totals> totals(methods.size());
-    std::vector<std::array<int, 3>> far(methods.size(), {0, 0, 0});
-    unsigned seed = 1;
-    for (const auto speaker : {tv::Speaker::Man, tv::Speaker::Woman, tv::Speaker::Child}) {
-      for (const double f0 : Pitches(speaker)) {
-        for (const auto& vowel : tv::JapaneseVowels(speaker)) {
-          const auto recipe = tv::VowelRecipe(tv::Family::LfCascade, speaker, vowel, f0 * (1.0 + kFall),
-                                              f0 * (1.0 - kFall), kSeconds, rd, seed++);
-          const auto samples = tv::Synthesize(recipe).samples;
+    for (const bool take : {false, true}) {
+      std::vector<Totals> totals(methods.size());
+      std::vector<std::array<int, 3>> far(methods.size(), {0, 0, 0});
+      unsigned seed = 1;
+      for (const auto speaker : {tv::Speaker::Man, tv::Speaker::Woman, tv::Speaker::Child}) {
+        for (const double f0 : Pitches(speaker)) {
+          const auto vowels = tv::JapaneseVowels(speaker);
+          std::vector<std::vector<int16_t>> sounds;
+          for (const auto& vowel : vowels) {
+            const auto recipe = tv::VowelRecipe(tv::Family::LfCascade, speaker, vowel, f0 * (1.0 + kFall),
+                                                f0 * (1.0 - kFall), kSeconds, rd, seed++);
+            sounds.push_back(tv::Synthesize(recipe).samples);
+          }
           for (size_t m = 0; m < methods.size(); ++m) {
-            const Track t = methods[m].analyse(samples);
-            const double e1 = 100.0 * (Median(t.f1) / vowel.f1 - 1.0), e2 = 100.0 * (Median(t.f2) / vowel.f2 - 1.0);
-            totals[m].Add(e1, e2);
-            far[m][static_cast<int>(speaker)] += std::fabs(e1) > 15.0 || std::fabs(e2) > 15.0;
+            std::vector<Track> tracks;
+            if (take) {
+              tracks = TakeTracks(sounds, methods[m]);
+            } else {
+              for (const auto& sound : sounds) tracks.push_back(methods[m].analyse(sound));
+            }
+            for (size_t v = 0; v < vowels.size(); ++v) {
+              const double e1 = 100.0 * (Median(tracks[v].f1) / vowels[v].f1 - 1.0);
+              const double e2 = 100.0 * (Median(tracks[v].f2) / vowels[v].f2 - 1.0);
+              totals[m].Add(e1, e2);
+              far[m][static_cast<int>(speaker)] += std::fabs(e1) > 15.0 || std::fabs(e2) > 15.0;
+            }
           }
         }
       }
+      std::printf("  Rd %.1f %-7s", rd, take ? "takes" : "vowels");
+      for (size_t m = 0; m < methods.size(); ++m) {
+        const Totals& t = totals[m];
+        std::printf(" | %s %5.1f / %5.1f  %5.1f / %5.1f  %2d %2d %2d", methods[m].name, t.f1Sum / t.count, t.f1Worst,
+                    t.f2Sum / t.count, t.f2Worst, far[m][0], far[m][1], far[m][2]);
+      }
+      std::printf("\n");
     }
-    std::printf("  Rd %.1f", rd);
-    for (size_t m = 0; m < methods.size(); ++m) {
-      const Totals& t = totals[m];
-      std::printf(" | %s %5.1f / %5.1f  %5.1f / %5.1f  %d %d %d", methods[m].name, t.f1Sum / t.count, t.f1Worst,
-                  t.f2Sum / t.count, t.f2Worst, far[m][0], far[m][1], far[m][2]);
-    }
-    std::printf("\n");
   }
   std::printf("\n");
 }
@@ -473,6 +537,14 @@ int main() {
     ConditionTable(testvoices::FamilyName(family), FamilySamples(family), methods);
   }
   if (!klatt.empty()) ConditionTable("KlattGrid", klatt, methods);
+  std::printf("Takes (each speaker's five vowels at one pitch in one take): F1 mean/worst, F2 mean/worst in per cent, "
+              "vowels more than 15 %% off\n");
+  for (const auto family : {testvoices::Family::Rosenberg, testvoices::Family::LfCascade,
+                            testvoices::Family::LfParallel}) {
+    TakeTable(testvoices::FamilyName(family), FamilySamples(family), methods);
+  }
+  if (!klatt.empty()) TakeTable("KlattGrid", klatt, methods);
+  std::printf("\n");
   for (const auto family : {testvoices::Family::Rosenberg, testvoices::Family::LfCascade,
                             testvoices::Family::LfParallel}) {
     SourceShapeTable(testvoices::FamilyName(family), FamilySamples(family));
