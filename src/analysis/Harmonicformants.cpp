@@ -523,6 +523,13 @@ void HarmonicFormants::Choose(const double* frame, double sampleRate, double pre
     Take(f, b, kMaxOrder);
     chosen = Best(score);
   }
+  // No model of the harmonics found F1 at all (a resonance below the first harmonics can slip between them):
+  // linear prediction of the frame sees it whatever the pitch.
+  if (pitch >= kDensePitch && !(candidates[chosen].f[0] > 0.0 && candidates[chosen].f[0] <= kHighestF1) &&
+      LowPath(frame, sampleRate, preEmphasis, maxBandwidth, pitch, false, true, f, b, kMaxOrder)) {
+    Take(f, b, kMaxOrder);
+    chosen = Best(score);
+  }
   Give(chosen, frequencies, bandwidths, count);
 }
 

@@ -37,9 +37,16 @@
 // counting double: one answer merged F1 and F2 when another finds two resonances either side of its F1
 // and has its F2 as F3. On a tie between answers that put F2 in different places the one with the sharper
 // F1 and F2 wins (a merged pair and a split formant are broad); otherwise the first model stays, so a voice
-// this analysis always read well reads the same. What no choice of model mends is an F1 close to a
-// harmonic at high pitch (a child's /o/ at 330 Hz, /i/ at 400 Hz): every model then reads that harmonic,
-// the peer's as well.
+// this analysis always read well reads the same. An F1 near or below the first harmonic (a child's /i/ or
+// /u/ at 300-400 Hz, pressed or breathy) can slip between the harmonics so that no model of them has an F1
+// at all and F2 takes its place (seven times the true F1); linear prediction of the frame still sees it,
+// so such a block asks it at any pitch.
+//
+// What no choice of model mends is the source's own shape at the lowest harmonics. The fits read F1
+// within a few per cent from a source whose harmonics fall smoothly (6 to 12 dB per octave); a pressed
+// voice's weak first harmonic reads F1 high, a breathy voice's strong one reads it low (by 20-40 % for
+// women and children above 200 Hz), because two or three harmonics around F1 cannot tell the source's
+// hump from the resonance. Every model reads it so, the peer's as well.
 //
 // That lift was set for a voice of the usual slope, and recordings differ by some 6 dB per octave either
 // way (breathy or pressed voice, a bright headset, a low-passed file): a brighter man's voice read his low

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iomanip>
 #include <vector>
 
 #include "support/Voicesources.h"
@@ -101,6 +102,26 @@ TEST(HarmonicFormants, AMansVowelsAreRightAtAnySpectralSlope) {
     }
     EXPECT_LE(f1Sum / vowels.size(), c.f1Mean) << c.tilt << " dB/octave: mean F1 error in per cent";
     EXPECT_LE(f2Sum / vowels.size(), c.f2Mean) << c.tilt << " dB/octave: mean F2 error in per cent";
+  }
+}
+
+// A child's /i/ and /u/ at a high pitch, pressed or breathy: F1 lies near or below the first harmonic, and the
+// models of the harmonics can miss it altogether, which put F2 in its place (F1 read seven times too high).
+TEST(HarmonicFormants, AnF1BelowTheSecondHarmonicIsNotLostAtHighPitch) {
+  const auto vowels = testvoices::JapaneseVowels(testvoices::Speaker::Child);
+  struct {
+    int vowel;
+    double f0, rd, f1Worst;  // Hz, LF voice quality, per cent
+  } cases[] = {{1, 300.0, 0.3, 10.0}, {1, 400.0, 2.7, 15.0}, {2, 400.0, 2.7, 10.0}};
+  for (const auto& c : cases) {
+    const auto& vowel = vowels[c.vowel];
+    const auto recipe = testvoices::VowelRecipe(testvoices::Family::LfCascade, testvoices::Speaker::Child, vowel,
+                                                c.f0, c.f0, 1.0, c.rd, 1);
+    const Medians m = MedianFormants(testvoices::Synthesize(recipe).samples, true);
+    EXPECT_LE(100.0 * std::fabs(m.f1 / vowel.f1 - 1.0), c.f1Worst)
+        << "/" << vowel.name << "/ at " << c.f0 << " Hz, Rd " << std::setprecision(2) << c.rd << ": F1 error in per cent";
+    EXPECT_LE(100.0 * std::fabs(m.f2 / vowel.f2 - 1.0), 10.0)
+        << "/" << vowel.name << "/ at " << c.f0 << " Hz, Rd " << std::setprecision(2) << c.rd << ": F2 error in per cent";
   }
 }
 
