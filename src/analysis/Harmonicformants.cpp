@@ -511,8 +511,11 @@ void HarmonicFormants::Choose(const double* frame, double sampleRate, double pre
   // Most blocks stop here.
   if (Trusted(candidates[0])) return;
   double f[kMaxOrder], b[kMaxOrder];
+  // The check on the harmonic fit is the frame's own, without the slope the low path follows: that was
+  // measured on other blocks, maybe of another vowel (with it, a breathy /u/ after an /i/ in one take
+  // read F2 as F1).
   if (pitch < kDensePitch &&
-      LowPath(frame, sampleRate, preEmphasis, maxBandwidth, pitch, false, true, f, b, kMaxOrder)) {
+      LowPath(frame, sampleRate, preEmphasis, maxBandwidth, pitch, false, true, false, f, b, kMaxOrder)) {
     Take(f, b, kMaxOrder);
   }
   int score = 0;
@@ -526,7 +529,7 @@ void HarmonicFormants::Choose(const double* frame, double sampleRate, double pre
   // No model of the harmonics found F1 at all (a resonance below the first harmonics can slip between them):
   // linear prediction of the frame sees it whatever the pitch.
   if (pitch >= kDensePitch && !(candidates[chosen].f[0] > 0.0 && candidates[chosen].f[0] <= kHighestF1) &&
-      LowPath(frame, sampleRate, preEmphasis, maxBandwidth, pitch, false, true, f, b, kMaxOrder)) {
+      LowPath(frame, sampleRate, preEmphasis, maxBandwidth, pitch, false, true, true, f, b, kMaxOrder)) {
     Take(f, b, kMaxOrder);
     chosen = Best(score);
   }
@@ -543,7 +546,7 @@ void HarmonicFormants::ChooseLow(const double* frame, double sampleRate, double 
   // The further lift also lifts whatever noise fills the top of the spectrum, until its poles crowd out
   // F1 or merge it with F2: the user's pre-emphasis alone is the other answer.
   double f[kMaxOrder], b[kMaxOrder];
-  if (!LowPath(frame, sampleRate, preEmphasis, maxBandwidth, pitch, false, false, f, b, kMaxOrder)) return;
+  if (!LowPath(frame, sampleRate, preEmphasis, maxBandwidth, pitch, false, false, false, f, b, kMaxOrder)) return;
   Take(f, b, kMaxOrder);
   int score = 0;
   Give(Best(score), frequencies, bandwidths, count);
@@ -657,15 +660,15 @@ void HarmonicFormants::Resonances(int p, double sampleRate, double maxBandwidth,
 }
 
 bool HarmonicFormants::LowPath(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth,
-                               double pitch, bool follow, bool lift, double* frequencies, double* bandwidths,
-                               int count) {
+                               double pitch, bool follow, bool lift, bool undo, double* frequencies,
+                               double* bandwidths, int count) {
   // Linear prediction of the pre-emphasised frame.
   const int N = static_cast<int>(frameLength);
   PreEmphasis(frame, work.data(), preEmphasis, N);
   // A further, gentler lift: what remains of the glottal pulse's low-frequency hump pulls F1 down
   // onto the harmonic below it (7 % for a man's /i/).
   if (lift) PreEmphasis(work.data(), work.data(), kLowVoiceLift, N);
-  if (lift && followTilt) {
+  if (lift && undo && followTilt) {
     if (follow && pitch > 0.0) tiltPitch = pitch;
     UndoTilt(sampleRate, tiltPitch);
   }
@@ -710,7 +713,7 @@ void HarmonicFormants::Analyze(const double* frame, double sampleRate, double pr
     }
     if (lastHarmonic) return;
   }
-  if (LowPath(frame, sampleRate, preEmphasis, maxBandwidth, pitch, true, true, frequencies, bandwidths, count) &&
+  if (LowPath(frame, sampleRate, preEmphasis, maxBandwidth, pitch, true, true, true, frequencies, bandwidths, count) &&
       chooseModel && count > 0) {
     ChooseLow(frame, sampleRate, preEmphasis, maxBandwidth, pitch, frequencies, bandwidths, count);
   }

@@ -156,11 +156,11 @@ class HarmonicFormants {
               double* frequencies, double* bandwidths, int count);
   void ChooseLow(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth, double pitch,
                  double* frequencies, double* bandwidths, int count);
-  // Linear prediction of the frame pre-emphasised, with `lift` once more and the slope followed;
-  // `follow`: this is the block's answer, so the slope it measures is followed (a further model for a
-  // doubtful block leaves that alone). False, with zeros, when it fails.
+  // Linear prediction of the frame pre-emphasised, with `lift` once more and, with `undo`, the slope followed
+  // so far undone; `follow`: this is the block's answer, so the slope it measures is followed (a further
+  // model for a doubtful block leaves that alone). False, with zeros, when it fails.
   bool LowPath(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth, double pitch,
-               bool follow, bool lift, double* frequencies, double* bandwidths, int count);
+               bool follow, bool lift, bool undo, double* frequencies, double* bandwidths, int count);
   void Resonances(int p, double sampleRate, double maxBandwidth, double* frequencies, double* bandwidths, int count);
   void HalfTransform(const double* x);
   ComplexNumber Split(size_t k) const;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iomanip>
+#include <tuple>
 #include <vector>
 
 #include "support/Voicesources.h"
@@ -123,6 +124,41 @@ TEST(HarmonicFormants, AnF1BelowTheSecondHarmonicIsNotLostAtHighPitch) {
     EXPECT_LE(100.0 * std::fabs(m.f2 / vowel.f2 - 1.0), 10.0)
         << "/" << vowel.name << "/ at " << c.f0 << " Hz, Rd " << std::setprecision(2) << c.rd << ": F2 error in per cent";
   }
+}
+
+// A take goes from vowel to vowel with one analysis: a breathy woman's /u/ after her /a/ and /i/ reads as it
+// does on its own. The check on a doubtful harmonic block once took the slope the low path had followed on the /i/,
+// and read F2 as F1.
+TEST(HarmonicFormants, AVowelReadsInATakeAsItDoesAlone) {
+  const auto vowels = testvoices::JapaneseVowels(testvoices::Speaker::Woman);
+  std::vector<int16_t> take;
+  for (const auto& [vowel, rd, seed] :
+       {std::tuple{vowels[0], 1.6, 16u}, std::tuple{vowels[1], 2.2, 17u}, std::tuple{vowels[2], 2.7, 18u}}) {
+    const auto recipe = testvoices::VowelRecipe(testvoices::Family::LfParallel, testvoices::Speaker::Woman, vowel,
+                                                182.0, 168.0, 0.8, rd, seed);
+    const auto samples = testvoices::Synthesize(recipe).samples;
+    take.insert(take.end(), samples.begin(), samples.end());
+  }
+  const size_t uFrom = take.size() / 3 * 2;
+  const Medians alone = MedianFormants(std::vector<int16_t>(take.begin() + uFrom, take.end()), true);
+  // The /u/'s blocks of the take, from its second block on as MedianFormants reads it alone.
+  HarmonicFormants analysis;
+  ASSERT_TRUE(analysis.Prepare(kBlock));
+  std::vector<double> f1s, f2s, frame(kBlock);
+  for (size_t from = 0; from + kBlock <= take.size(); from += kBlock) {
+    for (unsigned i = 0; i < kBlock; ++i) frame[i] = Hann(i, kBlock) * take[from + i];
+    double f[8], b[8];
+    analysis.Analyze(frame.data(), 11025.0, 0.98, 500.0, f, b, 8);
+    if (from >= uFrom + kBlock) {
+      f1s.push_back(f[0]);
+      f2s.push_back(f[1]);
+    }
+  }
+  std::nth_element(f1s.begin(), f1s.begin() + f1s.size() / 2, f1s.end());
+  std::nth_element(f2s.begin(), f2s.begin() + f2s.size() / 2, f2s.end());
+  EXPECT_NEAR(f1s[f1s.size() / 2], alone.f1, 0.05 * alone.f1) << "/u/ F1 Hz in the take and alone";
+  EXPECT_NEAR(f2s[f2s.size() / 2], alone.f2, 0.05 * alone.f2) << "/u/ F2 Hz in the take and alone";
+  EXPECT_NEAR(f2s[f2s.size() / 2], vowels[2].f2, 0.1 * vowels[2].f2) << "/u/ F2 Hz in the take";
 }
 
 }  // namespace
