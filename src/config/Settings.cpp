@@ -38,7 +38,13 @@ class AppIniPropertyNumericBool : public AppIniPropertyBool {
 
 Settings::Settings() : Settings(GetSettingsFileName()) {}
 
-Settings::Settings(const std::string& fileName) : properties(fileName) { Register(); }
+Settings::Settings(const std::string& fileName) : properties(fileName), recentFiles(kRecentFileCount) {
+  for (const SettingDescriptor& setting : Descriptors()) {
+    if (setting.type == SettingType::Text) continue;  // every text starts empty
+    SetNumber(setting, setting.defaultValue);
+  }
+  Register();
+}
 
 std::string Settings::GetSettingsFileName() {
   const std::string appData = GetSpecialFolderPath(CSIDL_APPDATA);
@@ -49,87 +55,91 @@ std::string Settings::GetSettingsFileName() {
 }
 
 void Settings::Register() {
-  properties.Add(AppIniPropertyFloat("Formant", "PreEmphasis", &formantPreEmphasis));
-  properties.Add(AppIniPropertyInteger("Formant", "Order", &formantOrder));
-  properties.Add(AppIniPropertyNumericBool("Formant", "AutoOrder", &formantAutoOrder));
-  properties.Add(AppIniPropertyFloat("Formant", "PowerThreshold", &formantThreshold));
-  properties.Add(AppIniPropertyInteger("Formant", "BandWidth", &formantBandWidth));
-  properties.Add(AppIniPropertyInteger("Formant", "F1DisplayMinFrequency", &f1DisplayMin));
-  properties.Add(AppIniPropertyInteger("Formant", "F1DisplayMaxFrequency", &f1DisplayMax));
-  properties.Add(AppIniPropertyInteger("Formant", "F2DisplayMinFrequency", &f2DisplayMin));
-  properties.Add(AppIniPropertyInteger("Formant", "F2DisplayMaxFrequency", &f2DisplayMax));
-
-  properties.Add(AppIniPropertyInteger("F0", "FrameShift", &f0FrameShift));
-  properties.Add(AppIniPropertyInteger("F0", "MinFrequency", &f0Min));
-  properties.Add(AppIniPropertyInteger("F0", "MaxFrequency", &f0Max));
-  properties.Add(AppIniPropertyFloat("F0", "PowerThreshold", &f0Threshold));
-  properties.Add(AppIniPropertyInteger("F0", "DisplayMinFrequency", &f0DisplayMin));
-  properties.Add(AppIniPropertyInteger("F0", "DisplayMaxFrequency", &f0DisplayMax));
-
-  properties.Add(AppIniPropertyBool("View", "SwapXY", &swapXY));
-  properties.Add(AppIniPropertyBool("View", "F1Reverse", &f1Reverse));
-  properties.Add(AppIniPropertyBool("View", "F2Reverse", &f2Reverse));
-  properties.Add(AppIniPropertyString("View", "LastFolder", &lastFolder));
-  properties.Add(AppIniPropertyInteger("View", "WindowWidth", &windowWidth));
-  properties.Add(AppIniPropertyInteger("View", "WindowHeight", &windowHeight));
-  properties.Add(AppIniPropertyInteger("View", "FZeroHeight", &fzeroHeight));
-  properties.Add(AppIniPropertyNumericBool("View", "FZeroSemitoneAxis", &fzeroSemitoneAxis));
-  properties.Add(AppIniPropertyNumericBool("View", "FZeroFollowVoice", &fzeroFollowVoice));
-  properties.Add(AppIniPropertyNumericBool("View", "ShowWholeTake", &showWholeTake));
-  for (int i = 0; i < kRecentFileCount; ++i) {
-    properties.Add(AppIniPropertyString("View", FormatString("RecentFile%d", i), &recentFiles[static_cast<std::size_t>(i)]));
+  for (const SettingDescriptor& setting : Descriptors()) {
+    const std::string& section = setting.section;
+    const std::string& key = setting.key;
+    const SettingDescriptor::Member& member = setting.member;
+    switch (setting.type) {
+      case SettingType::Integer:
+        properties.Add(AppIniPropertyInteger(section, key, &(this->*std::get<int Settings::*>(member))));
+        break;
+      case SettingType::Float:
+        properties.Add(AppIniPropertyFloat(section, key, &(this->*std::get<double Settings::*>(member))));
+        break;
+      case SettingType::Bool:
+        properties.Add(AppIniPropertyBool(section, key, &(this->*std::get<bool Settings::*>(member))));
+        break;
+      case SettingType::Flag:
+        properties.Add(AppIniPropertyNumericBool(section, key, &(this->*std::get<bool Settings::*>(member))));
+        break;
+      case SettingType::Text:
+        if (const auto* list = std::get_if<std::vector<std::string> Settings::*>(&member)) {
+          properties.Add(AppIniPropertyString(section, key, &(this->**list)[static_cast<size_t>(setting.element)]));
+        } else {
+          properties.Add(AppIniPropertyString(section, key, &(this->*std::get<std::string Settings::*>(member))));
+        }
+        break;
+    }
   }
-
-  properties.Add(AppIniPropertyInteger("Record", "MaxRecordMinute", &maxRecordMinute));
-  properties.Add(AppIniPropertyString("Record", "InputDevice", &inputDevice));
-
-  properties.Add(AppIniPropertyString("Regions", "CurrentRegions", &currentRegions));
-  properties.Add(AppIniPropertyString("Regions", "CurrentTarget", &currentTarget));
-  properties.Add(AppIniPropertyString("Regions", "GuideScales", &guideScales));
 }
 
-bool Settings::Load() {
-  const bool loaded = properties.Load();
-  ClampAnalysisValues();
-  return loaded;
+const SettingDescriptor* Settings::Find(const std::string& section, const std::string& key) {
+  for (const SettingDescriptor& setting : Descriptors()) {
+    if (setting.section == section && setting.key == key) return &setting;
+  }
+  return nullptr;
+}
+
+double Settings::GetNumber(const SettingDescriptor& setting) const {
+  if (const auto* member = std::get_if<int Settings::*>(&setting.member)) return this->**member;
+  if (const auto* member = std::get_if<double Settings::*>(&setting.member)) return this->**member;
+  if (const auto* member = std::get_if<bool Settings::*>(&setting.member)) return (this->**member) ? 1.0 : 0.0;
+  return std::nan("");
 }
 
 namespace {
 
-// A value that is not a number falls back to the default rather than to one end of the range.
-double ClampDouble(double value, double low, double high, double fallback) {
-  return std::isnan(value) ? fallback : std::clamp(value, low, high);
+// Converting a double outside the range of int is undefined, so such values are pinned to the ends.
+int TruncateToInt(double value) {
+  if (std::isnan(value)) return 0;
+  if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
+  if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
+  return static_cast<int>(value);
 }
 
 }  // namespace
 
-void Settings::ClampAnalysisValues() {
-  formantPreEmphasis = ClampDouble(formantPreEmphasis, 0.0, 0.99, 0.98);
-  formantOrder = std::clamp(formantOrder, 4, 32);
-  formantThreshold = ClampDouble(formantThreshold, 1.0, 90.0, 35.0);
-  formantBandWidth = std::clamp(formantBandWidth, 1, 5000);
-  f0FrameShift = std::clamp(f0FrameShift, 1, 9999);
-  f0Min = std::clamp(f0Min, 50, 8000);
-  f0Max = std::clamp(f0Max, 50, 8000);
+void Settings::SetNumber(const SettingDescriptor& setting, double value) {
+  if (const auto* member = std::get_if<int Settings::*>(&setting.member)) {
+    this->**member = TruncateToInt(value);
+  } else if (const auto* member = std::get_if<double Settings::*>(&setting.member)) {
+    this->**member = value;
+  } else if (const auto* member = std::get_if<bool Settings::*>(&setting.member)) {
+    this->**member = value != 0.0;
+  }
+}
+
+bool Settings::Load() {
+  const bool loaded = properties.Load();
+  ClampToRanges();
+  return loaded;
+}
+
+void Settings::ClampToRanges() {
+  for (const SettingDescriptor& setting : Descriptors()) {
+    if (!setting.HasRange() || !setting.IsNumber()) continue;
+    const double value = GetNumber(setting);
+    // A value that is not a number falls back to the default rather than to one end of the range.
+    SetNumber(setting, std::isnan(value) ? setting.defaultValue : std::clamp(value, setting.min, setting.max));
+  }
+  // The F0 search is put the right way round, or it would find nothing; a display range is drawn as
+  // it stands.
   if (f0Min > f0Max) std::swap(f0Min, f0Max);
-  f0Threshold = ClampDouble(f0Threshold, 1.0, 100.0, 35.0);
-  maxRecordMinute = std::clamp(maxRecordMinute, 1, 120);
 }
 
 bool Settings::Save() { return properties.Save(); }
 
-void Settings::SetFormantOrder(double value) {
-  // Converting a double outside the range of int is undefined, so such values are pinned to the ends.
-  if (std::isnan(value)) {
-    formantOrder = 0;
-  } else if (value <= static_cast<double>(INT_MIN)) {
-    formantOrder = INT_MIN;
-  } else if (value >= static_cast<double>(INT_MAX)) {
-    formantOrder = INT_MAX;
-  } else {
-    formantOrder = static_cast<int>(value);
-  }
-}
+void Settings::SetFormantOrder(double value) { formantOrder = TruncateToInt(value); }
 
 namespace {
 
@@ -192,7 +202,7 @@ std::vector<std::string> Settings::GetRecentFiles() const {
 }
 
 void Settings::SetRecentFiles(const std::vector<std::string>& files) {
-  recentFiles.fill(std::string());
+  std::fill(recentFiles.begin(), recentFiles.end(), std::string());
   std::size_t kept = 0;
   for (const std::string& file : files) {
     if (file.empty()) continue;

@@ -2,15 +2,16 @@
 // Every user-adjustable parameter of the program, kept in Settings.ini in the per-user folder.
 // Changed only on the user-interface thread; the capture thread (formant threshold, per block) and the F0
 // worker (F0 values, once per pass) read the plain members without a lock.
-// The options dialog keeps the values it hands over in range; values read from the file are brought
-// into the dialog's ranges where the analyses use them, so a hand-edited file cannot make a recording
-// allocate without bound, run slower than real time or give an empty analysis.
+// Every stored value is a row of one table (Descriptors, in Settingtable.cpp): its key, default and range,
+// and its field in the options box. Values read from the file are brought into their ranges, so a
+// hand-edited file cannot make a recording allocate without bound, run slower than real time or give an
+// empty analysis; the options box refuses a value outside them.
 
-#include <array>
 #include <string>
 #include <vector>
 
 #include "config/Appiniproperty.h"
+#include "config/Settingdescriptor.h"
 
 namespace vowelscope {
 
@@ -30,18 +31,27 @@ class Settings {
   static std::string GetSettingsFileName();
   const std::string& GetFileName() const { return properties.GetFileName(); }
 
-  // False when the file does not exist: every setting keeps its value. The analysis values read are
-  // clamped into their dialog ranges (order 4-32, F0 50-8000 Hz with minimum <= maximum, frame shift
-  // 1-9999 ms, ...); the display ranges are taken as they stand.
+  // False when the file does not exist: every setting keeps its value. The values read are clamped into
+  // their ranges (order 4-32, F0 50-8000 Hz with minimum <= maximum, frame shift 1-9999 ms, ...); a
+  // display range whose minimum is not below its maximum is drawn as it stands.
   bool Load();
-  // Brings the analysis values into the dialog's ranges, as Load does (for values set from elsewhere,
-  // such as a command line).
-  void ClampAnalysisValues();
+  // Brings every value into its range, as Load does (for values set from elsewhere, such as a command
+  // line).
+  void ClampToRanges();
   // After Load: the values that were not wholly numbers and kept their defaults, naming the file and
   // each key with its line, as one message; empty when there were none.
   std::string GetLoadWarning() const { return properties.GetLoadWarning(); }
   // Writes every key; false at the first key the file refuses.
   bool Save();
+
+  // Every stored setting, in the order of the file's sections and keys.
+  static const std::vector<SettingDescriptor>& Descriptors();
+  // The row of section/key; null when there is none.
+  static const SettingDescriptor* Find(const std::string& section, const std::string& key);
+  // A number or switch setting by its row (a switch reads 0 or 1); Integer settings are truncated
+  // toward zero when set. The options box works through these.
+  double GetNumber(const SettingDescriptor& setting) const;
+  void SetNumber(const SettingDescriptor& setting, double value);
 
   double GetFormantPreEmphasis() const { return formantPreEmphasis; }
   void SetFormantPreEmphasis(double value) { formantPreEmphasis = value; }
@@ -138,36 +148,37 @@ class Settings {
 
   AppIniPropertyList properties;
 
-  double formantPreEmphasis = 0.98;
-  int formantOrder = 16;
-  bool formantAutoOrder = true;
-  double formantThreshold = 35.0;  // dB
-  int formantBandWidth = 500;      // Hz
-  int f1DisplayMin = 200;          // Hz
-  int f1DisplayMax = 1200;         // wide enough for every shipped guide set (women's and children's /a/)
-  int f2DisplayMin = 500;
-  int f2DisplayMax = 4000;
+  // The stored values; their keys, defaults, units and ranges are in the table.
+  double formantPreEmphasis;
+  int formantOrder;
+  bool formantAutoOrder;
+  double formantThreshold;
+  int formantBandWidth;
+  int f1DisplayMin;
+  int f1DisplayMax;
+  int f2DisplayMin;
+  int f2DisplayMax;
 
-  int f0FrameShift = 10;  // ms
-  int f0Min = 60;         // Hz
-  int f0Max = 1000;
-  double f0Threshold = 35.0;  // dB
-  int f0DisplayMin = 60;      // Hz
-  int f0DisplayMax = 1000;
+  int f0FrameShift;
+  int f0Min;
+  int f0Max;
+  double f0Threshold;
+  int f0DisplayMin;
+  int f0DisplayMax;
 
-  bool swapXY = false;
-  bool f1Reverse = false;
-  bool f2Reverse = false;
-  bool fzeroSemitoneAxis = false;
-  bool fzeroFollowVoice = true;
-  bool showWholeTake = true;
+  bool swapXY;
+  bool f1Reverse;
+  bool f2Reverse;
+  bool fzeroSemitoneAxis;
+  bool fzeroFollowVoice;
+  bool showWholeTake;
   std::string lastFolder;
-  std::array<std::string, kRecentFileCount> recentFiles;
-  int windowWidth = 0;
-  int windowHeight = 0;
-  int fzeroHeight = 0;
+  std::vector<std::string> recentFiles;  // kRecentFileCount, made so before the keys are bound to them
+  int windowWidth;
+  int windowHeight;
+  int fzeroHeight;
 
-  int maxRecordMinute = 15;
+  int maxRecordMinute;
   std::string inputDevice;
 
   std::string currentRegions;

@@ -248,7 +248,7 @@ std::unique_ptr<Settings> MakeBatchSettings(const CommandLine& line, std::string
     settings->SetFormantAutoOrder(*line.order == 0);
     if (*line.order != 0) settings->SetFormantOrder(*line.order);
   }
-  settings->ClampAnalysisValues();
+  settings->ClampToRanges();
   // A value the settings had to bring into range is refused: on the command line it is a mistake, not a
   // hand-edited file to make the best of. The ranges are the settings' own.
   struct Given {

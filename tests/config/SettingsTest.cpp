@@ -196,8 +196,8 @@ TEST_F(SettingsTest, ViewFlags_ReadNumbersAsFlags_AndKeepTheirDefaultsForAnythin
 }
 
 // A hand-edited file must not make a recording allocate gigabytes, run slower than real time or give an
-// empty F0 track: the analysis values come into the dialog's ranges; display ranges stay as written.
-TEST_F(SettingsTest, Load_ClampsAnalysisValuesIntoTheDialogRanges_AndKeepsDisplayRanges) {
+// empty F0 track: every value comes into its range; a display range the wrong way round stays as written.
+TEST_F(SettingsTest, Load_ClampsValuesIntoTheirRanges_AndKeepsAnInvertedDisplayRange) {
   struct Case {
     const char* file;
     int order, frameShift, f0Min, f0Max, maxMinutes;
@@ -227,11 +227,58 @@ TEST_F(SettingsTest, Load_ClampsAnalysisValuesIntoTheDialogRanges_AndKeepsDispla
     EXPECT_EQ(s.GetMaxRecordMinute(), c.maxMinutes);
   }
 
-  WriteFile(file, "[Formant]\nF1DisplayMinFrequency=900\nF1DisplayMaxFrequency=100\n");
+  WriteFile(file, "[Formant]\nF1DisplayMinFrequency=900\nF1DisplayMaxFrequency=100\nF2DisplayMaxFrequency=90000\n"
+                  "BandWidth=99999\nPowerThreshold=-3\n[F0]\nDisplayMinFrequency=-20\nPowerThreshold=nan\n");
   Settings s(file);
   ASSERT_TRUE(s.Load());
   EXPECT_EQ(s.GetF1DisplayMin(), 900);
   EXPECT_EQ(s.GetF1DisplayMax(), 100);
+  EXPECT_EQ(s.GetF2DisplayMax(), 8000);
+  EXPECT_EQ(s.GetFormantBandWidth(), 5000);
+  EXPECT_DOUBLE_EQ(s.GetFormantThreshold(), 1.0);
+  EXPECT_EQ(s.GetF0DisplayMin(), 0);
+  EXPECT_DOUBLE_EQ(s.GetF0Threshold(), 35.0) << "not a number: the default";
+}
+
+// The table every setting is declared in: a mistake in a new row (a key twice, a default outside its
+// range, a shown number without a range or a field name, a range pair that does not pair) would reach
+// users as a file that loads wrongly or a field that accepts anything.
+TEST(SettingTable, EveryRowIsWhole) {
+  const auto& table = Settings::Descriptors();
+  const Settings defaults{std::string{}};
+  for (size_t i = 0; i < table.size(); ++i) {
+    const SettingDescriptor& row = table[i];
+    SCOPED_TRACE(row.section + "/" + row.key);
+    EXPECT_EQ(Settings::Find(row.section, row.key), &row) << "a key declared twice";
+    if (row.HasRange()) {
+      EXPECT_TRUE(row.IsNumber());
+      EXPECT_GE(row.defaultValue, row.min);
+      EXPECT_LE(row.defaultValue, row.max);
+      EXPECT_EQ(defaults.GetNumber(row), row.defaultValue) << "the constructor sets the table's default";
+    }
+    if (row.below != nullptr) {
+      const SettingDescriptor* maximum = Settings::Find(row.section, row.below);
+      ASSERT_NE(maximum, nullptr);
+      EXPECT_LT(row.defaultValue, maximum->defaultValue);
+      EXPECT_EQ(row.min, maximum->min);
+      EXPECT_EQ(row.max, maximum->max);
+    }
+    if (!row.IsShown()) continue;
+    EXPECT_NE(row.name, nullptr);
+    EXPECT_TRUE(row.IsNumber() || row.IsSwitch()) << "the options box shows numbers and switches";
+    if (row.IsNumber()) {
+      EXPECT_TRUE(row.HasRange()) << "a field takes only its range";
+    }
+    EXPECT_EQ(row.label == nullptr, row.layout == SettingLayout::RangeEnd) << "every field but a range's end is labelled";
+    if (row.layout == SettingLayout::RangeStart) {
+      ASSERT_LT(i + 1, table.size());
+      EXPECT_EQ(table[i + 1].layout, SettingLayout::RangeEnd);
+      EXPECT_STREQ(row.below, table[i + 1].key.c_str()) << "a range row's minimum stays under its maximum";
+    }
+    if (row.layout == SettingLayout::Beside) {
+      EXPECT_TRUE(row.IsSwitch());
+    }
+  }
 }
 
 TEST_F(SettingsTest, AutoOrder_ReadsNumbersAsFlags_AndAnythingElseAsOn) {
