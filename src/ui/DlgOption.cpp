@@ -8,16 +8,22 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -26,9 +32,11 @@ namespace vowelscope {
 
 namespace {
 
+// The designed width of a field; wider where the field's longest number needs it.
 constexpr int kEditWidth = 53;
 
-// Lays out the rows of one group: label, edit, then either the unit or "～", a second edit and the unit.
+// The rows of one group: label, field, then the unit, or "～", a second field and the unit; check boxes on
+// rows of their own or beside a field.
 class FieldGrid {
  public:
   explicit FieldGrid(QWidget* box) : box(box), grid(new QGridLayout(box)) {
@@ -37,29 +45,37 @@ class FieldGrid {
     grid->setColumnStretch(5, 1);
   }
 
-  TNumEdit* Row(const QString& label, const char* name, int digits, double min, double max, const QString& unit) {
-    TNumEdit* edit = NewLabelAndEdit(label, name, digits, min, max);
-    if (!unit.isEmpty()) grid->addWidget(new QLabel(unit, box), row, 2, 1, 3);
+  TNumEdit* Number(const QString& label, const char* name, int digits, double min, double max, const QString& unit,
+                   SettingLayout layout) {
+    TNumEdit* edit = NewEdit(name, digits, min, max);
+    if (layout == SettingLayout::RangeEnd) {
+      grid->addWidget(edit, row - 1, 3);
+      if (!unit.isEmpty()) grid->addWidget(new QLabel(unit, box), row - 1, 4);
+      return edit;
+    }
+    auto* caption = new QLabel(label, box);
+    caption->setBuddy(edit);
+    grid->addWidget(caption, row, 0);
+    grid->addWidget(edit, row, 1);
+    if (layout == SettingLayout::RangeStart) {
+      grid->addWidget(new QLabel(QStringLiteral("～"), box), row, 2);
+    } else if (!unit.isEmpty()) {
+      grid->addWidget(new QLabel(unit, box), row, 2, 1, 3);
+    }
     ++row;
     return edit;
   }
 
-  void RangeRow(const QString& label, const char* minName, const char* maxName, TNumEdit*& minEdit,
-                TNumEdit*& maxEdit, double min, double max, const QString& unit) {
-    minEdit = NewLabelAndEdit(label, minName, 0, min, max);
-    grid->addWidget(new QLabel(QStringLiteral("～"), box), row, 2);
-    maxEdit = NewEdit(maxName, 0, min, max);
-    grid->addWidget(maxEdit, row, 3);
-    grid->addWidget(new QLabel(unit, box), row, 4);
-    ++row;
-  }
-
-  // A check box over the first two columns of a row of its own.
-  QCheckBox* CheckRow(const QString& label, const char* name) {
+  QCheckBox* Switch(const QString& label, const char* name, SettingLayout layout) {
     auto* check = new QCheckBox(label, box);
     check->setObjectName(QString::fromLatin1(name));
-    grid->addWidget(check, row, 0, 1, 2);
-    ++row;
+    if (layout == SettingLayout::Beside) {
+      BesideLastRow(check);
+    } else {
+      grid->addWidget(check, row, 0, 1, 2);
+      ++row;
+    }
+    widgets.push_back(check);
     return check;
   }
 
@@ -71,38 +87,52 @@ class FieldGrid {
     grid->addWidget(caption, row, 0);
     grid->addWidget(widget, row, 1, 1, 5);
     ++row;
+    widgets.push_back(widget);
     return widget;
   }
 
-  // Puts a widget where the unit of the last row would be.
+  // Puts a widget where the unit of the row holding `field` would be.
+  void BesideRowOf(QWidget* field, QWidget* widget) {
+    int at = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(grid->indexOf(field), &at, &column, &rowSpan, &columnSpan);
+    grid->addWidget(widget, at, 2, 1, 3);
+    widgets.insert(std::find(widgets.begin(), widgets.end(), field) + 1, widget);
+  }
   void BesideLastRow(QWidget* widget) { grid->addWidget(widget, row - 1, 2, 1, 3); }
 
   void Finish() { grid->setRowStretch(row, 1); }
 
-  std::vector<TNumEdit*> edits;
+  // The fields in the order Tab visits them.
+  std::vector<QWidget*> widgets;
   QWidget* Box() const { return box; }
 
  private:
   TNumEdit* NewEdit(const char* name, int digits, double min, double max) {
     auto* edit = new TNumEdit(box);
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setFixedWidth(Scaled(kEditWidth));
     // Max first: the default Max is below some of the minimums set here.
     edit->SetMax(max);
     edit->SetMin(min);
     edit->SetDigits(digits);
     edit->SetAlignment(TNumEdit::TAlignment::taLeftJustify);
-    edits.push_back(edit);
+    edit->setFixedWidth(std::max(Scaled(kEditWidth), WidthFor(*edit, digits, min, max)));
+    widgets.push_back(edit);
     return edit;
   }
 
-  TNumEdit* NewLabelAndEdit(const QString& label, const char* name, int digits, double min, double max) {
-    auto* caption = new QLabel(label, box);
-    TNumEdit* edit = NewEdit(name, digits, min, max);
-    caption->setBuddy(edit);
-    grid->addWidget(caption, row, 0);
-    grid->addWidget(edit, row, 1);
-    return edit;
+  // Wide enough for the longest number the field takes (and a minus), with the edit's frame and margins.
+  static int WidthFor(const TNumEdit& edit, int digits, double min, double max) {
+    const QFontMetrics metrics(edit.font());
+    int widest = 0;
+    for (const double end : {min, max, -std::max(std::abs(min), std::abs(max))}) {
+      widest = std::max(widest, metrics.horizontalAdvance(QString::number(end, 'f', digits)));
+    }
+    QStyleOptionFrame frame;
+    frame.initFrom(&edit);
+    const int frameWidth = edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, &edit);
+    const QMargins margins = edit.textMargins();
+    // Two pixels of the edit's own margin each side, and room for the caret.
+    return widest + 2 * frameWidth + margins.left() + margins.right() + 4 + 2;
   }
 
   QWidget* box;
@@ -110,10 +140,43 @@ class FieldGrid {
   int row = 0;
 };
 
-QGroupBox* NewGroup(QWidget* page, QVBoxLayout* column, const QString& title) {
-  auto* group = new QGroupBox(title, page);
-  column->addWidget(group);
-  return group;
+// A page of the box: a column of groups (or of plain rows).
+struct Page {
+  QString caption;
+  QWidget* widget;
+  QVBoxLayout* column;
+  std::vector<std::pair<QString, std::unique_ptr<FieldGrid>>> groups;
+
+  FieldGrid& Group(const char* title) {
+    const QString name = title == nullptr ? QString() : QString::fromUtf8(title);
+    for (auto& [groupName, grid] : groups) {
+      if (groupName == name) return *grid;
+    }
+    QWidget* box = nullptr;
+    if (title == nullptr) {
+      box = new QWidget(widget);
+    } else {
+      box = new QGroupBox(name, widget);
+    }
+    column->addWidget(box);
+    groups.emplace_back(name, std::make_unique<FieldGrid>(box));
+    return *groups.back().second;
+  }
+};
+
+Page NewPage(const QString& caption) {
+  auto* widget = new QWidget();
+  widget->setFont(DialogFont(8));
+  return Page{caption, widget, new QVBoxLayout(widget), {}};
+}
+
+// A label without its access key and colon, as a message names the field: "最大バンド幅(&B):" gives 最大バンド幅.
+QString FieldName(const char* label) {
+  QString name = QString::fromUtf8(label);
+  name.remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
+  name.remove(QLatin1Char('&'));
+  if (name.endsWith(QLatin1Char(':'))) name.chop(1);
+  return name.trimmed();
 }
 
 }  // namespace
@@ -123,120 +186,101 @@ TfrmOption::TfrmOption(QWidget* parent)
   setObjectName(QStringLiteral("frmOption"));
   setWindowTitle(QStringLiteral("オプション"));
   setFont(DialogFont(8));
-  setFixedSize(Scaled(426), Scaled(443));
 
-  std::vector<QWidget*> order;
   auto* outer = new QVBoxLayout(this);
   pgcOption = new QTabWidget(this);
   pgcOption->setObjectName(QStringLiteral("pgcOption"));
   pgcOption->setFont(DialogFont(9));
   outer->addWidget(pgcOption, 1);
 
-  {
-    auto* page = new QWidget();
-    page->setFont(DialogFont(8));
-    auto* column = new QVBoxLayout(page);
-    FieldGrid analysis(NewGroup(page, column, QStringLiteral("分析設定")));
-    edtFormantPreEmphasis = analysis.Row(QStringLiteral("プリエンファシス(&E):"), "edtFormantPreEmphasis", 2, 0, 0.99, {});
-    edtFormantOrder = analysis.Row(QStringLiteral("分析次数(&O):"), "edtFormantOrder", 0, 4, 32, {});
-    chkFormantAutoOrder = new QCheckBox(QStringLiteral("次数を自動で選ぶ(&U)"), analysis.Box());
-    chkFormantAutoOrder->setObjectName(QStringLiteral("chkFormantAutoOrder"));
-    analysis.BesideLastRow(chkFormantAutoOrder);
-    // The automatic analysis chooses for itself; the order typed here is used only without it.
-    connect(chkFormantAutoOrder, &QCheckBox::toggled, edtFormantOrder, &QWidget::setDisabled);
-    edtFormantThreshold =
-        analysis.Row(QStringLiteral("分析対象(&T):"), "edtFormantThreshold", 1, 1, 90, QStringLiteral("dB以上"));
-    edtFormantBandWidth =
-        analysis.Row(QStringLiteral("最大バンド幅(&B):"), "edtFormantBandWidth", 0, 1, 5000, QStringLiteral("Hz"));
-    analysis.Finish();
-    FieldGrid display(NewGroup(page, column, QStringLiteral("表示設定")));
-    display.RangeRow(QStringLiteral("F1 表示範囲:"), "edtF1DisplayMin", "edtF1DisplayMax", edtF1DisplayMin,
-                     edtF1DisplayMax, 0, 8000, QStringLiteral("Hz"));
-    display.RangeRow(QStringLiteral("F2 表示範囲:"), "edtF2DisplayMin", "edtF2DisplayMax", edtF2DisplayMin,
-                     edtF2DisplayMax, 0, 8000, QStringLiteral("Hz"));
-    chkSwapXY = display.CheckRow(QStringLiteral("F1 と F2 を入れ替える(&X)"), "chkSwapXY");
-    chkF1Reverse = display.CheckRow(QStringLiteral("F1 軸を反転(&1)"), "chkF1Reverse");
-    chkF2Reverse = display.CheckRow(QStringLiteral("F2 軸を反転(&2)"), "chkF2Reverse");
-    btnVowelChart = new QPushButton(QStringLiteral("母音図の向き(&V)"), display.Box());
+  // The table's shown settings, each on its page and in its group, in the table's order.
+  std::vector<Page> pages;
+  QString rangeLabel;
+  for (const SettingDescriptor& setting : Settings::Descriptors()) {
+    if (!setting.IsShown()) continue;
+    const QString caption = QString::fromUtf8(setting.page);
+    auto page = std::find_if(pages.begin(), pages.end(), [&](const Page& p) { return p.caption == caption; });
+    if (page == pages.end()) page = pages.insert(pages.end(), NewPage(caption));
+    FieldGrid& group = page->Group(setting.group);
+    const QString label = setting.label == nullptr ? QString() : QString::fromUtf8(setting.label);
+    Field field{&setting, nullptr, nullptr};
+    if (setting.IsNumber()) {
+      field.number = group.Number(label, setting.name, setting.digits, setting.min, setting.max,
+                                  setting.unit == nullptr ? QString() : QString::fromUtf8(setting.unit), setting.layout);
+      // A range's two fields are named after the row's label.
+      switch (setting.layout) {
+        case SettingLayout::RangeStart:
+          rangeLabel = FieldName(setting.label);
+          field.number->SetFieldName(rangeLabel + QStringLiteral("の最小値"));
+          break;
+        case SettingLayout::RangeEnd: field.number->SetFieldName(rangeLabel + QStringLiteral("の最大値")); break;
+        default: field.number->SetFieldName(FieldName(setting.label)); break;
+      }
+    } else {
+      field.check = group.Switch(label, setting.name, setting.layout);
+    }
+    fields.push_back(field);
+  }
+
+  // The automatic analysis chooses for itself; the order typed is used only without it.
+  if (const Field* autoOrder = FieldOf("Formant", "AutoOrder")) {
+    if (const Field* order = FieldOf("Formant", "Order")) {
+      connect(autoOrder->check, &QCheckBox::toggled, order->number, &QWidget::setDisabled);
+    }
+  }
+  // The traditional vowel chart: F1 down the page, growing downward; F2 across it, falling to the right.
+  const Field* swapXY = FieldOf("View", "SwapXY");
+  const Field* f1Reverse = FieldOf("View", "F1Reverse");
+  const Field* f2Reverse = FieldOf("View", "F2Reverse");
+  if (swapXY != nullptr && f1Reverse != nullptr && f2Reverse != nullptr) {
+    auto* box = f2Reverse->check->parentWidget();
+    btnVowelChart = new QPushButton(QStringLiteral("母音図の向き(&V)"), box);
     btnVowelChart->setObjectName(QStringLiteral("btnVowelChart"));
     btnVowelChart->setAutoDefault(false);
     btnVowelChart->setToolTip(QStringLiteral("F2 を右へ減少、F1 を下へ増加させる伝統的な母音図の向きにします"));
-    display.BesideLastRow(btnVowelChart);
-    // The traditional vowel chart: F1 down the page, growing downward; F2 across it, falling to the right.
-    connect(btnVowelChart, &QPushButton::clicked, this, [this] {
-      chkSwapXY->setChecked(true);
-      chkF1Reverse->setChecked(true);
-      chkF2Reverse->setChecked(true);
+    for (Page& page : pages) {
+      for (auto& [name, grid] : page.groups) {
+        if (grid->Box() == box) grid->BesideRowOf(f2Reverse->check, btnVowelChart);
+      }
+    }
+    QCheckBox* checks[] = {swapXY->check, f1Reverse->check, f2Reverse->check};
+    connect(btnVowelChart, &QPushButton::clicked, this, [checks] {
+      for (QCheckBox* check : checks) check->setChecked(true);
     });
-    display.Finish();
-    column->addStretch(1);
-    pgcOption->addTab(page, QStringLiteral("F1 - F2 分析"));
-    order.insert(order.end(), analysis.edits.begin(), analysis.edits.end());
-    order.insert(order.begin() + 2, chkFormantAutoOrder);
-    order.insert(order.end(), display.edits.begin(), display.edits.end());
-    order.insert(order.end(), {chkSwapXY, chkF1Reverse, chkF2Reverse, btnVowelChart});
   }
-  {
-    auto* page = new QWidget();
-    page->setFont(DialogFont(8));
-    auto* column = new QVBoxLayout(page);
-    FieldGrid analysis(NewGroup(page, column, QStringLiteral("分析設定")));
-    edtF0FrameShift =
-        analysis.Row(QStringLiteral("フレームシフト(&F):"), "edtF0FrameShift", 0, 0, 9999.9, QStringLiteral("ミリ秒"));
-    edtF0Min = analysis.Row(QStringLiteral("最小周波数(&L):"), "edtF0Min", 0, 50, 8000, QStringLiteral("Hz"));
-    edtF0Max = analysis.Row(QStringLiteral("最大周波数(&H):"), "edtF0Max", 0, 50, 8000, QStringLiteral("Hz"));
-    edtF0Threshold =
-        analysis.Row(QStringLiteral("分析対象(&T):"), "edtF0Threshold", 1, 1, 100, QStringLiteral("dB以上"));
-    analysis.Finish();
-    FieldGrid display(NewGroup(page, column, QStringLiteral("表示設定")));
-    display.RangeRow(QStringLiteral("表示範囲:"), "edtF0DisplayMin", "edtF0DisplayMax", edtF0DisplayMin,
-                     edtF0DisplayMax, 0, 8000, QStringLiteral("Hz"));
-    chkFZeroSemitoneAxis = display.CheckRow(QStringLiteral("F0 軸を半音 (対数) 目盛りにする(&S)"), "chkFZeroSemitoneAxis");
-    chkFZeroFollowVoice =
-        display.CheckRow(QStringLiteral("表示範囲を声に合わせる (オフで上の固定範囲)(&V)"), "chkFZeroFollowVoice");
-    display.Finish();
-    column->addStretch(1);
-    pgcOption->addTab(page, QStringLiteral("基本周波数(F0)分析"));
-    order.insert(order.end(), analysis.edits.begin(), analysis.edits.end());
-    order.insert(order.end(), display.edits.begin(), display.edits.end());
-    order.push_back(chkFZeroSemitoneAxis);
-    order.push_back(chkFZeroFollowVoice);
-  }
-  {
-    auto* page = new QWidget();
-    page->setFont(DialogFont(8));
-    auto* column = new QVBoxLayout(page);
-    auto* rows = new QWidget(page);
-    column->addWidget(rows);
-    FieldGrid record(rows);
-    edtMaxRecordMinute =
-        record.Row(QStringLiteral("最大録音時間(&T):"), "edtMaxRecordMinute", 0, 1, 120, QStringLiteral("分"));
-    cbxInputDevice = record.WideRow(QStringLiteral("入力デバイス(&I):"), new QComboBox(rows));
+
+  // The inputs there are, listed when the box is filled.
+  for (Page& page : pages) {
+    if (page.caption != QStringLiteral("録音")) continue;
+    FieldGrid& rows = page.Group(nullptr);
+    cbxInputDevice = rows.WideRow(QStringLiteral("入力デバイス(&I):"), new QComboBox(rows.Box()));
     cbxInputDevice->setObjectName(QStringLiteral("cbxInputDevice"));
     cbxInputDevice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cbxInputDevice->setMinimumContentsLength(24);
-    record.Finish();
-    column->addStretch(1);
-    pgcOption->addTab(page, QStringLiteral("録音"));
-    order.insert(order.end(), record.edits.begin(), record.edits.end());
-    order.push_back(cbxInputDevice);
+  }
+
+  std::vector<QWidget*> order;
+  for (Page& page : pages) {
+    for (auto& [name, grid] : page.groups) {
+      grid->Finish();
+      order.insert(order.end(), grid->widgets.begin(), grid->widgets.end());
+    }
+    page.column->addStretch(1);
+    pgcOption->addTab(page.widget, page.caption);
   }
   {
-    auto* page = new QWidget();
-    page->setFont(DialogFont(8));
-    auto* column = new QVBoxLayout(page);
-    lblGuide = new QLabel(page);
+    Page page = NewPage(QStringLiteral("ガイド"));
+    lblGuide = new QLabel(page.widget);
     lblGuide->setObjectName(QStringLiteral("lblGuide"));
-    column->addWidget(lblGuide);
-    auto* rows = new QWidget(page);
-    column->addWidget(rows);
-    FieldGrid guide(rows);
-    edtGuideScale = guide.Row(QStringLiteral("話者への倍率(&K):"), "edtGuideScale", 2, 0, Settings::kGuideScaleMax,
-                              QStringLiteral("倍 (0 でなし)"));
-    order.insert(order.end(), guide.edits.begin(), guide.edits.end());
-    auto* presets = new QWidget(page);
+    page.column->addWidget(lblGuide);
+    FieldGrid& guide = page.Group(nullptr);
+    edtGuideScale = guide.Number(QStringLiteral("話者への倍率(&K):"), "edtGuideScale", 2, 0, Settings::kGuideScaleMax,
+                                 QStringLiteral("倍 (0 でなし)"), SettingLayout::Row);
+    edtGuideScale->SetFieldName(QStringLiteral("話者への倍率"));
+    auto* presets = new QWidget(page.widget);
     auto* presetRow = new QHBoxLayout(presets);
     presetRow->setContentsMargins(0, 0, 0, 0);
+    order.push_back(edtGuideScale);
     // The speaker types: the women's and children's mean formants against the men's.
     const struct {
       QPushButton*& button;
@@ -256,9 +300,9 @@ TfrmOption::TfrmOption(QWidget* parent)
       order.push_back(type.button);
     }
     guide.Finish();
-    column->addWidget(presets, 0, Qt::AlignLeft);
-    column->addStretch(1);
-    pgcOption->addTab(page, QStringLiteral("ガイド"));
+    page.column->addWidget(presets, 0, Qt::AlignLeft);
+    page.column->addStretch(1);
+    pgcOption->addTab(page.widget, page.caption);
   }
 
   auto* buttons = new QHBoxLayout();
@@ -280,6 +324,8 @@ TfrmOption::TfrmOption(QWidget* parent)
 
   for (size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
   pgcOption->setCurrentIndex(0);
+  // The designed size, or larger where the desktop's fonts need more for every row to show whole.
+  setFixedSize(QSize(Scaled(426), Scaled(443)).expandedTo(sizeHint()));
 }
 
 TfrmOption::~TfrmOption() = default;
@@ -295,28 +341,19 @@ QByteArray NameData(const std::string& name) { return QByteArray(name.data(), st
 
 }  // namespace
 
+const TfrmOption::Field* TfrmOption::FieldOf(const std::string& section, const std::string& key) const {
+  for (const Field& field : fields) {
+    if (field.setting->section == section && field.setting->key == key) return &field;
+  }
+  return nullptr;
+}
+
 void TfrmOption::LoadFromSettings(const Settings& settings) {
-  edtFormantPreEmphasis->setValue(settings.GetFormantPreEmphasis());
-  edtFormantOrder->setValue(settings.GetFormantOrder());
-  chkFormantAutoOrder->setChecked(settings.GetFormantAutoOrder());
-  edtFormantThreshold->setValue(settings.GetFormantThreshold());
-  edtFormantBandWidth->setValue(settings.GetFormantBandWidth());
-  edtF1DisplayMin->setValue(settings.GetF1DisplayMin());
-  edtF1DisplayMax->setValue(settings.GetF1DisplayMax());
-  edtF2DisplayMin->setValue(settings.GetF2DisplayMin());
-  edtF2DisplayMax->setValue(settings.GetF2DisplayMax());
-  chkSwapXY->setChecked(settings.GetSwapXY());
-  chkF1Reverse->setChecked(settings.GetF1Reverse());
-  chkF2Reverse->setChecked(settings.GetF2Reverse());
-  edtF0FrameShift->setValue(settings.GetF0FrameShift());
-  edtF0Min->setValue(settings.GetF0Min());
-  edtF0Max->setValue(settings.GetF0Max());
-  edtF0Threshold->setValue(settings.GetF0Threshold());
-  edtF0DisplayMin->setValue(settings.GetF0DisplayMin());
-  edtF0DisplayMax->setValue(settings.GetF0DisplayMax());
-  chkFZeroSemitoneAxis->setChecked(settings.GetFZeroSemitoneAxis());
-  chkFZeroFollowVoice->setChecked(settings.GetFZeroFollowVoice());
-  edtMaxRecordMinute->setValue(settings.GetMaxRecordMinute());
+  for (const Field& field : fields) {
+    const double value = settings.GetNumber(*field.setting);
+    if (field.number != nullptr) field.number->setValue(value);
+    if (field.check != nullptr) field.check->setChecked(value != 0.0);
+  }
   cbxInputDevice->clear();
   cbxInputDevice->addItem(QStringLiteral("システムの既定の入力"), NameData(std::string()));
   const std::string& chosen = settings.GetInputDevice();
@@ -342,52 +379,32 @@ void TfrmOption::LoadFromSettings(const Settings& settings) {
 }
 
 void TfrmOption::StoreToSettings(Settings& settings) const {
-  auto whole = [](const TNumEdit* edit) { return static_cast<int>(edit->getValue()); };
-  settings.SetFormantPreEmphasis(edtFormantPreEmphasis->getValue());
-  settings.SetFormantOrder(edtFormantOrder->getValue());
-  settings.SetFormantAutoOrder(chkFormantAutoOrder->isChecked());
-  settings.SetFormantThreshold(edtFormantThreshold->getValue());
-  settings.SetFormantBandWidth(whole(edtFormantBandWidth));
-  settings.SetF1DisplayMin(whole(edtF1DisplayMin));
-  settings.SetF1DisplayMax(whole(edtF1DisplayMax));
-  settings.SetF2DisplayMin(whole(edtF2DisplayMin));
-  settings.SetF2DisplayMax(whole(edtF2DisplayMax));
-  settings.SetSwapXY(chkSwapXY->isChecked());
-  settings.SetF1Reverse(chkF1Reverse->isChecked());
-  settings.SetF2Reverse(chkF2Reverse->isChecked());
-  settings.SetF0FrameShift(whole(edtF0FrameShift));
-  settings.SetF0Min(whole(edtF0Min));
-  settings.SetF0Max(whole(edtF0Max));
-  settings.SetF0Threshold(edtF0Threshold->getValue());
-  settings.SetF0DisplayMin(whole(edtF0DisplayMin));
-  settings.SetF0DisplayMax(whole(edtF0DisplayMax));
-  settings.SetFZeroSemitoneAxis(chkFZeroSemitoneAxis->isChecked());
-  settings.SetFZeroFollowVoice(chkFZeroFollowVoice->isChecked());
-  settings.SetMaxRecordMinute(whole(edtMaxRecordMinute));
+  for (const Field& field : fields) {
+    if (field.number != nullptr) settings.SetNumber(*field.setting, field.number->getValue());
+    if (field.check != nullptr) settings.SetNumber(*field.setting, field.check->isChecked() ? 1.0 : 0.0);
+  }
   const QByteArray input = cbxInputDevice->currentData().toByteArray();
   settings.SetInputDevice(std::string(input.constData(), static_cast<size_t>(input.size())));
   if (!guideCaption.empty()) settings.SetGuideScale(guideCaption, edtGuideScale->getValue());
 }
 
-std::optional<TfrmOption::Problem> TfrmOption::CheckAcrossFields() const {
-  auto whole = [](const TNumEdit* edit) { return static_cast<int>(edit->getValue()); };
-  // A minimum above its maximum would mirror the chart; a frame shift below a millisecond gives no F0 at all.
-  struct Range {
-    TNumEdit* min;
-    TNumEdit* max;
-    const char* message;
-  };
-  const Range ranges[] = {
-      {edtF1DisplayMin, edtF1DisplayMax, "F1 表示範囲の最小値が最大値を超えています。"},
-      {edtF2DisplayMin, edtF2DisplayMax, "F2 表示範囲の最小値が最大値を超えています。"},
-      {edtF0Min, edtF0Max, "F0 の最小周波数が最大周波数を超えています。"},
-      {edtF0DisplayMin, edtF0DisplayMax, "F0 表示範囲の最小値が最大値を超えています。"},
-  };
-  if (whole(edtF0FrameShift) < 1) {
-    return Problem{edtF0FrameShift, QStringLiteral("フレームシフトには 1 ミリ秒以上を指定してください。")};
+std::optional<TfrmOption::Problem> TfrmOption::FindProblem() const {
+  // Every entry first, so that a comparison below reads only numbers in range.
+  for (const Field& field : fields) {
+    if (field.number == nullptr) continue;
+    const QString problem = field.number->EntryProblem();
+    if (!problem.isEmpty()) return Problem{field.number, problem};
   }
-  for (const Range& range : ranges) {
-    if (whole(range.min) > whole(range.max)) return Problem{range.min, QString::fromUtf8(range.message)};
+  if (!guideCaption.empty() && !edtGuideScale->ReadEntry()) return Problem{edtGuideScale, edtGuideScale->EntryProblem()};
+
+  // A minimum at or above its maximum would mirror a chart or blank it, or leave the F0 search nothing.
+  for (const Field& field : fields) {
+    if (field.setting->below == nullptr) continue;
+    const Field* maximum = FieldOf(field.setting->section, field.setting->below);
+    if (maximum == nullptr || maximum->number == nullptr) continue;
+    if (field.number->getValue() < maximum->number->getValue()) continue;
+    return Problem{field.number, QStringLiteral("「%1」は「%2」より小さい値にしてください。")
+                                     .arg(field.number->GetFieldName(), maximum->number->GetFieldName())};
   }
   // A factor that small would shrink the set to a corner of the chart; 0 is the way to show it as it is.
   const double scale = edtGuideScale->getValue();
@@ -399,10 +416,11 @@ std::optional<TfrmOption::Problem> TfrmOption::CheckAcrossFields() const {
 }
 
 void TfrmOption::accept() {
-  if (const std::optional<Problem> problem = CheckAcrossFields()) {
+  if (const std::optional<Problem> problem = FindProblem()) {
     // The box stays open on the field to mend; nothing reaches the settings.
     pgcOption->setCurrentWidget(PageOf(problem->field));
     problem->field->setFocus();
+    if (auto* edit = qobject_cast<TNumEdit*>(problem->field)) edit->selectAll();
     QMessageBox::warning(this, windowTitle(), problem->message);
     return;
   }

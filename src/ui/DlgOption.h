@@ -1,11 +1,12 @@
 #pragma once
-// The options box: fifteen of the settings on three tabs, each in a TNumEdit with its range and precision,
-// the automatic formant order as a check box beside the order field, the chart's orientation as
-// three check boxes with a one-click preset for the traditional vowel chart, and the F0 chart's
-// semitone axis as a check box under its display range, and on its own tab the factor the selected
-// guide set is fitted to the speaker by, with the speaker types as one-click presets; the recording page
-// also picks the input device.
+// The options box: the settings whose table rows say where they are shown (config/Settingtable.cpp), each a
+// TNumEdit with its range and precision or a check box, on their pages and groups; besides them a one-click
+// preset for the traditional vowel chart beside the chart's orientation, and on its own page the factor the
+// selected guide set is fitted to the speaker by, with the speaker types as one-click presets.
 // It is made for one showing: LoadFromSettings fills it, and after OK StoreToSettings hands the values back.
+// The recording page also picks the input device from the ones there are.
+// OK is refused, with a message naming the field, while any entry is outside its range or a range's
+// minimum is not below its maximum: no value is changed behind the user's back.
 
 #include <QDialog>
 #include <QString>
@@ -26,6 +27,7 @@ namespace vowelscope {
 
 class Settings;
 class TNumEdit;
+struct SettingDescriptor;
 
 class TfrmOption : public QDialog {
   Q_OBJECT
@@ -40,46 +42,22 @@ class TfrmOption : public QDialog {
   // The inputs the device list offers, besides the system's default input (which the settings keep as an
   // empty name). Set it before LoadFromSettings.
   void SetInputDevices(std::vector<WaveDeviceInfo> devices);
-  // Every field shows its setting, clamped into the field's range.
+  // Every field shows its setting.
   void LoadFromSettings(const Settings& settings);
-  // Every setting receives its field's value (always inside the field's range); whole-number settings
-  // are truncated toward zero.
+  // Every setting receives its field's value; whole-number settings are truncated toward zero.
   void StoreToSettings(Settings& settings) const;
 
-  // What OK refuses: a minimum above its maximum, a frame shift below one millisecond; the field to
-  // mend and the message naming it.
+  // What OK refuses, the first in the order of the fields: an entry that is not a number or lies outside
+  // its range, a minimum not below its maximum, a guide factor between none and the smallest kept; the
+  // field to mend and the message naming it.
   struct Problem {
     QWidget* field;
     QString message;
   };
-  std::optional<Problem> CheckAcrossFields() const;
+  std::optional<Problem> FindProblem() const;
 
   QTabWidget* pgcOption = nullptr;
-
-  TNumEdit* edtFormantPreEmphasis = nullptr;
-  TNumEdit* edtFormantOrder = nullptr;
-  QCheckBox* chkFormantAutoOrder = nullptr;  // on: the order field is disabled
-  TNumEdit* edtFormantThreshold = nullptr;
-  TNumEdit* edtFormantBandWidth = nullptr;
-  TNumEdit* edtF1DisplayMin = nullptr;
-  TNumEdit* edtF1DisplayMax = nullptr;
-  TNumEdit* edtF2DisplayMin = nullptr;
-  TNumEdit* edtF2DisplayMax = nullptr;
-  QCheckBox* chkSwapXY = nullptr;
-  QCheckBox* chkF1Reverse = nullptr;
-  QCheckBox* chkF2Reverse = nullptr;
-  QPushButton* btnVowelChart = nullptr;  // sets the three boxes for the traditional vowel chart
-
-  TNumEdit* edtF0FrameShift = nullptr;
-  TNumEdit* edtF0Min = nullptr;
-  TNumEdit* edtF0Max = nullptr;
-  TNumEdit* edtF0Threshold = nullptr;
-  TNumEdit* edtF0DisplayMin = nullptr;
-  TNumEdit* edtF0DisplayMax = nullptr;
-  QCheckBox* chkFZeroSemitoneAxis = nullptr;
-  QCheckBox* chkFZeroFollowVoice = nullptr;
-
-  TNumEdit* edtMaxRecordMinute = nullptr;
+  QPushButton* btnVowelChart = nullptr;  // sets the orientation boxes for the traditional vowel chart
   // The system's default input first, then the inputs present with the default one marked; an input the
   // settings name that is not there now stays listed, marked missing, so OK does not forget it.
   QComboBox* cbxInputDevice = nullptr;
@@ -94,13 +72,21 @@ class TfrmOption : public QDialog {
   QPushButton* btnCancel = nullptr;
 
  public slots:
-  // OK: closes the box only when CheckAcrossFields finds nothing; otherwise says what is wrong and
-  // stays open on that field.
+  // OK: closes the box only when FindProblem finds nothing; otherwise says what is wrong and stays open
+  // on that field.
   void accept() override;
 
  private:
-  QWidget* PageOf(QWidget* field) const;
+  struct Field {
+    const SettingDescriptor* setting;
+    TNumEdit* number;    // a number's field, or null
+    QCheckBox* check;    // a switch's field, or null
+  };
 
+  QWidget* PageOf(QWidget* field) const;
+  const Field* FieldOf(const std::string& section, const std::string& key) const;
+
+  std::vector<Field> fields;  // in the table's order
   std::string guideCaption;
   std::vector<WaveDeviceInfo> inputDevices;
 };

@@ -5,7 +5,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
-#include <QTimer>
+#include <QPalette>
 
 #include <cmath>
 
@@ -49,6 +49,9 @@ TNumEdit::TNumEdit(QWidget* parent) : QLineEdit(parent) {
   // Composed input would bypass the key filter; a number needs none.
   setAttribute(Qt::WA_InputMethodEnabled, false);
   setValue(0);
+  connect(this, &QLineEdit::textChanged, this, [this] {
+    if (marked && ReadEntry()) Mark(false);
+  });
 }
 
 TNumEdit::~TNumEdit() = default;
@@ -106,6 +109,7 @@ double TNumEdit::getValue() const {
 }
 
 void TNumEdit::setValue(double x) {
+  Mark(false);
   if (!(x <= maxValue)) {
     FireErrorInput();
     x = maxValue;
@@ -161,23 +165,39 @@ void TNumEdit::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
 }
 
+bool TNumEdit::ReadEntry(double* value) const {
+  double number = 0;
+  if (!Convert(text(), number) || number < minValue || number > maxValue) return false;
+  if (value != nullptr) *value = number;
+  return true;
+}
+
+QString TNumEdit::EntryProblem() const {
+  if (ReadEntry()) return {};
+  return QStringLiteral("「%1」には %2 から %3 までの数を入力してください。").arg(fieldName, Format(minValue), Format(maxValue));
+}
+
+void TNumEdit::Mark(bool on) {
+  if (on == marked) return;
+  marked = on;
+  // Red text, and the message where the pointer finds it, until the entry is mended.
+  QPalette colours = palette();
+  colours.setColor(QPalette::Text, on ? QColor(200, 0, 0) : QApplication::palette(this).color(QPalette::Text));
+  setPalette(colours);
+  setToolTip(on ? EntryProblem() : QString());
+}
+
 void TNumEdit::focusOutEvent(QFocusEvent* event) {
-  const QString entered = text();
   QLineEdit::focusOutEvent(event);
   // A menu or another window taking the focus for a while is not the user leaving the field.
   if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason) return;
 
+  // What the user typed stays, to be mended: bringing back the old value or the nearest end of the range
+  // would change it without a word.
   double value = 0;
-  if (!Convert(entered, value) || value < minValue || value > maxValue) {
+  if (!ReadEntry(&value)) {
     FireErrorInput();
-    setValue(enterValue);
-    selectAll();
-    // Taken back once the focus change under way has finished, so the other widget is left in order.
-    QTimer::singleShot(0, this, [this] {
-      if (!isVisible()) return;
-      setFocus(Qt::OtherFocusReason);
-      selectAll();
-    });
+    Mark(true);
     return;
   }
   setText(Format(value));
@@ -203,17 +223,23 @@ bool TNumEdit::FilterKey(QChar key) {
   QString remaining = current;
   remaining.remove(start, length);
 
-  if (key == decimalSeparator && remaining.contains(decimalSeparator)) return true;
-  if (key == minus && remaining.contains(minus)) return true;
-  if (key == minus && minValue >= 0) return true;
-  if (key == decimalSeparator && digits == 0) return true;
+  // A key that cannot go where it is typed is refused with the warning sound: dropping it quietly would
+  // leave a number other than the one typed (12.5 read as 125). A leading minus is taken even where the
+  // range has no negative numbers, so that the field then says what it takes.
+  auto refuse = [] {
+    Beep();
+    return true;
+  };
+  if (key == decimalSeparator && remaining.contains(decimalSeparator)) return refuse();
+  if (key == minus && remaining.contains(minus)) return refuse();
+  if (key == decimalSeparator && digits == 0) return refuse();
 
   QString next = remaining;
   next.insert(start, key);
   const auto point = next.indexOf(decimalSeparator);
-  if (point >= 0 && next.size() - point - 1 > digits) return true;
+  if (point >= 0 && next.size() - point - 1 > digits) return refuse();
 
-  if (key == minus && start != 0) return true;
+  if (key == minus && start != 0) return refuse();
 
   if (next == QString(minus)) {
     setText(QStringLiteral("-0"));

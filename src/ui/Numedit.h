@@ -1,7 +1,8 @@
 #pragma once
 // A one-line edit that holds a number of a given precision inside [Min, Max]. Keystrokes that cannot be
-// part of such a number are refused while typing; leaving the field reformats a valid entry or brings
-// back the value it had when it got the focus, and keeps the focus there.
+// part of such a number are refused with a beep while typing; leaving the field reformats a valid entry,
+// and an entry that is not a number or lies outside the range is left as typed and marked, with the
+// message naming the field and its range, for the box that shows it to refuse.
 
 #include <QChar>
 #include <QLineEdit>
@@ -39,6 +40,16 @@ class TNumEdit : public QLineEdit {
   // Fired whenever a value is rejected or clamped.
   ErrorInputEvent OnErrorInput;
 
+  // The field's name in its message ("最大バンド幅"), set by the box that shows it.
+  void SetFieldName(const QString& name) { fieldName = name; }
+  const QString& GetFieldName() const { return fieldName; }
+  // Whether the text is a number inside [Min, Max]; the number goes to value when given.
+  bool ReadEntry(double* value = nullptr) const;
+  // Empty while the entry is a number in range; otherwise the message that names the field and its range.
+  QString EntryProblem() const;
+  // Whether the field shows its entry as one to mend (left holding a number it cannot take).
+  bool IsMarked() const { return marked; }
+
   QChar DecimalSeparator() const { return decimalSeparator; }
 
   // The warning sound for a refused character and the box for a Min/Max set the wrong way round go through
@@ -58,6 +69,7 @@ class TNumEdit : public QLineEdit {
   void Rewrite() { setValue(getValue()); }
   // True when the key was taken care of here (refused, or replaced by a text of our own).
   bool FilterKey(QChar key);
+  void Mark(bool on);
 
   QChar decimalSeparator;
   int digits = 1;
@@ -65,6 +77,8 @@ class TNumEdit : public QLineEdit {
   double maxValue = 9999.9;
   TAlignment alignmentValue = TAlignment::taLeftJustify;
   double enterValue = 0;
+  QString fieldName;
+  bool marked = false;
 };
 
 }  // namespace vowelscope

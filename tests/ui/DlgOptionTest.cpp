@@ -35,6 +35,18 @@ namespace fs = std::filesystem;
 
 using testsupport::ReadFile;
 
+// A field of the box by its object name.
+TNumEdit* Edit(const TfrmOption& dialog, const char* name) {
+  auto* edit = dialog.findChild<TNumEdit*>(QString::fromLatin1(name));
+  EXPECT_NE(edit, nullptr) << name;
+  return edit;
+}
+QCheckBox* Check(const TfrmOption& dialog, const char* name) {
+  auto* check = dialog.findChild<QCheckBox*>(QString::fromLatin1(name));
+  EXPECT_NE(check, nullptr) << name;
+  return check;
+}
+
 class OptionDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -68,20 +80,68 @@ TEST_F(OptionDialogTest, ShowsEverySettingInItsFieldsFormat_OnTheFirstTab) {
   TfrmOption dialog;
   dialog.LoadFromSettings(settings);
   const std::pair<TNumEdit*, const char*> shown[] = {
-      {dialog.edtFormantPreEmphasis, "0.98"}, {dialog.edtFormantOrder, "16"},   {dialog.edtFormantThreshold, "35.0"},
-      {dialog.edtFormantBandWidth, "500"},    {dialog.edtF1DisplayMin, "200"},  {dialog.edtF1DisplayMax, "1200"},
-      {dialog.edtF2DisplayMin, "500"},        {dialog.edtF2DisplayMax, "4000"}, {dialog.edtF0FrameShift, "10"},
-      {dialog.edtF0Min, "60"},                {dialog.edtF0Max, "1000"},        {dialog.edtF0Threshold, "35.0"},
-      {dialog.edtF0DisplayMin, "60"},         {dialog.edtF0DisplayMax, "1000"}, {dialog.edtMaxRecordMinute, "15"},
+      {Edit(dialog, "edtFormantPreEmphasis"), "0.98"}, {Edit(dialog, "edtFormantOrder"), "16"},   {Edit(dialog, "edtFormantThreshold"), "35.0"},
+      {Edit(dialog, "edtFormantBandWidth"), "500"},    {Edit(dialog, "edtF1DisplayMin"), "200"},  {Edit(dialog, "edtF1DisplayMax"), "1200"},
+      {Edit(dialog, "edtF2DisplayMin"), "500"},        {Edit(dialog, "edtF2DisplayMax"), "4000"}, {Edit(dialog, "edtF0FrameShift"), "10"},
+      {Edit(dialog, "edtF0Min"), "60"},                {Edit(dialog, "edtF0Max"), "1000"},        {Edit(dialog, "edtF0Threshold"), "35.0"},
+      {Edit(dialog, "edtF0DisplayMin"), "60"},         {Edit(dialog, "edtF0DisplayMax"), "1000"}, {Edit(dialog, "edtMaxRecordMinute"), "15"},
   };
-  for (const auto& [edit, text] : shown) {
-    EXPECT_EQ(edit->text().toStdString(), text) << edit->objectName().toStdString();
-    EXPECT_EQ(edit->width(), 53);
-  }
+  for (const auto& [edit, text] : shown) EXPECT_EQ(edit->text().toStdString(), text) << edit->objectName().toStdString();
   EXPECT_EQ(dialog.pgcOption->count(), 4);  // F1 - F2, F0, recording, guide
   EXPECT_EQ(dialog.pgcOption->currentIndex(), 0);
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral("オプション"));
   EXPECT_TRUE(dialog.btnOk->isDefault());
+}
+
+// What the user sees on each page: every label, field and button whole and inside the box, none over
+// another, and every field wide enough to show the longest number it takes.
+TEST_F(OptionDialogTest, EveryPage_ShowsItsLabelsAndFieldsWhole_NoneOverAnother) {
+  Settings settings((folder / "absent.ini").string());
+  TfrmOption dialog;
+  dialog.SetGuideCaption("日本語 男性");
+  dialog.LoadFromSettings(settings);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  const QRect box(QPoint(0, 0), dialog.size());
+  for (int page = 0; page < dialog.pgcOption->count(); ++page) {
+    dialog.pgcOption->setCurrentIndex(page);
+    QApplication::processEvents();
+    SCOPED_TRACE(dialog.pgcOption->tabText(page).toStdString());
+    std::vector<std::pair<QWidget*, QRect>> shown;
+    for (QWidget* child : dialog.pgcOption->widget(page)->findChildren<QWidget*>()) {
+      const bool seen = qobject_cast<QLabel*>(child) || qobject_cast<QAbstractButton*>(child) ||
+                        qobject_cast<QLineEdit*>(child);
+      if (seen && child->isVisible()) shown.emplace_back(child, QRect(child->mapTo(&dialog, QPoint(0, 0)), child->size()));
+    }
+    EXPECT_GE(shown.size(), 3u);
+    for (size_t i = 0; i < shown.size(); ++i) {
+      const auto& [widget, at] = shown[i];
+      const std::string name = widget->objectName().toStdString() + " " +
+                               (qobject_cast<QLabel*>(widget) ? qobject_cast<QLabel*>(widget)->text().toStdString() : "");
+      EXPECT_TRUE(box.contains(at)) << name;
+      if (!qobject_cast<QLineEdit*>(widget)) {
+        EXPECT_GE(at.width(), widget->sizeHint().width()) << name << ": cut short";
+      }
+      for (size_t j = i + 1; j < shown.size(); ++j) {
+        EXPECT_FALSE(at.intersects(shown[j].second)) << name << " over " << shown[j].first->objectName().toStdString();
+      }
+    }
+  }
+  // With the caret after the longest number a field takes, the number's first digit is still in view.
+  for (TNumEdit* edit : dialog.findChildren<TNumEdit*>()) {
+    dialog.pgcOption->setCurrentWidget(dialog.pgcOption->widget(0));
+    for (int page = 0; page < dialog.pgcOption->count(); ++page) {
+      if (dialog.pgcOption->widget(page)->isAncestorOf(edit)) dialog.pgcOption->setCurrentIndex(page);
+    }
+    for (const double end : {edit->GetMin(), edit->GetMax()}) {
+      edit->setValue(end);
+      edit->end(false);
+      edit->repaint();
+      const int textWidth = edit->fontMetrics().horizontalAdvance(edit->text());
+      EXPECT_GE(edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() - textWidth, 0)
+          << edit->objectName().toStdString() << " cuts " << edit->text().toStdString();
+    }
+  }
 }
 
 TEST_F(OptionDialogTest, TabOrder_FollowsTheRowsOfAGroup) {
@@ -90,10 +150,10 @@ TEST_F(OptionDialogTest, TabOrder_FollowsTheRowsOfAGroup) {
   dialog.show();
   dialog.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-  dialog.edtFormantPreEmphasis->setFocus();
-  const QWidget* expected[] = {dialog.edtFormantOrder,     dialog.chkFormantAutoOrder, dialog.edtFormantThreshold,
-                               dialog.edtFormantBandWidth, dialog.edtF1DisplayMin,     dialog.edtF1DisplayMax,
-                               dialog.edtF2DisplayMin};
+  Edit(dialog, "edtFormantPreEmphasis")->setFocus();
+  const QWidget* expected[] = {Edit(dialog, "edtFormantOrder"),     Check(dialog, "chkFormantAutoOrder"), Edit(dialog, "edtFormantThreshold"),
+                               Edit(dialog, "edtFormantBandWidth"), Edit(dialog, "edtF1DisplayMin"),     Edit(dialog, "edtF1DisplayMax"),
+                               Edit(dialog, "edtF2DisplayMin")};
   for (const QWidget* next : expected) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
@@ -107,10 +167,10 @@ TEST_F(OptionDialogTest, AutoOrder_IsShownAndStored_AndDisablesTheOrderField) {
     ASSERT_TRUE(settings.Load());
     bool shown = !autoOrder, orderEnabled = autoOrder;
     const OptionsResult result = Run(settings, [&](TfrmOption& dialog) {
-      shown = dialog.chkFormantAutoOrder->isChecked();
-      orderEnabled = dialog.edtFormantOrder->isEnabled();
-      dialog.chkFormantAutoOrder->click();
-      EXPECT_EQ(dialog.edtFormantOrder->isEnabled(), autoOrder);
+      shown = Check(dialog, "chkFormantAutoOrder")->isChecked();
+      orderEnabled = Edit(dialog, "edtFormantOrder")->isEnabled();
+      Check(dialog, "chkFormantAutoOrder")->click();
+      EXPECT_EQ(Edit(dialog, "edtFormantOrder")->isEnabled(), autoOrder);
       dialog.btnOk->click();
     });
     ASSERT_EQ(result, OptionsResult::Saved);
@@ -132,12 +192,12 @@ TEST_F(OptionDialogTest, Screenshot_ShowsTheAutoOrderBoxBesideTheOrder) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
   const QPixmap picture = dialog.grab();
   ASSERT_EQ(picture.size(), dialog.size());
-  const QPoint box = dialog.chkFormantAutoOrder->mapTo(&dialog, QPoint(0, 0));
-  const QPoint order = dialog.edtFormantOrder->mapTo(&dialog, QPoint(0, 0));
-  EXPECT_TRUE(dialog.chkFormantAutoOrder->isVisible());
-  EXPECT_GT(box.x(), order.x() + dialog.edtFormantOrder->width()) << "to the right of the order field";
-  EXPECT_LT(std::abs(box.y() - order.y()), dialog.edtFormantOrder->height()) << "on its row";
-  EXPECT_LE(box.x() + dialog.chkFormantAutoOrder->sizeHint().width(), dialog.width()) << "not cut off";
+  const QPoint box = Check(dialog, "chkFormantAutoOrder")->mapTo(&dialog, QPoint(0, 0));
+  const QPoint order = Edit(dialog, "edtFormantOrder")->mapTo(&dialog, QPoint(0, 0));
+  EXPECT_TRUE(Check(dialog, "chkFormantAutoOrder")->isVisible());
+  EXPECT_GT(box.x(), order.x() + Edit(dialog, "edtFormantOrder")->width()) << "to the right of the order field";
+  EXPECT_LT(std::abs(box.y() - order.y()), Edit(dialog, "edtFormantOrder")->height()) << "on its row";
+  EXPECT_LE(box.x() + Check(dialog, "chkFormantAutoOrder")->sizeHint().width(), dialog.width()) << "not cut off";
   if (const char* dir = std::getenv("VOWELSCOPE_SCREENSHOT_DIR")) {
     EXPECT_TRUE(picture.save(QString::fromLocal8Bit(dir) + QStringLiteral("/options.png")));
   }
@@ -149,7 +209,7 @@ TEST_F(OptionDialogTest, Cancel_LeavesTheSettingsAndTheFileUntouched) {
   Settings settings(iniPath.string());
   ASSERT_TRUE(settings.Load());
   const auto result = Run(settings, [](TfrmOption& dialog) {
-    dialog.edtMaxRecordMinute->setText(QStringLiteral("99"));
+    Edit(dialog, "edtMaxRecordMinute")->setText(QStringLiteral("99"));
     QTest::keyClick(&dialog, Qt::Key_Escape);
   });
   EXPECT_EQ(result, OptionsResult::Cancelled);
@@ -164,10 +224,10 @@ TEST_F(OptionDialogTest, Ok_StoresClampedAndTruncatedValues_AndSavesTheFile) {
   ASSERT_TRUE(settings.Load());
   QString shownOrder;
   const auto result = Run(settings, [&](TfrmOption& dialog) {
-    shownOrder = dialog.edtFormantOrder->text();
-    dialog.edtF0Threshold->setText(QStringLiteral("42.5"));
-    dialog.edtF1DisplayMin->setText(QStringLiteral("900"));
-    dialog.edtMaxRecordMinute->setText(QStringLiteral("7"));
+    shownOrder = Edit(dialog, "edtFormantOrder")->text();
+    Edit(dialog, "edtF0Threshold")->setText(QStringLiteral("42.5"));
+    Edit(dialog, "edtF1DisplayMin")->setText(QStringLiteral("900"));
+    Edit(dialog, "edtMaxRecordMinute")->setText(QStringLiteral("7"));
     QTest::mouseClick(dialog.btnOk, Qt::LeftButton);
   });
   EXPECT_EQ(result, OptionsResult::Saved);
@@ -178,25 +238,12 @@ TEST_F(OptionDialogTest, Ok_StoresClampedAndTruncatedValues_AndSavesTheFile) {
   EXPECT_EQ(reread.GetFormantOrder(), 32);
   EXPECT_DOUBLE_EQ(reread.GetFormantPreEmphasis(), 0.99);
   EXPECT_EQ(reread.GetFormantBandWidth(), 1);
-  EXPECT_EQ(reread.GetF0FrameShift(), 9999);  // 9999.9 truncated toward zero
+  EXPECT_EQ(reread.GetF0FrameShift(), 9999);
   EXPECT_DOUBLE_EQ(reread.GetF0Threshold(), 42.5);
   EXPECT_EQ(reread.GetF1DisplayMin(), 900);
   EXPECT_EQ(reread.GetF1DisplayMax(), 1200);
   EXPECT_EQ(reread.GetMaxRecordMinute(), 7);
   EXPECT_EQ(ReadFile(iniPath).find("Order=32") != std::string::npos, true);
-}
-
-TEST_F(OptionDialogTest, Ok_WithAnOutOfRangeEntryInTheFocusedField_StoresTheFieldsClampedValue) {
-  Settings settings(iniPath.string());
-  const auto result = Run(settings, [](TfrmOption& dialog) {
-    dialog.pgcOption->setCurrentIndex(2);
-    dialog.edtMaxRecordMinute->setFocus();
-    dialog.edtMaxRecordMinute->setText(QStringLiteral("500"));
-    // Enter presses the default button without leaving the field.
-    QTest::keyClick(dialog.edtMaxRecordMinute, Qt::Key_Return);
-  });
-  EXPECT_EQ(result, OptionsResult::Saved);
-  EXPECT_EQ(settings.GetMaxRecordMinute(), 120);
 }
 
 TEST_F(OptionDialogTest, EnterOnTheFocusedCancelButton_CancelsAndSavesNothing) {
@@ -205,7 +252,7 @@ TEST_F(OptionDialogTest, EnterOnTheFocusedCancelButton_CancelsAndSavesNothing) {
   Settings settings(iniPath.string());
   ASSERT_TRUE(settings.Load());
   const auto result = Run(settings, [](TfrmOption& dialog) {
-    dialog.edtMaxRecordMinute->setText(QStringLiteral("99"));
+    Edit(dialog, "edtMaxRecordMinute")->setText(QStringLiteral("99"));
     dialog.btnCancel->setFocus();
     QTest::keyClick(dialog.btnCancel, Qt::Key_Return);
   });
@@ -223,24 +270,120 @@ QString TakeWarning() {
   return text;
 }
 
-TEST_F(OptionDialogTest, Ok_RefusesAMinimumAboveItsMaximumOrAFrameShiftOfZero_NamingTheField_AndStoresNothing) {
+// Closes the first message box that opens while it lives, keeping its text; typing and clicking run
+// events of their own, so the box is looked for until it comes.
+class WarningCatcher {
+ public:
+  explicit WarningCatcher(QString& text) {
+    QObject::connect(&timer, &QTimer::timeout, [this, &text] {
+      const QString taken = TakeWarning();
+      if (taken.isEmpty()) return;
+      text = taken;
+      timer.stop();
+    });
+    timer.start(5);
+  }
+
+ private:
+  QTimer timer;
+};
+
+// Each entry the box used to change without a word (a bandwidth of 99999 stored as 5000, an F0 minimum
+// of 99999 turned back to 60 on leaving the field, an F0 maximum of 7 stored as 50, a longest take of 0
+// minutes stored as 1, a typed minus dropped so that -5 became 5), typed and confirmed the ways a user
+// does: the box stays open on that field with the entry as typed, says which field and what it takes,
+// and stores nothing.
+TEST_F(OptionDialogTest, Ok_RefusesAnEntryOutsideItsRange_NamingTheFieldAndItsRange_AndChangesNothing) {
+  enum class Confirm { ClickOk, LeaveThenClickOk, EnterInTheField };
   struct Case {
-    const char* minField;  // object name of the field set to `min`
+    const char* field;
+    const char* typed;
+    Confirm confirm;
+    const char* named;
+    const char* range;
+  };
+  const Case cases[] = {
+      {"edtFormantBandWidth", "99999", Confirm::ClickOk, "最大バンド幅", "1 から 5000"},
+      {"edtF0Min", "99999", Confirm::LeaveThenClickOk, "最小周波数", "50 から 8000"},
+      {"edtF0Max", "7", Confirm::ClickOk, "最大周波数", "50 から 8000"},
+      {"edtMaxRecordMinute", "0", Confirm::EnterInTheField, "最大録音時間", "1 から 120"},
+      {"edtMaxRecordMinute", "500", Confirm::EnterInTheField, "最大録音時間", "1 から 120"},
+      {"edtFormantThreshold", "-5", Confirm::LeaveThenClickOk, "分析対象", "1.0 から 90.0"},
+      {"edtF0FrameShift", "0", Confirm::ClickOk, "フレームシフト", "1 から 9999"},
+      {"edtF1DisplayMax", "9000", Confirm::ClickOk, "F1 表示範囲の最大値", "0 から 8000"},
+      {"edtFormantOrder", "", Confirm::LeaveThenClickOk, "分析次数", "4 から 32"},
+  };
+  WriteIni("[Formant]\nAutoOrder=0\n[Record]\nMaxRecordMinute=3\n");
+  const std::string original = ReadFile(iniPath);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+    Settings settings(iniPath.string());
+    ASSERT_TRUE(settings.Load());
+    QString warning, shown;
+    bool stayedOpen = false;
+    QWidget* focused = nullptr;
+    TNumEdit* edit = nullptr;
+    const auto result = Run(settings, [&](TfrmOption& dialog) {
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+      edit = Edit(dialog, c.field);
+      ASSERT_NE(edit, nullptr);
+      for (int page = 0; page < dialog.pgcOption->count(); ++page) {
+        if (dialog.pgcOption->widget(page)->isAncestorOf(edit)) dialog.pgcOption->setCurrentIndex(page);
+      }
+      edit->setFocus(Qt::MouseFocusReason);
+      edit->selectAll();
+      QTest::keyClick(edit, Qt::Key_Backspace);
+      QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+      const WarningCatcher catcher(warning);
+      switch (c.confirm) {
+        case Confirm::ClickOk: QTest::mouseClick(dialog.btnOk, Qt::LeftButton); break;
+        case Confirm::LeaveThenClickOk:
+          QTest::keyClick(edit, Qt::Key_Tab);
+          QApplication::processEvents();
+          QTest::mouseClick(dialog.btnOk, Qt::LeftButton);
+          break;
+        case Confirm::EnterInTheField: QTest::keyClick(edit, Qt::Key_Return); break;
+      }
+      // The message box's own loop has run and been closed by now.
+      stayedOpen = dialog.isVisible();
+      focused = dialog.focusWidget();
+      shown = edit->text();
+      dialog.reject();
+    });
+    EXPECT_EQ(result, OptionsResult::Cancelled);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(warning.contains(QString::fromUtf8(c.named))) << warning.toStdString();
+    EXPECT_TRUE(warning.contains(QString::fromUtf8(c.range))) << warning.toStdString();
+    EXPECT_EQ(shown.toStdString(), c.typed) << "the entry is left as typed";
+    EXPECT_EQ(focused, edit) << "the field to mend has the focus";
+    EXPECT_EQ(settings.GetMaxRecordMinute(), 3) << "nothing was stored";
+    EXPECT_EQ(ReadFile(iniPath), original);
+  }
+}
+
+// A range whose minimum is not below its maximum would blank or mirror a chart, or leave the F0 search
+// nothing to find: OK refuses it naming both ends, and stores nothing.
+TEST_F(OptionDialogTest, Ok_RefusesAMinimumNotBelowItsMaximum_NamingBothEnds_AndStoresNothing) {
+  struct Case {
+    const char* minField;
     const char* min;
     const char* maxField;
     const char* max;
-    const char* named;  // what the message must name
+    const char* minNamed;
+    const char* maxNamed;
   };
   const Case cases[] = {
-      {"edtF1DisplayMin", "900", "edtF1DisplayMax", "800", "F1 表示範囲"},
-      {"edtF2DisplayMin", "3000", "edtF2DisplayMax", "2000", "F2 表示範囲"},
-      {"edtF0Min", "500", "edtF0Max", "400", "F0 の最小周波数"},
-      {"edtF0DisplayMin", "700", "edtF0DisplayMax", "600", "F0 表示範囲"},
-      {"edtF0FrameShift", "0", "edtF0FrameShift", "0.5", "フレームシフト"},
+      {"edtF1DisplayMin", "900", "edtF1DisplayMax", "800", "F1 表示範囲の最小値", "F1 表示範囲の最大値"},
+      {"edtF2DisplayMin", "3000", "edtF2DisplayMax", "2000", "F2 表示範囲の最小値", "F2 表示範囲の最大値"},
+      {"edtF2DisplayMin", "4000", "edtF2DisplayMax", "4000", "F2 表示範囲の最小値", "F2 表示範囲の最大値"},
+      {"edtF0Min", "500", "edtF0Max", "400", "最小周波数", "最大周波数"},
+      {"edtF0Min", "300", "edtF0Max", "300", "最小周波数", "最大周波数"},
+      {"edtF0DisplayMin", "700", "edtF0DisplayMax", "600", "表示範囲の最小値", "表示範囲の最大値"},
   };
   WriteIni("[Record]\nMaxRecordMinute=3\n");
   const std::string original = ReadFile(iniPath);
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.minField) + " " + c.min + " " + c.max);
     Settings settings(iniPath.string());
     ASSERT_TRUE(settings.Load());
     QString warning;
@@ -248,25 +391,26 @@ TEST_F(OptionDialogTest, Ok_RefusesAMinimumAboveItsMaximumOrAFrameShiftOfZero_Na
     QWidget* focused = nullptr;
     TNumEdit* minEdit = nullptr;
     const auto result = Run(settings, [&](TfrmOption& dialog) {
-      minEdit = dialog.findChild<TNumEdit*>(QString::fromLatin1(c.minField));
-      auto* maxEdit = dialog.findChild<TNumEdit*>(QString::fromLatin1(c.maxField));
+      minEdit = Edit(dialog, c.minField);
+      TNumEdit* maxEdit = Edit(dialog, c.maxField);
       ASSERT_NE(minEdit, nullptr);
       ASSERT_NE(maxEdit, nullptr);
       maxEdit->setText(QString::fromUtf8(c.max));
       minEdit->setText(QString::fromUtf8(c.min));
-      dialog.edtMaxRecordMinute->setText(QStringLiteral("99"));
+      Edit(dialog, "edtMaxRecordMinute")->setText(QStringLiteral("99"));
       QTimer::singleShot(0, [&] { warning = TakeWarning(); });
       dialog.btnOk->click();
       stayedOpen = dialog.isVisible();
       focused = dialog.focusWidget();
       dialog.reject();
     });
-    EXPECT_EQ(result, OptionsResult::Cancelled) << c.minField;
-    EXPECT_TRUE(stayedOpen) << c.minField;
-    EXPECT_TRUE(warning.contains(QString::fromUtf8(c.named))) << c.minField << ": " << warning.toStdString();
-    EXPECT_EQ(focused, minEdit) << c.minField << ": the field to mend has the focus";
-    EXPECT_EQ(settings.GetMaxRecordMinute(), 3) << c.minField << ": nothing was stored";
-    EXPECT_EQ(ReadFile(iniPath), original) << c.minField;
+    EXPECT_EQ(result, OptionsResult::Cancelled);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(warning.contains(QStringLiteral("「%1」").arg(QString::fromUtf8(c.minNamed)))) << warning.toStdString();
+    EXPECT_TRUE(warning.contains(QStringLiteral("「%1」").arg(QString::fromUtf8(c.maxNamed)))) << warning.toStdString();
+    EXPECT_EQ(focused, minEdit) << "the field to mend has the focus";
+    EXPECT_EQ(settings.GetMaxRecordMinute(), 3) << "nothing was stored";
+    EXPECT_EQ(ReadFile(iniPath), original);
   }
 }
 
@@ -323,9 +467,9 @@ TEST_F(OptionDialogTest, Orientation_IsShownAndStored_AndThePresetGivesTheTradit
   ASSERT_TRUE(settings.Load());
   bool shown[3] = {};
   const auto result = Run(settings, [&](TfrmOption& dialog) {
-    shown[0] = dialog.chkSwapXY->isChecked();
-    shown[1] = dialog.chkF1Reverse->isChecked();
-    shown[2] = dialog.chkF2Reverse->isChecked();
+    shown[0] = Check(dialog, "chkSwapXY")->isChecked();
+    shown[1] = Check(dialog, "chkF1Reverse")->isChecked();
+    shown[2] = Check(dialog, "chkF2Reverse")->isChecked();
     dialog.btnVowelChart->click();
     dialog.btnOk->click();
   });
@@ -348,13 +492,13 @@ TEST_F(OptionDialogTest, SemitoneAxis_IsShownAndStored_AndItsAccessKeyIsTheOnlyO
   ASSERT_TRUE(settings.Load());
   bool shown = true;
   const auto result = Run(settings, [&](TfrmOption& dialog) {
-    shown = dialog.chkFZeroSemitoneAxis->isChecked();
+    shown = Check(dialog, "chkFZeroSemitoneAxis")->isChecked();
     dialog.pgcOption->setCurrentIndex(1);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     QTest::keyClick(&dialog, Qt::Key_S, Qt::AltModifier);
     // An access key presses the box the way a click does, released a moment later.
-    for (int i = 0; i < 100 && !dialog.chkFZeroSemitoneAxis->isChecked(); ++i) QTest::qWait(10);
-    EXPECT_TRUE(dialog.chkFZeroSemitoneAxis->isChecked()) << "Alt+S ticks the box";
+    for (int i = 0; i < 100 && !Check(dialog, "chkFZeroSemitoneAxis")->isChecked(); ++i) QTest::qWait(10);
+    EXPECT_TRUE(Check(dialog, "chkFZeroSemitoneAxis")->isChecked()) << "Alt+S ticks the box";
     dialog.btnOk->click();
   });
   ASSERT_EQ(result, OptionsResult::Saved);

@@ -1,5 +1,5 @@
-// TNumEdit typed into with QTest: which keys it refuses (and which of them beep), what leaving the field
-// does with valid, out-of-range and unreadable entries, Esc, and the number <-> text rules.
+// TNumEdit typed into with QTest: which keys it refuses (each with a beep), what leaving the field does
+// with valid, out-of-range and unreadable entries, Esc, and the number <-> text rules.
 #include "ui/Numedit.h"
 
 #include <QApplication>
@@ -28,7 +28,7 @@ struct Field {
 constexpr Field kOrder{0, 4, 32};
 constexpr Field kPreEmphasis{2, 0, 0.99};
 constexpr Field kThreshold{1, 1, 90};
-constexpr Field kFrameShift{0, 0, 9999.9};
+constexpr Field kFrameShift{0, 1, 9999};
 constexpr Field kSigned{1, -10, 10};
 
 // Widened first, so that no step of the change inverts the range.
@@ -116,24 +116,25 @@ TEST_F(NumEditTest, KeySequences_GiveTheExpectedTextSelectionAndBeeps) {
     int selLength = 0;
   };
   const Case cases[] = {
-      {"order refuses the separator silently", kOrder, "16", false, ".", "16", 0},
-      {"order refuses a minus silently", kOrder, "16", false, "-", "16", 0},
+      {"order refuses the separator", kOrder, "16", false, ".", "16", 1},
+      {"a minus after the digits is refused", kOrder, "16", false, "-", "16", 1},
+      {"a leading minus is taken even where the range has no negative numbers", kOrder, "16", true, "-5", "-5", 0},
       {"order beeps at a letter", kOrder, "16", false, "a", "16", 1},
       {"every foreign character beeps once", kOrder, "16", false, "x+ e", "16", 4},
       {"a comma is foreign where the separator is a period", kPreEmphasis, "0.5", false, ",", "0.5", 1},
       {"digits replace a selection", kOrder, "16", true, "24", "24", 0},
       {"backspace is the edit's own", kOrder, "16", false, "\b", "1", 0},
-      {"no third decimal", kPreEmphasis, "0.98", false, "1", "0.98", 0},
-      {"no second separator", kPreEmphasis, "0.98", false, ".", "0.98", 0},
+      {"no third decimal", kPreEmphasis, "0.98", false, "1", "0.98", 1},
+      {"no second separator", kPreEmphasis, "0.98", false, ".", "0.98", 1},
       {"a separator alone becomes 0.0 with the last zero selected", kPreEmphasis, "", false, ".", "0.0", 0, 2, 1},
       {"the selected zero is then typed over", kPreEmphasis, "", false, ".57", "0.57", 0},
       {"a separator over a selected text counts as alone", kPreEmphasis, "0.98", true, ".", "0.0", 0, 2, 1},
       {"with a negative minimum a minus alone becomes -0", kSigned, "", false, "-", "-0", 0, 1, 1},
       {"and the digit typed next replaces the zero", kSigned, "", false, "-5", "-5", 0},
-      {"a minus after the first character is refused", kSigned, "5", false, "-", "5", 0},
-      {"only one minus", kSigned, "-5", false, "-", "-5", 0},
+      {"a minus after the first character is refused", kSigned, "5", false, "-", "5", 1},
+      {"only one minus", kSigned, "-5", false, "-", "-5", 1},
       {"decimals up to the field's precision", kThreshold, "", false, "35.5", "35.5", 0},
-      {"a refused key does not stop the next", kThreshold, "", false, "3a5.55", "35.5", 1},
+      {"a refused key does not stop the next", kThreshold, "", false, "3a5.55", "35.5", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -165,25 +166,27 @@ TEST_F(NumEditTest, Escape_RestoresTheValueAtFocusEntry_AndSelectsAll) {
   EXPECT_EQ(beeps, 0);
 }
 
-TEST_F(NumEditTest, LeavingTheField_FormatsOrRevertsAndKeepsTheFocus) {
+// Leaving the field formats a number it takes; anything else stays as typed, marked, with the message
+// naming the field and its range, and the focus goes where the user sent it.
+TEST_F(NumEditTest, LeavingTheField_FormatsAValidEntry_AndLeavesAnyOtherAsTypedAndMarked) {
   struct Case {
     const char* what;
     Field field;
     double before;
     const char* typed;  // replaces the whole text
     const char* after;
-    bool focusKept;
-    int errors;
+    const char* range;  // in the message; null: none
   };
   const Case cases[] = {
-      {"frame shift 12 stays 12", kFrameShift, 10, "12", "12", false, 0},
-      {"frame shift 10000 is above 9999.9", kFrameShift, 10, "10000", "10", true, 1},
-      {"threshold 35 is shown with its decimal", kThreshold, 20, "35", "35.0", false, 0},
-      {"threshold below its minimum", kThreshold, 20, "0.5", "20.0", true, 1},
-      {"an empty field is unreadable", kOrder, 16, "", "16", true, 1},
-      {"a lone minus is unreadable", kSigned, 3, "-", "3.0", true, 1},
-      {"one decimal short is padded", kPreEmphasis, 0.98, "0.5", "0.50", false, 0},
+      {"frame shift 12 stays 12", kFrameShift, 10, "12", "12", nullptr},
+      {"frame shift 10000 is above 9999", kFrameShift, 10, "10000", "10000", "1 から 9999"},
+      {"threshold 35 is shown with its decimal", kThreshold, 20, "35", "35.0", nullptr},
+      {"threshold below its minimum", kThreshold, 20, "0.5", "0.5", "1.0 から 90.0"},
+      {"an empty field is unreadable", kOrder, 16, "", "", "4 から 32"},
+      {"a lone minus is unreadable", kSigned, 3, "-", "-", "-10.0 から 10.0"},
+      {"one decimal short is padded", kPreEmphasis, 0.98, "0.5", "0.50", nullptr},
   };
+  edit->SetFieldName(QStringLiteral("分析対象"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Configure(*edit, c.field);
@@ -193,13 +196,26 @@ TEST_F(NumEditTest, LeavingTheField_FormatsOrRevertsAndKeepsTheFocus) {
     edit->setText(QString::fromLatin1(c.typed));
     Leave();
     EXPECT_EQ(edit->text().toStdString(), c.after);
-    EXPECT_EQ(edit->hasFocus(), c.focusKept);
-    EXPECT_EQ(errors, c.errors);
-    if (c.focusKept) {
-      EXPECT_EQ(edit->selectedText().toStdString(), c.after);
+    EXPECT_FALSE(edit->hasFocus());
+    EXPECT_EQ(errors, c.range ? 1 : 0);
+    EXPECT_EQ(edit->IsMarked(), c.range != nullptr);
+    if (c.range != nullptr) {
+      EXPECT_TRUE(edit->EntryProblem().contains(QStringLiteral("「分析対象」"))) << edit->EntryProblem().toStdString();
+      EXPECT_TRUE(edit->EntryProblem().contains(QString::fromUtf8(c.range))) << edit->EntryProblem().toStdString();
+      EXPECT_EQ(edit->toolTip(), edit->EntryProblem());
+    } else {
+      EXPECT_TRUE(edit->EntryProblem().isEmpty());
     }
-    Leave();
   }
+  // Mending the entry takes the mark away.
+  Configure(*edit, kThreshold);
+  edit->setText(QStringLiteral("500"));
+  Enter();
+  Leave();
+  ASSERT_TRUE(edit->IsMarked());
+  edit->setText(QStringLiteral("50"));
+  EXPECT_FALSE(edit->IsMarked());
+  EXPECT_TRUE(edit->toolTip().isEmpty());
 }
 
 TEST_F(NumEditTest, ValueReadAndWritten_IsClampedIntoTheRange) {

@@ -195,8 +195,8 @@ TEST_F(WindowAnalysisTest, Reanalysis_AfterTheF0RangeChanged_UpdatesTheF0Without
   QTimer::singleShot(0, [] {
     auto* dialog = qobject_cast<TfrmOption*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);
-    dialog->edtF0Min->setText(QStringLiteral("60"));
-    dialog->edtF0Max->setText(QStringLiteral("150"));
+    dialog->findChild<TNumEdit*>(QStringLiteral("edtF0Min"))->setText(QStringLiteral("60"));
+    dialog->findChild<TNumEdit*>(QStringLiteral("edtF0Max"))->setText(QStringLiteral("150"));
     dialog->accept();
   });
   answer = false;
