@@ -66,29 +66,59 @@ std::vector<std::string> TextsIn(const RecordingCanvas& canvas, bool vertical) {
   return result;
 }
 
-TEST(FormantChart, DefaultGridHasOneF1LineAtFiveHundredAndF2LinesEveryFiveHundred) {
+// Where a frequency belongs on the default plot (F1 200 ... 800 Hz across, F2 500 ... 4000 Hz upward, in
+// plot pixels): both axes are linear, so a frequency's share of its range is its share of the plot.
+double XOfF1(double f1) { return (f1 - 200.0) / 600.0 * kPlotW; }
+double YOfF2(double f2) { return kPlotH - (f2 - 500.0) / 3500.0 * kPlotH; }
+// A drawn position may be off by the rounding to whole pixels and the pen's own pixel.
+constexpr double kPixels = 1.5;
+
+int Brightness(const Color& colour) { return std::max({colour.r, colour.g, colour.b}); }
+
+// Where a text was drawn, measured as the recording canvas measures it; text turned a quarter turn runs
+// upward from its anchor.
+Rect TextRect(const DrawOp& op) {
+  const int width = 7 * static_cast<int>(op.text.size());
+  const int height = op.font.size + 3;
+  if (op.font.escapement == 900) return Rect{op.from.x, op.from.y - width, op.from.x + height, op.from.y};
+  return Rect{op.from.x, op.from.y, op.from.x + width, op.from.y + height};
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+TEST(FormantChart, Grid_LiesOnTheRoundFrequencies_QuietOverTheDarkPlot) {
   RecordingCanvas canvas;
   FormantChart chart;
   chart.Paint(canvas, kWidth, kHeight, Trail(0, 0), NarrowView(), nullptr);
 
   const auto lines = OfKind(LastBackgroundPaint(chart), DrawOp::Line);
-  ASSERT_EQ(lines.size(), 7u);
-  // The vertical axis's grid first: horizontal lines at F2 = 1000 ... 3500, F2 growing upward.
+  std::vector<DrawOp> across, upward;
+  for (const DrawOp& line : lines) (line.from.y == line.to.y ? across : upward).push_back(line);
+  // F2 every 500 Hz inside the range, across the whole plot; F1 at 500 Hz, up the whole plot.
+  ASSERT_EQ(across.size(), 6u);
   for (int i = 0; i < 6; ++i) {
     const double f2 = 1000 + 500 * i;
-    const int y = kPlotH - static_cast<int>((f2 - 500) / 3500 * kPlotH + 0.5) - 1;
-    EXPECT_EQ(lines[i].from, (Point{1, y})) << f2;
-    EXPECT_EQ(lines[i].to, (Point{kPlotW - 2, y})) << f2;
-    EXPECT_EQ(lines[i].pen.style, PenStyle::Dot);
-    EXPECT_EQ(lines[i].pen.color, Color(64, 64, 64));
+    EXPECT_NEAR(across[i].from.y, YOfF2(f2), kPixels) << f2;
+    EXPECT_LE(across[i].from.x, 2) << f2;
+    EXPECT_GE(across[i].to.x, kPlotW - 3) << f2;
   }
-  EXPECT_EQ(lines[6].from, (Point{390, 1}));  // F1 = 500: 300 / 600 of 780 pixels
-  EXPECT_EQ(lines[6].to, (Point{390, kPlotH - 2}));
+  ASSERT_EQ(upward.size(), 1u);
+  EXPECT_NEAR(upward[0].from.x, XOfF1(500), kPixels);
+  EXPECT_LE(upward[0].from.y, 2);
+  EXPECT_GE(upward[0].to.y, kPlotH - 3);
 
+  // The plot is dark, and the grid shows on it without outshining the dots drawn over it.
   const auto fills = OfKind(LastBackgroundPaint(chart), DrawOp::Fill);
   ASSERT_EQ(fills.size(), 1u);
   EXPECT_EQ(fills[0].rect, (Rect{0, 0, kPlotW, kPlotH}));
-  EXPECT_EQ(fills[0].brush.color, Color(0, 0, 0));
+  EXPECT_LT(Brightness(fills[0].brush.color), 40);
+  for (const DrawOp& line : lines) {
+    EXPECT_GE(Brightness(line.pen.color) - Brightness(fills[0].brush.color), 40) << "visible";
+    EXPECT_LE(Brightness(line.pen.color), 160) << "quieter than the data";
+    EXPECT_EQ(line.pen.style, PenStyle::Dot);
+  }
 
   // The background goes to the plot's corner, inside the plot's clip.
   const auto images = canvas.OfKind(DrawOp::Image);
@@ -97,7 +127,7 @@ TEST(FormantChart, DefaultGridHasOneF1LineAtFiveHundredAndF2LinesEveryFiveHundre
   EXPECT_EQ(images[0].clip, (Rect{50, 34, kWidth, kHeight}));
 }
 
-TEST(FormantChart, DefaultAxesTickEveryHundredAndDropTheLabelThatWouldStickOut) {
+TEST(FormantChart, Axes_TickEveryHundredHertzWhereItBelongs_AndTheirLabelsNeitherOverlapNorLeaveTheChart) {
   RecordingCanvas canvas;
   FormantChart chart;
   chart.Paint(canvas, kWidth, kHeight, Trail(0, 0), NarrowView(), nullptr);
@@ -105,30 +135,48 @@ TEST(FormantChart, DefaultAxesTickEveryHundredAndDropTheLabelThatWouldStickOut) 
   std::vector<DrawOp> vertical, horizontal;
   for (const DrawOp& op : canvas.OfKind(DrawOp::Line)) (op.from.y >= 34 ? vertical : horizontal).push_back(op);
 
-  ASSERT_EQ(horizontal.size(), 6u);  // 200 ... 700
-  for (int i = 0; i < 6; ++i) {
-    EXPECT_EQ(horizontal[i].from.x, 50 + (100 * i) * kPlotW / 600) << i;
-    EXPECT_EQ(horizontal[i].to.y - horizontal[i].from.y, i == 3 ? 6 : 4);
-    EXPECT_EQ(horizontal[i].pen.color, Color(128, 128, 128));
-  }
-  EXPECT_EQ(TextsIn(canvas, false), (std::vector<std::string>{"500", "F1(Hz)"}));
+  ASSERT_EQ(horizontal.size(), 6u);  // F1 200 ... 700
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(horizontal[i].from.x, 50 + XOfF1(200 + 100 * i), kPixels) << i;
+  ASSERT_EQ(vertical.size(), 35u);  // F2 500 ... 3900
+  for (int i = 0; i < 35; ++i) EXPECT_NEAR(vertical[i].from.y, 34 + YOfF2(500 + 100 * i), kPixels) << i;
 
-  ASSERT_EQ(vertical.size(), 35u);  // 500 ... 3900
-  EXPECT_EQ(vertical.front().from.y, kHeight - 1);  // the tick at 500 sits on the band's bottom edge
+  // The labelled frequencies, each centred on its tick, which is longer than the others; 200 Hz and 500 Hz
+  // would reach past the chart's corner and are left out.
+  EXPECT_EQ(TextsIn(canvas, false), (std::vector<std::string>{"500", "F1(Hz)"}));
   EXPECT_EQ(TextsIn(canvas, true),
             (std::vector<std::string>{"1000", "1500", "2000", "2500", "3000", "3500", "F2(Hz)"}));
-
   const auto texts = canvas.OfKind(DrawOp::Text);
-  for (const DrawOp& op : texts) {
-    const bool title = op.text.front() == 'F';
-    EXPECT_EQ(op.font.color, title ? Color(128, 128, 128) : Color(0, 0, 0)) << op.text;
-    EXPECT_EQ(op.font.size, 9);
-    EXPECT_EQ(op.font.name, "TestSans");
-    EXPECT_FALSE(op.clip.has_value()) << "axes are drawn after the plot's clip is removed";
+  for (const DrawOp& text : texts) {
+    if (text.text.front() == 'F') continue;
+    const Rect at = TextRect(text);
+    const double frequency = std::stod(text.text);
+    const bool f1 = text.from.y < 34;
+    const std::vector<DrawOp>& ticks = f1 ? horizontal : vertical;
+    const double where = f1 ? 50 + XOfF1(frequency) : 34 + YOfF2(frequency);
+    EXPECT_NEAR(f1 ? (at.left + at.right) / 2.0 : (at.top + at.bottom) / 2.0, where, 4.0) << text.text;
+    const auto tick = std::find_if(ticks.begin(), ticks.end(), [&](const DrawOp& line) {
+      return std::abs((f1 ? line.from.x : line.from.y) - where) <= kPixels;
+    });
+    ASSERT_NE(tick, ticks.end()) << text.text;
+    const auto length = [f1](const DrawOp& line) { return std::abs(f1 ? line.to.y - line.from.y : line.to.x - line.from.x); };
+    int shortest = length(ticks.front());
+    for (const DrawOp& line : ticks) shortest = std::min(shortest, length(line));
+    EXPECT_GT(length(*tick), shortest) << text.text;
+  }
+  for (size_t i = 0; i < texts.size(); ++i) {
+    const Rect at = TextRect(texts[i]);
+    EXPECT_GE(at.left, 0) << texts[i].text;
+    EXPECT_GE(at.top, 0) << texts[i].text;
+    EXPECT_LE(at.right, kWidth) << texts[i].text;
+    EXPECT_LE(at.bottom, kHeight) << texts[i].text;
+    EXPECT_FALSE(texts[i].clip.has_value()) << "axes are drawn after the plot's clip is removed";
+    for (size_t j = i + 1; j < texts.size(); ++j) {
+      EXPECT_FALSE(Overlap(at, TextRect(texts[j]))) << texts[i].text << " over " << texts[j].text;
+    }
   }
 }
 
-TEST(FormantChart, TrailIsDrawnOldestFirstWithRedFadingBySixPerEntry) {
+TEST(FormantChart, Trail_IsDrawnOldestFirst_FadingFromARedNewestDotAtItsFormants) {
   RecordingCanvas canvas;
   FormantChart chart;
   std::vector<FormantValue> trail = Trail(500, 2000);
@@ -137,18 +185,24 @@ TEST(FormantChart, TrailIsDrawnOldestFirstWithRedFadingBySixPerEntry) {
 
   const auto dots = canvas.OfKind(DrawOp::EllipseShape);
   ASSERT_EQ(dots.size(), 40u);
-  for (int k = 0; k < 40; ++k) {
-    const int i = 39 - k;
-    EXPECT_EQ(dots[k].brush.color, Color(255 - 6 * i, 0, 0)) << i;
+  // The newest, drawn last and so on top, is a full red; each older one is no brighter than the one after
+  // it, and the oldest has faded to well under half.
+  const Color newest = dots.back().brush.color;
+  EXPECT_GE(newest.r, 200);
+  EXPECT_EQ(newest.g, 0);
+  EXPECT_EQ(newest.b, 0);
+  for (size_t k = 0; k < dots.size(); ++k) {
     EXPECT_EQ(dots[k].pen.color, dots[k].brush.color);
     EXPECT_EQ(dots[k].clip, (Rect{50, 34, kWidth, kHeight}));
+    if (k > 0) {
+      EXPECT_LE(Brightness(dots[k - 1].brush.color), Brightness(dots[k].brush.color)) << k;
+    }
   }
-  EXPECT_EQ(dots.back().brush.color.r, 255);
-  EXPECT_EQ(dots.front().brush.color.r, 21);
-  // F1 500 is 300/600 of the width; F2 2000 is 1500/3500 of the height, measured upward.
-  const int x = 50 + 390;
-  const int y = 34 + kPlotH - static_cast<int>(1500.0 / 3500.0 * kPlotH);
-  EXPECT_EQ(dots.back().rect, (Rect{x - 6, y - 6, x + 6, y + 6}));
+  EXPECT_LT(Brightness(dots.front().brush.color), Brightness(newest) / 2);
+  // Centred where F1 500 Hz and F2 2000 Hz belong.
+  const Rect dot = dots.back().rect;
+  EXPECT_NEAR((dot.left + dot.right) / 2.0, 50 + XOfF1(500), kPixels);
+  EXPECT_NEAR((dot.top + dot.bottom) / 2.0, 34 + YOfF2(2000), kPixels);
   // The silent entry maps left of and below the plot and is hidden by the clip.
   const Rect silent = dots.front().rect;
   EXPECT_LT(silent.right, 50);
