@@ -107,6 +107,9 @@ class CanvasImage {
   virtual int Height() const = 0;
   // A canvas drawing into this image; the drawing is complete when the canvas is destroyed.
   virtual std::unique_ptr<Canvas> CreateCanvas() = 0;
+  // Sets the first `count` pixels of row y (cut to the image), opaque: the quick way to fill a picture
+  // made of samples, such as a spectrogram, without a drawing call per pixel.
+  virtual void SetRow(int y, const Color* pixels, int count) = 0;
 };
 
 class Canvas {

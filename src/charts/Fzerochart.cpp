@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include "analysis/Fzero.h"
 #include "charts/Axisdrawer.h"
+#include "charts/Columndots.h"
 #include "charts/Drawutilities.h"
+#include "charts/Formantchart.h"
+#include "charts/Spectrogram.h"
 #include "charts/Timeaxis.h"
 #include "charts/Timeview.h"
 #include "config/Settings.h"
@@ -24,6 +28,14 @@ const Color kWaveColor(110, 130, 160, 120);
 const Color kCursorColor(255, 255, 255);
 const Color kPlacedCursorColor(255, 210, 0);
 const Color kSelectionShade(255, 255, 255, 48);
+// Over the spectrogram's light grey.
+const Color kLightCursorColor(0, 150, 0);
+const Color kLightPlacedCursorColor(0, 80, 255);
+const Color kLightSelectionShade(0, 110, 255, 40);
+const Color kFZeroDotColor(255, 0, 0);
+const Color kFZeroScaleColor(200, 0, 0);
+const Color kF1DotColor(255, 140, 0);
+const Color kF2DotColor(0, 170, 255);
 const Color kUnitGrey(80, 80, 80);
 const Color kNoteLineGrey(48, 48, 48);
 const Color kOctaveLineGrey(72, 72, 72);
@@ -118,11 +130,12 @@ void DrawNoteLines(Canvas& canvas, const Rect& plot, const FZeroView& view, cons
 
 // Ticks at the semitones and the frequencies of the labelled notes in whole hertz, in the band left of
 // the plot; a label that would not lie wholly inside the band is left out, as on the linear axis.
-void DrawSemitoneAxis(Canvas& canvas, const Rect& band, const FZeroView& view, const SemitoneTicks& ticks) {
+void DrawSemitoneAxis(Canvas& canvas, const Rect& band, const FZeroView& view, const SemitoneTicks& ticks,
+                      Color labelColor) {
   FontReminder fontReminder(canvas);
   PenReminder penReminder(canvas);
   canvas.SetPen(Pen{kAxisGrey, PenMode::Copy, PenStyle::Solid, 1});
-  canvas.SetFont(LabelFont(canvas, kAxisFontSize, Color(0, 0, 0)));
+  canvas.SetFont(LabelFont(canvas, kAxisFontSize, labelColor));
   const BackgroundMode previousMode = canvas.GetBackgroundMode();
   canvas.SetBackgroundMode(BackgroundMode::Transparent);
   for (int note = ticks.firstNote; note <= ticks.lastNote; ++note) {
@@ -186,6 +199,109 @@ void DrawUnits(Canvas& canvas, const Rect& corner, bool minutes) {
   const Size hzExtent = canvas.TextExtent("Hz");
   canvas.TextOut(corner.left + 2, corner.bottom - hzExtent.cy - 1, "Hz");
   canvas.SetBackgroundMode(previousMode);
+}
+
+// The waveform's envelope from the peaks of the columns shown, under everything else.
+void DrawWaveform(Canvas& canvas, const Rect& plot, const std::vector<WaveRender::PeakType>& peaks,
+                  const FZeroView& view) {
+  if (peaks.empty()) return;
+  const int w = plot.Width();
+  const int h = plot.Height();
+  const int p = view.scrollPosition;
+  canvas.SetPen(Pen{kWaveColor, PenMode::Copy, PenStyle::Solid, 1});
+  const int middle = h / 2;
+  canvas.MoveTo(plot.left, plot.top + middle);
+  // peaks[0] is column peaksFrom of the take.
+  const int64_t from = view.peaksFrom;
+  const int64_t last = std::min<int64_t>(static_cast<int64_t>(p) + w, from + static_cast<int64_t>(peaks.size()));
+  for (int64_t c = std::max<int64_t>({p, 0, from}); c < last; ++c) {
+    const int x = plot.left + static_cast<int>(c - p);
+    const WaveRender::PeakType& peak = peaks[static_cast<size_t>(c - from)];
+    const int y1 = TruncToPixel(middle - h * static_cast<double>(peak.minimum) / 65535.0);
+    const int y2 = TruncToPixel(middle - h * static_cast<double>(peak.maximum) / 65535.0);
+    canvas.LineTo(x, plot.top + y1);
+    canvas.LineTo(x, plot.top + y2);
+  }
+}
+
+// Frame k of the track lies k hops (whole samples, as the F0 pass steps) into the sound, so the dots
+// are placed by samples like the waveform and the cursor, and stay on their sound however long the
+// recording. A shift of no whole sample (or an empty display range) leaves them out.
+void DrawFZeroDots(Canvas& canvas, const Rect& plot, const FZeroResult* result, const FZeroView& view) {
+  const int w = plot.Width();
+  const int h = plot.Height();
+  const int p = view.scrollPosition;
+  const uint64_t hop = result != nullptr ? Engine::GetFZeroHop(result->frameShift) : 0;
+  if (hop == 0 || view.windowFrames == 0 || !view.RowOf(view.displayMax, h) || p < 0) return;
+  const uint64_t count = result->values.size();
+  const uint64_t width = static_cast<uint64_t>(w);
+  // The first frame whose column is at least p.
+  const uint64_t first = (static_cast<uint64_t>(p) * view.windowFrames + width * hop - 1) / (width * hop);
+  canvas.SetBrush(Brush{kFZeroDotColor, BrushStyle::Solid});
+  ColumnDots dots(h);
+  for (uint64_t i = first; i < count; ++i) {
+    const int64_t column = ColumnOf(w, i * hop, view.windowFrames);
+    if (column >= static_cast<int64_t>(p) + w) break;
+    const FZeroValue& value = result->values[static_cast<size_t>(i)];
+    if (static_cast<double>(value.score) < FZeroChart::kVoicedScore) continue;
+    const std::optional<int> row = view.RowOf(static_cast<double>(value.frequency), h);
+    if (!row || !dots.First(column, *row)) continue;
+    const int x = plot.left + static_cast<int>(column - p);
+    const int y = plot.top + *row;
+    canvas.FillRect(Rect{x - 2, y - 2, x + 2, y + 2});
+  }
+}
+
+// F1 and F2 of each block loud enough to be measured, at the block's middle, on the spectrogram's
+// frequency scale: the dots lie on the dark formant bands when the analysis found them.
+void DrawFormantDots(Canvas& canvas, const Rect& plot, const std::vector<FormantValue>& track,
+                     const FZeroView& view) {
+  const int w = plot.Width();
+  const int h = plot.Height();
+  const int p = view.scrollPosition;
+  if (view.windowFrames == 0 || p < 0 || w <= 0) return;
+  const double rate = view.sampleRate > 0.0 ? view.sampleRate : FZeroChart::kWindowFrames / FZeroChart::kWindowSeconds;
+  constexpr uint64_t kBlock = FormantChart::kBlockFrames;
+  // The first block whose middle lies at or right of the plot's left edge.
+  const uint64_t leftFrame = static_cast<uint64_t>(p) * view.windowFrames / static_cast<uint64_t>(w);
+  const uint64_t first = leftFrame > kBlock / 2 ? (leftFrame - kBlock / 2) / kBlock : 0;
+  ColumnDots f1Dots(h);
+  ColumnDots f2Dots(h);
+  for (uint64_t k = first; k < track.size(); ++k) {
+    const int64_t column = ColumnOf(w, k * kBlock + kBlock / 2, view.windowFrames);
+    if (column >= static_cast<int64_t>(p) + w) break;
+    if (column < p) continue;
+    const FormantValue& value = track[static_cast<size_t>(k)];
+    if (!(value.f1 > 0.0) || !(value.f2 > 0.0) || value.power < view.formantThreshold) continue;
+    const int x = plot.left + static_cast<int>(column - p);
+    for (const auto& [frequency, colour, dots] :
+         {std::tuple<double, Color, ColumnDots*>{value.f1, kF1DotColor, &f1Dots},
+          std::tuple<double, Color, ColumnDots*>{value.f2, kF2DotColor, &f2Dots}}) {
+      const std::optional<int> row = Spectrogram::RowOf(frequency, h, rate);
+      if (!row || !dots->First(column, *row)) continue;
+      const int y = plot.top + *row;
+      canvas.SetBrush(Brush{colour, BrushStyle::Solid});
+      canvas.FillRect(Rect{x - 2, y - 2, x + 2, y + 2});
+    }
+  }
+}
+
+// A frequency axis in hertz along the band's right edge, labels left of the ticks, spaced by the
+// band's height.
+void DrawLinearAxis(Canvas& canvas, const Rect& band, double minimum, double maximum, Color labelColor) {
+  AxisDrawer frequency;
+  frequency.SetRange(minimum, maximum);
+  const AxisSteps steps = ValueAxisSteps(maximum - minimum, std::max(band.Height(), 0), 2 * LabelHeight(canvas));
+  frequency.SetInterval(steps.step);
+  frequency.SetMajorEvery(steps.majorEvery);
+  frequency.SetPosition(AxisPosition::Left);
+  frequency.SetReversed(true);
+  frequency.SetMajorTickLength(kMajorTickLength);
+  frequency.SetMinorTickLength(kMinorTickLength);
+  frequency.SetMargin(kAxisMargin);
+  frequency.SetTickColor(kAxisGrey);
+  frequency.SetLabelColor(labelColor);
+  frequency.DrawAxis(canvas, band);
 }
 
 }  // namespace
@@ -283,28 +399,18 @@ void FZeroChart::Paint(Canvas& canvas, int width, int height, const std::vector<
   const int w = plot.Width();
   const int h = plot.Height();
   const int p = view.scrollPosition;
+  // The spectrogram is light where the waveform's plot is black: the marks over it change colour.
+  const bool light = view.spectrogram != nullptr;
   if (w > 0 && h > 0) {
     ClipCanvas clip(canvas, plot);
-    canvas.SetBrush(Brush{Color(0, 0, 0), BrushStyle::Solid});
-    canvas.FillRect(plot);
-
-    canvas.SetPen(Pen{kWaveColor, PenMode::Copy, PenStyle::Solid, 1});
-    const int middle = h / 2;
-    if (!peaks.empty()) {
-      canvas.MoveTo(plot.left, plot.top + middle);
-      // peaks[0] is column peaksFrom of the take.
-      const int64_t from = view.peaksFrom;
-      const int64_t last = std::min<int64_t>(static_cast<int64_t>(p) + w, from + static_cast<int64_t>(peaks.size()));
-      for (int64_t c = std::max<int64_t>({p, 0, from}); c < last; ++c) {
-        const int x = plot.left + static_cast<int>(c - p);
-        const WaveRender::PeakType& peak = peaks[static_cast<size_t>(c - from)];
-        const int y1 = TruncToPixel(middle - h * static_cast<double>(peak.minimum) / 65535.0);
-        const int y2 = TruncToPixel(middle - h * static_cast<double>(peak.maximum) / 65535.0);
-        canvas.LineTo(x, plot.top + y1);
-        canvas.LineTo(x, plot.top + y2);
-      }
+    if (light) {
+      view.spectrogram->Paint(canvas, plot, SpectrogramSpan{view.windowFrames, p, w});
+    } else {
+      canvas.SetBrush(Brush{Color(0, 0, 0), BrushStyle::Solid});
+      canvas.FillRect(plot);
+      DrawWaveform(canvas, plot, peaks, view);
+      if (view.semitoneAxis) DrawNoteLines(canvas, plot, view, SemitoneTicksOf(view, h, LabelHeight(canvas)));
     }
-    if (view.semitoneAxis) DrawNoteLines(canvas, plot, view, SemitoneTicksOf(view, h, LabelHeight(canvas)));
 
     if (view.selectionLast > view.selectionFirst) {
       const auto edge = [&](uint64_t frame) {
@@ -313,57 +419,25 @@ void FZeroChart::Paint(Canvas& canvas, int width, int height, const std::vector<
       // At least a column wide, so that a short selection at a far zoom still shows.
       const int left = edge(view.selectionFirst);
       const int right = std::max(edge(view.selectionLast), left + 1);
-      canvas.SetBrush(Brush{kSelectionShade, BrushStyle::Solid});
+      canvas.SetBrush(Brush{light ? kLightSelectionShade : kSelectionShade, BrushStyle::Solid});
       canvas.FillRect(Rect{plot.left + left, plot.top, plot.left + right, plot.bottom});
     }
     if (!view.playing && view.cursorFrame) {
-      canvas.SetPen(Pen{kPlacedCursorColor, PenMode::Copy, PenStyle::Solid, 1});
+      canvas.SetPen(Pen{light ? kLightPlacedCursorColor : kPlacedCursorColor, PenMode::Copy, PenStyle::Solid, 1});
       const int x = static_cast<int>(std::clamp<int64_t>(ColumnOf(w, *view.cursorFrame, view.windowFrames) - p, -1, w));
       canvas.MoveTo(plot.left + x, plot.top);
       canvas.LineTo(plot.left + x, plot.bottom);
     }
 
     if (view.playing) {
-      canvas.SetPen(Pen{kCursorColor, PenMode::Copy, PenStyle::Solid, 1});
+      canvas.SetPen(Pen{light ? kLightCursorColor : kCursorColor, PenMode::Copy, PenStyle::Solid, 1});
       const int x = static_cast<int>(std::clamp<int64_t>(ColumnOf(w, view.playbackPosition, view.windowFrames) - p, -1, w));
       canvas.MoveTo(plot.left + x, plot.top);
       canvas.LineTo(plot.left + x, plot.bottom);
     }
 
-    // Frame k of the track lies k hops (whole samples, as the F0 pass steps) into the sound, so the
-    // dots are placed by samples like the waveform and the cursor, and stay on their sound however
-    // long the recording. A shift of no whole sample (or an empty display range) leaves them out.
-    const uint64_t hop = result != nullptr ? Engine::GetFZeroHop(result->frameShift) : 0;
-    if (hop > 0 && view.windowFrames > 0 && view.RowOf(view.displayMax, h) && p >= 0) {
-      const uint64_t count = result->values.size();
-      const uint64_t width = static_cast<uint64_t>(w);
-      // The first frame whose column is at least p.
-      const uint64_t first = (static_cast<uint64_t>(p) * view.windowFrames + width * hop - 1) / (width * hop);
-      canvas.SetBrush(Brush{Color(255, 0, 0), BrushStyle::Solid});
-      // Zoomed far out, hundreds of frames share a column: a square is drawn once per column and row,
-      // which paints the same picture at a fraction of the cost.
-      std::vector<bool> drawn(static_cast<size_t>(h) + 1, false);
-      int64_t drawnColumn = -1;
-      for (uint64_t i = first; i < count; ++i) {
-        const int64_t column = ColumnOf(w, i * hop, view.windowFrames);
-        if (column >= static_cast<int64_t>(p) + w) break;
-        const FZeroValue& value = result->values[static_cast<size_t>(i)];
-        if (static_cast<double>(value.score) < kVoicedScore) continue;
-        const std::optional<int> row = view.RowOf(static_cast<double>(value.frequency), h);
-        if (!row) continue;
-        const int x = static_cast<int>(column - p);
-        const int y = *row;
-        if (column != drawnColumn) {
-          std::fill(drawn.begin(), drawn.end(), false);
-          drawnColumn = column;
-        }
-        if (y >= 0 && y <= h) {
-          if (drawn[static_cast<size_t>(y)]) continue;
-          drawn[static_cast<size_t>(y)] = true;
-        }
-        canvas.FillRect(Rect{plot.left + x - 2, plot.top + y - 2, plot.left + x + 2, plot.top + y + 2});
-      }
-    }
+    if (light && view.formants != nullptr) DrawFormantDots(canvas, plot, *view.formants, view);
+    if (view.showFZero) DrawFZeroDots(canvas, plot, result, view);
   }
 
   const double rate = view.sampleRate > 0.0 ? view.sampleRate : kWindowFrames / kWindowSeconds;
@@ -372,24 +446,27 @@ void FZeroChart::Paint(Canvas& canvas, int width, int height, const std::vector<
   DrawTimeAxis(canvas, Rect{kPlotLeft, 0, width, kPlotTop}, t0, span);
   DrawUnits(canvas, Rect{0, 0, kPlotLeft, kPlotTop}, TimeInMinutes(t0, span));
 
-  if (view.semitoneAxis) {
-    const Rect band{0, kPlotTop, kPlotLeft, height};
-    DrawSemitoneAxis(canvas, band, view, SemitoneTicksOf(view, band.Height(), LabelHeight(canvas)));
+  const Rect band{0, kPlotTop, kPlotLeft, height};
+  if (light) {
+    // The spectrogram's frequencies along the left, the F0 dots' own scale inside the plot's right edge.
+    DrawLinearAxis(canvas, band, 0.0, Spectrogram::TopFrequency(rate), Color(0, 0, 0));
+    if (view.showFZero && w > 0 && h > 0) {
+      ClipCanvas clip(canvas, plot);
+      const Rect inside{std::max(plot.left, plot.right - kPlotLeft), plot.top, plot.right, plot.bottom};
+      if (view.semitoneAxis) {
+        DrawSemitoneAxis(canvas, inside, view, SemitoneTicksOf(view, inside.Height(), LabelHeight(canvas)),
+                         kFZeroScaleColor);
+      } else {
+        DrawLinearAxis(canvas, inside, view.displayMin, view.displayMax, kFZeroScaleColor);
+      }
+    }
     return;
   }
-  AxisDrawer frequency;
-  frequency.SetRange(view.displayMin, view.displayMax);
-  const AxisSteps steps = ValueAxisSteps(static_cast<double>(view.displayMax) - view.displayMin,
-                                         std::max(height - kPlotTop, 0), 2 * LabelHeight(canvas));
-  frequency.SetInterval(steps.step);
-  frequency.SetMajorEvery(steps.majorEvery);
-  frequency.SetPosition(AxisPosition::Left);
-  frequency.SetReversed(true);
-  frequency.SetMajorTickLength(8);
-  frequency.SetMinorTickLength(6);
-  frequency.SetMargin(2);
-  frequency.SetTickColor(kAxisGrey);
-  frequency.DrawAxis(canvas, Rect{0, kPlotTop, kPlotLeft, height});
+  if (view.semitoneAxis) {
+    DrawSemitoneAxis(canvas, band, view, SemitoneTicksOf(view, band.Height(), LabelHeight(canvas)), Color(0, 0, 0));
+    return;
+  }
+  DrawLinearAxis(canvas, band, view.displayMin, view.displayMax, Color(0, 0, 0));
 }
 
 FZeroScrollRange FZeroChart::RebuildWaveform(WaveRender& render, SoundStream* sound, int paintWidth,

@@ -7,6 +7,9 @@
 // The scroll position is the column shown at the plot's left edge. The envelope comes from the peaks
 // WaveRender made whenever the recording, the plot width or the view changed (RebuildWaveform,
 // RenderVisible); a paint draws only the visible columns.
+// In place of the waveform the plot may show the take's spectrogram (0 to 5.5 kHz on the left axis),
+// with the formant track's F1 and F2 as dots over it and the F0 dots on their own scale, whose values
+// are written inside the plot's right edge.
 // Everything here runs on the user-interface thread.
 
 #include <cstddef>
@@ -16,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/Formantvalue.h"
 #include "charts/Canvas.h"
 #include "charts/Waverender.h"
 
@@ -25,6 +29,7 @@ class FZeroResult;
 struct FZeroValue;
 class Settings;
 class SoundStream;
+class Spectrogram;
 class TimeView;
 
 // What one paint of the F0 chart shows besides the peaks and the F0 result.
@@ -42,6 +47,13 @@ struct FZeroView {
   std::optional<uint64_t> cursorFrame;
   uint64_t selectionFirst = 0;  // frames, the last one excluded
   uint64_t selectionLast = 0;
+  // The spectrogram in place of the waveform (null: the waveform); over it the blocks of `formants`
+  // (null: none) with both formants and at least formantThreshold dB as F1 and F2 dots. showFZero off
+  // leaves the F0 dots out, in either view.
+  Spectrogram* spectrogram = nullptr;
+  const std::vector<FormantValue>* formants = nullptr;
+  double formantThreshold = 0.0;
+  bool showFZero = true;
 
   // The semitone axis starts no lower than this: no F0 below it is ever measured, and a display minimum
   // of 0 Hz could not be placed on a logarithmic axis.

@@ -228,4 +228,11 @@ std::unique_ptr<Canvas> QtCanvasImage::CreateCanvas() {
   return std::make_unique<QtImageCanvas>(image);
 }
 
+void QtCanvasImage::SetRow(int y, const Color* pixels, int count) {
+  if (y < 0 || y >= image.height()) return;
+  auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+  const int n = std::min(count, image.width());
+  for (int x = 0; x < n; ++x) line[x] = qRgb(pixels[x].r, pixels[x].g, pixels[x].b);
+}
+
 }  // namespace vowelscope

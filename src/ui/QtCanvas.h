@@ -60,6 +60,7 @@ class QtCanvasImage : public CanvasImage {
   int Width() const override { return image.width(); }
   int Height() const override { return image.height(); }
   std::unique_ptr<Canvas> CreateCanvas() override;
+  void SetRow(int y, const Color* pixels, int count) override;
 
   const QImage& GetImage() const { return image; }
   QImage& GetImage() { return image; }

@@ -3,6 +3,7 @@
 // so that tests can assert where ticks, labels, dots and ellipses went. Text is measured as 7 pixels
 // per byte and (point size + 3) pixels high.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,11 @@ struct DrawOp {
   std::vector<Point> points;
   std::string text;
   const CanvasImage* image = nullptr;
+  // Image: a copy of what SetRow put into a recording image (the image itself may be gone by the time
+  // a test looks), row after row, imageSize.cx pixels each; empty when nothing was set.
+  std::vector<Color> imagePixels;
+  Size imageSize;
+  Color PixelAt(int x, int y) const { return imagePixels[static_cast<size_t>(y * imageSize.cx + x)]; }
   Pen pen;
   Brush brush;
   Font font;
@@ -75,12 +81,7 @@ class RecordingCanvas : public Canvas {
     op.rect = rect;
     log->push_back(op);
   }
-  void DrawImage(int x, int y, const CanvasImage& image) override {
-    DrawOp op = Make(DrawOp::Image);
-    op.from = Point{x, y};
-    op.image = &image;
-    log->push_back(op);
-  }
+  void DrawImage(int x, int y, const CanvasImage& image) override;
   std::unique_ptr<CanvasImage> CreateImage(int width, int height) override;
   std::string GetDefaultFontName() const override { return "TestSans"; }
   Color GetButtonFaceColor() const override { return Color(240, 240, 240); }
@@ -121,12 +122,29 @@ class RecordingImage : public CanvasImage {
   }
   // One log per CreateCanvas call, oldest first.
   const std::vector<std::shared_ptr<DrawLog>>& Paints() const { return paints; }
+  void SetRow(int y, const Color* values, int count) override {
+    if (y < 0 || y >= height) return;
+    if (pixels.empty()) pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), Color());
+    for (int x = 0; x < std::min(count, width); ++x) pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = values[x];
+  }
+  // What SetRow put there (black elsewhere); nothing before the first SetRow.
+  const std::vector<Color>& Pixels() const { return pixels; }
 
  private:
   int width;
   int height;
   std::vector<std::shared_ptr<DrawLog>> paints;
+  std::vector<Color> pixels;
 };
+
+inline void RecordingCanvas::DrawImage(int x, int y, const CanvasImage& image) {
+  DrawOp op = Make(DrawOp::Image);
+  op.from = Point{x, y};
+  op.image = &image;
+  op.imageSize = Size{image.Width(), image.Height()};
+  if (const auto* recorded = dynamic_cast<const RecordingImage*>(&image)) op.imagePixels = recorded->Pixels();
+  log->push_back(op);
+}
 
 inline std::unique_ptr<CanvasImage> RecordingCanvas::CreateImage(int width, int height) {
   ++imagesCreated;
