@@ -15,6 +15,12 @@
 //    all voiced) at several zooms: a view change (rendering the shown columns' waveform, what a zoom
 //    or a scroll step costs) and a paint. Goal: a paint within 16 ms at every zoom.
 //
+// 4. The spectrogram: the cost of its columns per second of sound at the default zoom (2 s per width),
+//    wide and narrow band, against a direct DFT of the same windows at the same rows (the arithmetic
+//    without the FFT); then on the long take at the same zooms as 3, with the formant track (a block
+//    every 275 frames) and the F0 dots over it: a view change on an empty cache (making the tiles in
+//    view) and a paint once they are made. Goal: a paint within 16 ms at every zoom.
+//
 //   bench_charts [minutes] [paints]   (defaults 120 and 300)
 
 #include <QGuiApplication>
@@ -30,6 +36,7 @@
 
 #include "charts/Formantchart.h"
 #include "charts/Fzerochart.h"
+#include "charts/Spectrogram.h"
 #include "charts/Timeview.h"
 #include "charts/Waverender.h"
 #include "config/Regionslist.h"
@@ -230,6 +237,109 @@ void BenchTimeView(unsigned minutes, int paints) {
   }
 }
 
+// The levels of `rows` rows up to 5.5 kHz of one Hann window by a direct sum per row: what each
+// column would cost without the FFT.
+double DirectColumnMs(const std::vector<int16_t>& samples, size_t length, int columns) {
+  std::vector<double> window(length);
+  for (size_t n = 0; n < length; ++n) window[n] = 0.5 - 0.5 * std::cos(2 * M_PI * n / (length - 1.0));
+  volatile double sink = 0.0;
+  const double ms = TimeMs([&] {
+    for (int c = 0; c < columns; ++c) {
+      const size_t start = static_cast<size_t>(c) * 25;
+      for (int r = 0; r < Spectrogram::kRows; ++r) {
+        const double omega = 2 * M_PI * (r + 0.5) * Spectrogram::kTopFrequency / Spectrogram::kRows / 11025.0;
+        double re = 0.0, im = 0.0;
+        for (size_t n = 0; n < length; ++n) {
+          const double x = samples[start + n] * window[n];
+          re += x * std::cos(omega * n);
+          im -= x * std::sin(omega * n);
+        }
+        sink = sink + re * re + im * im;
+      }
+    }
+  });
+  return ms / columns;
+}
+
+void BenchSpectrogram(unsigned minutes, int paints) {
+  std::vector<int16_t> samples = LongRecording(minutes);
+  SoundMemoryStream stream(samples.data(), static_cast<unsigned>(samples.size()), RecordingFormat());
+  const QSize size = DefaultFZeroChartSize();
+  const int plotWidth = FZeroChart::GetPlotWidth(size.width());
+
+  std::printf("\nSpectrogram columns at 2 s per %d columns (one second of sound = %d columns), best of 3:\n",
+              plotWidth, plotWidth / 2);
+  for (bool narrow : {false, true}) {
+    double best = 1e9;
+    for (int round = 0; round < 3; ++round) {
+      Spectrogram spectrogram;
+      spectrogram.SetOptions(SpectrogramOptions{narrow, 50.0});
+      spectrogram.SetSound(&stream);
+      best = std::min(best, TimeMs([&] { spectrogram.Prepare(SpectrogramSpan{22050, 10 * plotWidth, plotWidth}); }));
+    }
+    // Prepare makes whole tiles: the columns of the tiles that cover one plot width.
+    const int columns = ((10 * plotWidth + plotWidth - 1) / Spectrogram::kTileColumns -
+                         10 * plotWidth / Spectrogram::kTileColumns + 1) * Spectrogram::kTileColumns;
+    const double perColumn = best / columns;
+    const size_t length = static_cast<size_t>(std::lround((narrow ? Spectrogram::kNarrowBandSeconds
+                                                                  : Spectrogram::kWideBandSeconds) * 11025.0));
+    const double direct = DirectColumnMs(samples, length, 40);
+    std::printf("  %-11s  %6.2f ms per second of sound (%5.1f us per column)   direct DFT %6.1f us per column: %.0fx\n",
+                narrow ? "narrow band" : "wide band", perColumn * plotWidth / 2, perColumn * 1000, direct * 1000,
+                direct / perColumn);
+  }
+
+  std::vector<FormantValue> formants(samples.size() / FormantChart::kBlockFrames);
+  for (size_t k = 0; k < formants.size(); ++k) {
+    formants[k] = FormantValue{60.0, 500.0 + 200.0 * std::sin(k * 0.02), 1500.0 + 400.0 * std::cos(k * 0.015)};
+  }
+  FZeroResult track(0.01, static_cast<unsigned>(samples.size() / 110));
+  for (size_t i = 0; i < track.values.size(); ++i) {
+    track.values[i] = FZeroValue{static_cast<float>(120.0 + 30.0 * std::sin(i * 0.01)), 0.9f, 60.0f};
+  }
+  QImage target(size, QImage::Format_RGB32);
+  std::printf("\nSpectrogram view of %u min with the formant and F0 dots, %d paints per zoom (median / worst):\n",
+              minutes, paints);
+  struct Zoom {
+    const char* name;
+    double seconds;  // per width; 0: the whole take
+  } zooms[] = {{"whole take", 0.0}, {"10 min", 600.0}, {"2 s", 2.0}, {"100 ms", 0.1}};
+  for (const Zoom& zoom : zooms) {
+    TimeView view;
+    view.SetTake(samples.size(), 11025.0);
+    view.SetPlotWidth(plotWidth);
+    if (zoom.seconds == 0.0) {
+      view.ZoomWhole();
+    } else {
+      view.ZoomBy(zoom.seconds * 11025.0 / static_cast<double>(view.GetWindowFrames()), 0);
+    }
+    view.SetScroll(view.GetMaxScroll() / 2);
+    const SpectrogramSpan span{view.GetWindowFrames(), view.GetScroll(), plotWidth};
+    Spectrogram spectrogram;
+    const PaintFigures change = TimePaints(3, [&](int) {
+      spectrogram.SetSound(&stream);  // an empty cache
+      spectrogram.Prepare(span);
+    });
+    FZeroView paintView;
+    paintView.windowFrames = view.GetWindowFrames();
+    paintView.scrollPosition = view.GetScroll();
+    paintView.displayMin = 80;
+    paintView.displayMax = 200;
+    paintView.spectrogram = &spectrogram;
+    paintView.formants = &formants;
+    paintView.formantThreshold = 35.0;
+    const PaintFigures paint = TimePaints(paints, [&](int) {
+      QPainter painter(&target);
+      QtCanvas canvas(painter);
+      FZeroChart::Paint(canvas, size.width(), size.height(), {}, &track, paintView);
+    });
+    std::printf("  %-10s  view change %8.3f / %8.3f ms   paint %7.3f / %7.3f ms   (goal <= 16 ms: %s)\n", zoom.name,
+                change.medianMs, change.worstMs, paint.medianMs, paint.worstMs, paint.worstMs <= 16 ? "met" : "MISSED");
+  }
+  std::printf("  memory: at most %zu tiles of %zu KiB\n", Spectrogram::kMaxTiles,
+              static_cast<size_t>(Spectrogram::kTileColumns) * Spectrogram::kRows / 1024);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -240,5 +350,6 @@ int main(int argc, char** argv) {
   BenchPaints(std::max(paints, 1));
   BenchWaveRender(std::max(minutes, 1u));
   BenchTimeView(std::max(minutes, 1u), std::max(paints / 10, 3));
+  BenchSpectrogram(std::max(minutes, 1u), std::max(paints / 10, 3));
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <tuple>
 
@@ -188,7 +189,7 @@ void DrawTimeAxis(Canvas& canvas, const Rect& band, double startSeconds, double 
 
 // The units of both axes in the corner above the frequency band: the time unit at the top right,
 // beside the time labels, Hz at the bottom left, over the frequency labels.
-void DrawUnits(Canvas& canvas, const Rect& corner, bool minutes) {
+void DrawUnits(Canvas& canvas, const Rect& corner, bool minutes, const std::string& frequencyUnit) {
   FontReminder fontReminder(canvas);
   canvas.SetFont(LabelFont(canvas, kNoteNameFontSize, kUnitGrey));
   const BackgroundMode previousMode = canvas.GetBackgroundMode();
@@ -196,8 +197,8 @@ void DrawUnits(Canvas& canvas, const Rect& corner, bool minutes) {
   const std::string time = TimeUnit(minutes);
   const Size timeExtent = canvas.TextExtent(time);
   canvas.TextOut(corner.right - timeExtent.cx - 2, corner.top + 2, time);
-  const Size hzExtent = canvas.TextExtent("Hz");
-  canvas.TextOut(corner.left + 2, corner.bottom - hzExtent.cy - 1, "Hz");
+  const Size hzExtent = canvas.TextExtent(frequencyUnit);
+  canvas.TextOut(corner.left + 2, corner.bottom - hzExtent.cy - 1, frequencyUnit);
   canvas.SetBackgroundMode(previousMode);
 }
 
@@ -288,8 +289,18 @@ void DrawFormantDots(Canvas& canvas, const Rect& plot, const std::vector<Formant
 
 // A frequency axis in hertz along the band's right edge, labels left of the ticks, spaced by the
 // band's height.
-void DrawLinearAxis(Canvas& canvas, const Rect& band, double minimum, double maximum, Color labelColor) {
+void DrawLinearAxis(Canvas& canvas, const Rect& band, double minimum, double maximum, Color labelColor,
+                    bool kilohertz = false) {
   AxisDrawer frequency;
+  // "5000" does not fit beside its tick in the band; "5" does, under the unit kHz.
+  if (kilohertz) {
+    frequency.SetOnFormatLabel([](const AxisDrawer&, double value) {
+      const double khz = value / 1000.0;
+      char text[16];
+      std::snprintf(text, sizeof text, khz == std::floor(khz) ? "%.0f" : "%.1f", khz);
+      return std::string(text);
+    });
+  }
   frequency.SetRange(minimum, maximum);
   const AxisSteps steps = ValueAxisSteps(maximum - minimum, std::max(band.Height(), 0), 2 * LabelHeight(canvas));
   frequency.SetInterval(steps.step);
@@ -404,7 +415,7 @@ void FZeroChart::Paint(Canvas& canvas, int width, int height, const std::vector<
   if (w > 0 && h > 0) {
     ClipCanvas clip(canvas, plot);
     if (light) {
-      view.spectrogram->Paint(canvas, plot, SpectrogramSpan{view.windowFrames, p, w});
+      view.spectrogram->Paint(canvas, plot, SpectrogramSpan{view.windowFrames, p, w}, view.spectrogramMayRead);
     } else {
       canvas.SetBrush(Brush{Color(0, 0, 0), BrushStyle::Solid});
       canvas.FillRect(plot);
@@ -444,12 +455,12 @@ void FZeroChart::Paint(Canvas& canvas, int width, int height, const std::vector<
   const double span = static_cast<double>(view.windowFrames) / rate;
   const double t0 = w > 0 ? static_cast<double>(p) * span / w : 0.0;
   DrawTimeAxis(canvas, Rect{kPlotLeft, 0, width, kPlotTop}, t0, span);
-  DrawUnits(canvas, Rect{0, 0, kPlotLeft, kPlotTop}, TimeInMinutes(t0, span));
+  DrawUnits(canvas, Rect{0, 0, kPlotLeft, kPlotTop}, TimeInMinutes(t0, span), light ? "kHz" : "Hz");
 
   const Rect band{0, kPlotTop, kPlotLeft, height};
   if (light) {
     // The spectrogram's frequencies along the left, the F0 dots' own scale inside the plot's right edge.
-    DrawLinearAxis(canvas, band, 0.0, Spectrogram::TopFrequency(rate), Color(0, 0, 0));
+    DrawLinearAxis(canvas, band, 0.0, Spectrogram::TopFrequency(rate), Color(0, 0, 0), true);
     if (view.showFZero && w > 0 && h > 0) {
       ClipCanvas clip(canvas, plot);
       const Rect inside{std::max(plot.left, plot.right - kPlotLeft), plot.top, plot.right, plot.bottom};

@@ -51,6 +51,7 @@ struct FZeroView {
   // (null: none) with both formants and at least formantThreshold dB as F1 and F2 dots. showFZero off
   // leaves the F0 dots out, in either view.
   Spectrogram* spectrogram = nullptr;
+  bool spectrogramMayRead = true;  // off: only the columns already made (see Spectrogram::Paint)
   const std::vector<FormantValue>* formants = nullptr;
   double formantThreshold = 0.0;
   bool showFZero = true;

@@ -110,13 +110,14 @@ std::vector<float> Spectrogram::ColumnLevels(uint64_t first, uint64_t last) {
   return levels;
 }
 
-const Spectrogram::Tile& Spectrogram::TileFor(uint64_t windowFrames, int width, int64_t index) {
+const Spectrogram::Tile* Spectrogram::TileFor(uint64_t windowFrames, int width, int64_t index, bool mayRead) {
   for (auto it = tiles.begin(); it != tiles.end(); ++it) {
     if (it->windowFrames == windowFrames && it->width == width && it->index == index) {
       tiles.splice(tiles.begin(), tiles, it);
-      return tiles.front();
+      return &tiles.front();
     }
   }
+  if (!mayRead) return nullptr;
   Tile tile;
   tile.windowFrames = windowFrames;
   tile.width = width;
@@ -135,7 +136,7 @@ const Spectrogram::Tile& Spectrogram::TileFor(uint64_t windowFrames, int width, 
   }
   tiles.push_front(std::move(tile));
   while (tiles.size() > kMaxTiles) tiles.pop_back();
-  return tiles.front();
+  return &tiles.front();
 }
 
 void Spectrogram::Prepare(const SpectrogramSpan& span) {
@@ -147,7 +148,7 @@ void Spectrogram::Prepare(const SpectrogramSpan& span) {
   }
 }
 
-void Spectrogram::Paint(Canvas& canvas, const Rect& plot, const SpectrogramSpan& span) {
+void Spectrogram::Paint(Canvas& canvas, const Rect& plot, const SpectrogramSpan& span, bool mayRead) {
   const int w = plot.Width();
   const int h = plot.Height();
   if (w <= 0 || h <= 0) return;
@@ -164,11 +165,14 @@ void Spectrogram::Paint(Canvas& canvas, const Rect& plot, const SpectrogramSpan&
   for (int x = 0; x < shown;) {
     const int64_t column = static_cast<int64_t>(span.scroll) + x;
     const int64_t index = column / kTileColumns;
-    const Tile& tile = TileFor(span.windowFrames, span.width, index);
+    const Tile* tile = TileFor(span.windowFrames, span.width, index, mayRead);
     const int offset = static_cast<int>(column - index * kTileColumns);
     const int count = std::min(kTileColumns - offset, shown - x);
-    std::copy_n(tile.levels.begin() + static_cast<ptrdiff_t>(offset) * kRows, static_cast<size_t>(count) * kRows,
-                levels.begin() + static_cast<ptrdiff_t>(x) * kRows);
+    // A column not made reads silence, which is white.
+    if (tile != nullptr) {
+      std::copy_n(tile->levels.begin() + static_cast<ptrdiff_t>(offset) * kRows, static_cast<size_t>(count) * kRows,
+                  levels.begin() + static_cast<ptrdiff_t>(x) * kRows);
+    }
     x += count;
   }
 

@@ -73,7 +73,9 @@ class Spectrogram {
   // Makes the tiles the span shows and keeps them: what a zoom or a scroll costs, done before a paint.
   void Prepare(const SpectrogramSpan& span);
   // The columns the span shows into `plot` (its width should be the span's), white past the take's end.
-  void Paint(Canvas& canvas, const Rect& plot, const SpectrogramSpan& span);
+  // Without `mayRead` (while another thread may be replacing the sound) only the tiles already made
+  // are shown and the rest is white.
+  void Paint(Canvas& canvas, const Rect& plot, const SpectrogramSpan& span, bool mayRead = true);
 
   // The levels of one column, kRows values in dB from 0 Hz up: the frames first ... last - 1 of the
   // take, or the window at `first` when that stretch is shorter than a window. Empty without a sound.
@@ -88,7 +90,8 @@ class Spectrogram {
     int64_t index = 0;             // the take's columns index * kTileColumns on
     std::vector<uint8_t> levels;   // kRows per column, column after column, in steps of kLevelStep
   };
-  const Tile& TileFor(uint64_t windowFrames, int width, int64_t index);
+  // The tile, made now when it is not kept (null then without mayRead).
+  const Tile* TileFor(uint64_t windowFrames, int width, int64_t index, bool mayRead = true);
   void MakeColumn(uint64_t first, uint64_t last, uint8_t* levels);
   // The window's samples centred on `centre` into `frame`, zeros outside the take.
   void ReadWindow(uint64_t centre, std::vector<float>& frame);

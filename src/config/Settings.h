@@ -103,6 +103,20 @@ class Settings {
   // Every voiced block of the take on screen as faint dots under the formant chart's trail.
   bool GetShowWholeTake() const { return showWholeTake; }
   void SetShowWholeTake(bool value) { showWholeTake = value; }
+  // The lower chart shows the spectrogram instead of the waveform; wide-band (about 5 ms) unless the
+  // narrow band (about 30 ms) is chosen; grey over the dynamic range (dB, 20 ... 100) below the loudest.
+  bool GetShowSpectrogram() const { return showSpectrogram; }
+  void SetShowSpectrogram(bool value) { showSpectrogram = value; }
+  bool GetSpectrogramNarrowBand() const { return spectrogramNarrowBand; }
+  void SetSpectrogramNarrowBand(bool value) { spectrogramNarrowBand = value; }
+  int GetSpectrogramRange() const { return spectrogramRange; }
+  void SetSpectrogramRange(int value) { spectrogramRange = value; }
+  // The tracks drawn over the spectrogram: F1 and F2 of each loud block, and the F0 dots (which the
+  // waveform view always shows).
+  bool GetShowFormantTrack() const { return showFormantTrack; }
+  void SetShowFormantTrack(bool value) { showFormantTrack = value; }
+  bool GetShowFZeroTrack() const { return showFZeroTrack; }
+  void SetShowFZeroTrack(bool value) { showFZeroTrack = value; }
 
   // Where the file dialogs open: the folder of the last file opened or saved; empty for the working one.
   const std::string& GetLastFolder() const { return lastFolder; }
@@ -172,6 +186,11 @@ class Settings {
   bool fzeroSemitoneAxis;
   bool fzeroFollowVoice;
   bool showWholeTake;
+  bool showSpectrogram;
+  bool spectrogramNarrowBand;
+  int spectrogramRange;
+  bool showFormantTrack;
+  bool showFZeroTrack;
   std::string lastFolder;
   std::vector<std::string> recentFiles;  // kRecentFileCount, made so before the keys are bound to them
   int windowWidth;

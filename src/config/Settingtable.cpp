@@ -105,6 +105,13 @@ const std::vector<SettingDescriptor>& Settings::Descriptors() {
         Row("View", "FZeroFollowVoice", T::Flag, &Settings::fzeroFollowVoice, 1)
             .Shown(kFZeroPage, kDisplay, "表示範囲を声に合わせる (オフで上の固定範囲)(&V)", nullptr, "chkFZeroFollowVoice"),
         Row("View", "ShowWholeTake", T::Flag, &Settings::showWholeTake, 1),
+        // The lower chart: the spectrogram instead of the waveform, its band and grey range (dB), and the
+        // tracks drawn over it.
+        Row("View", "ShowSpectrogram", T::Flag, &Settings::showSpectrogram),
+        Row("View", "SpectrogramNarrowBand", T::Flag, &Settings::spectrogramNarrowBand),
+        Row("View", "SpectrogramRange", T::Integer, &Settings::spectrogramRange, 50).Range(20, 100),
+        Row("View", "ShowFormantTrack", T::Flag, &Settings::showFormantTrack, 1),
+        Row("View", "ShowFZeroTrack", T::Flag, &Settings::showFZeroTrack, 1),
     };
     for (int i = 0; i < kRecentFileCount; ++i) {
       rows.push_back(Row("View", FormatString("RecentFile%d", i), T::Text, &Settings::recentFiles));

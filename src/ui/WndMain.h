@@ -25,6 +25,7 @@
 #include "charts/Formantchart.h"
 #include "charts/Formanttrail.h"
 #include "charts/Fzerochart.h"
+#include "charts/Spectrogram.h"
 #include "charts/Timeview.h"
 #include "charts/Vowelscore.h"
 #include "charts/Waverender.h"
@@ -432,6 +433,29 @@ class TfrmMain : public QMainWindow {
   void UpdateWholeTake();
   bool wholeTakeStale = true;
   void InvalidateFormantBackground();
+
+  // What the lower chart shows under its dots: the waveform or the spectrogram with the tracks over it
+  // (WndMainLowerView.cpp).
+  Spectrogram spectrogram;
+  QAction* actViewWaveform = nullptr;
+  QAction* actViewSpectrogram = nullptr;
+  QAction* actNarrowBand = nullptr;
+  QAction* actShowFormantTrack = nullptr;
+  QAction* actShowFZeroTrack = nullptr;
+  std::vector<QAction*> spectrogramRanges;
+  void CreateLowerViewActions();
+  void AddLowerViewMenu(QMenu* view);
+  // The menu's checks and the spectrogram's options from the settings.
+  void ShowLowerViewSettings();
+  void actViewWaveformExecute();
+  void actViewSpectrogramExecute();
+  void SetLowerView(bool showSpectrogram);
+  // The checks into the settings, kept, and the chart shown again.
+  void LowerViewOptionChanged();
+  // The spectrogram and the tracks over it for a paint of the lower chart, when they are to be shown.
+  void SetLowerViewOf(FZeroView& view);
+  // The spectrogram's columns of the view made ahead of the paint, where reading the sound is safe.
+  void PrepareSpectrogram();
   // The formant chart's ranges fitted to the selected guide set, and kept in the settings.
   void actFitRangesExecute();
   // The selected set as the chart, the target, the attempts and the range command use it: fitted to the

@@ -103,6 +103,7 @@ void TfrmMain::pbxFZeroPaint(QPainter& painter) {
   view.cursorFrame = playCursor;
   view.selectionFirst = selection.first;
   view.selectionLast = selection.last;
+  SetLowerViewOf(view);
   QtCanvas canvas(painter);
   FZeroChart::Paint(canvas, pbxFZero->ChartWidth(), pbxFZero->ChartHeight(), wavePeaks, result.get(), view);
 }
@@ -125,6 +126,7 @@ void TfrmMain::RebuildWaveform() {
   // shows it from its start at the default zoom.
   wholeTakeStale = true;
   ClearPlayCursor();
+  spectrogram.SetSound(engine.IsRecording() ? nullptr : engine.GetSound());
   if (engine.IsRecording()) return;
   SoundMemoryStream* sound = engine.GetSound();
   timeView.SetTake(sound != nullptr ? sound->GetLength() : 0,
@@ -172,6 +174,7 @@ void TfrmMain::ShowTimeView() {
   if (!engine.IsRecording()) {
     FZeroChart::RenderVisible(waveRender, engine.GetSound(), timeView, wavePeaks);
     wavePeaksFrom = timeView.GetScroll();
+    PrepareSpectrogram();
   }
   {
     const QSignalBlocker quiet(sclFZero);

@@ -276,6 +276,7 @@ void TfrmMain::RestoreWindowLayout() {
   if (fzero > 0 && fzero < chartsHeight) splMain->setSizes({chartsHeight - fzero, fzero});
   // The view toggle shows the setting it was left at.
   actShowWholeTake->setChecked(settings.GetShowWholeTake());
+  ShowLowerViewSettings();
 }
 
 void TfrmMain::StoreWindowLayout() {
@@ -339,6 +340,7 @@ void TfrmMain::CreateActions() {
   actZoomWhole->setShortcut(QKeySequence(Qt::Key_0));
   actZoomSelection->setShortcut(QKeySequence(Qt::Key_9));
   actPlayWhole->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Space));
+  CreateLowerViewActions();
   // The speaker types: the women's and children's factors against the men's mean formants, each named
   // with its factor.
   const struct {
@@ -391,6 +393,7 @@ void TfrmMain::CreateMenus() {
   view->addAction(actZoomOut);
   view->addAction(actZoomWhole);
   view->addAction(actZoomSelection);
+  AddLowerViewMenu(view);
 
   QMenu* tools = menuBar()->addMenu(QStringLiteral("ツール(&T)"));
   tools->addAction(actStartRecord);

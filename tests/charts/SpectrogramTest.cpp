@@ -216,10 +216,10 @@ TEST(Spectrogram, LowerChartDrawsFormantDotsOfLoudBlocksOnItsScaleAndTheF0DotsWh
     EXPECT_EQ(f1Dots[0].rect, (Rect{x - 2, y(500.0) - 2, x + 2, y(500.0) + 2}));
     EXPECT_EQ(f2Dots[0].rect, (Rect{x - 2, y(1500.0) - 2, x + 2, y(1500.0) + 2}));
     EXPECT_EQ(f0Dots.size(), showFZero ? 1u : 0u);
-    // The left axis reads the spectrogram's hertz: its top label is in the thousands.
-    bool kilohertz = false;
-    for (const std::string& text : canvas.Texts()) kilohertz = kilohertz || text == "5000";
-    EXPECT_TRUE(kilohertz);
+    // The left axis reads the spectrogram's kilohertz, up to 5.
+    const std::vector<std::string> texts = canvas.Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "kHz"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "5"), texts.end());
   }
 }
 
