@@ -1,5 +1,6 @@
 #include "charts/Formantchart.h"
 
+#include <algorithm>
 #include <string>
 
 
@@ -17,6 +18,8 @@ const Color kAxisGrey(128, 128, 128);
 const Color kGridGrey(64, 64, 64);
 // The whole take's dots: a dim blue-grey, apart from the red trail and the guides' colours.
 const Color kWholeTakeColor(110, 140, 180);
+// Outside a selection the take's dots stay as a faint trace of where the rest of the take went.
+const Color kUnselectedColor(45, 55, 70);
 constexpr int kWholeTakeDot = 3;  // pixels a side; also the cell that holds at most one dot
 constexpr int kDotRadius = 6;
 // Guide ellipses are filled at this opacity so that overlapping ones stay readable; outlines are solid.
@@ -170,12 +173,35 @@ void FormantChart::BuildFormantBackground(Canvas& canvas, int width, int height,
 void FormantChart::SetWholeTake(const std::vector<FormantValue>& track, double threshold) {
   if (track.empty() && wholeTake.empty()) return;
   wholeTake.clear();
-  for (const FormantValue& value : track) {
+  for (size_t k = 0; k < track.size(); ++k) {
+    const FormantValue& value = track[k];
     if (value.f1 > 0.0 && value.f2 > 0.0 && value.power >= threshold) {
-      wholeTake.push_back(TakePoint{static_cast<float>(value.f1), static_cast<float>(value.f2)});
+      wholeTake.push_back(TakePoint{static_cast<float>(value.f1), static_cast<float>(value.f2), static_cast<uint32_t>(k)});
     }
   }
   wholeTake.shrink_to_fit();
+  backgroundStale = true;
+}
+
+void FormantChart::SetWholeTakeSelection(uint64_t firstFrame, uint64_t lastFrame, bool showRest) {
+  // A block belongs to the selection when its middle does.
+  const auto blockFrom = [](uint64_t frame) {
+    constexpr uint64_t kMiddle = kBlockFrames / 2;
+    return frame > kMiddle ? (frame - kMiddle + kBlockFrames - 1) / kBlockFrames : 0;
+  };
+  const bool selecting = lastFrame > firstFrame;
+  uint64_t first = 0, last = 0;
+  if (selecting) {
+    first = blockFrom(firstFrame);
+    last = std::max(first, blockFrom(lastFrame));
+  }
+  if (selecting == hasSelection && first == selectedFirst && last == selectedLast && showRest == showUnselected) {
+    return;
+  }
+  hasSelection = selecting;
+  selectedFirst = first;
+  selectedLast = last;
+  showUnselected = showRest;
   backgroundStale = true;
 }
 
@@ -183,24 +209,35 @@ void FormantChart::DrawWholeTake(Canvas& image, int width, int height, const For
   // Into the cached background, so a paint costs nothing more, and one dot per 3 x 3 cell, so even
   // a two-hour take (288,000 blocks) draws no more dots than the plot has cells, most of them once.
   // Over the guides' fills, which would tint the held vowels out of sight, and under their names.
+  // With a selection, its dots come last, over the dimmed rest.
   if (wholeTake.empty() || view.IsEmpty() || width <= 0 || height <= 0) return;
   const int columns = (width + kWholeTakeDot - 1) / kWholeTakeDot;
   const int rows = (height + kWholeTakeDot - 1) / kWholeTakeDot;
-  std::vector<bool> drawn(static_cast<size_t>(columns) * static_cast<size_t>(rows), false);
-  image.SetBrush(Brush{kWholeTakeColor, BrushStyle::Solid});
-  for (const TakePoint& point : wholeTake) {
-    Point pixel;
-    if (!view.Map(point.f1, point.f2, width, height, pixel)) return;
-    if (pixel.x < 0 || pixel.y < 0 || pixel.x >= width || pixel.y >= height) continue;
-    const int column = pixel.x / kWholeTakeDot;
-    const int row = pixel.y / kWholeTakeDot;
-    const size_t cell = static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column);
-    if (drawn[cell]) continue;
-    drawn[cell] = true;
-    const int x = column * kWholeTakeDot;
-    const int y = row * kWholeTakeDot;
-    image.FillRect(Rect{x, y, x + kWholeTakeDot, y + kWholeTakeDot});
+  const bool selecting = hasSelection;
+  const auto draw = [&](bool selected, Color color) {
+    std::vector<bool> drawn(static_cast<size_t>(columns) * static_cast<size_t>(rows), false);
+    image.SetBrush(Brush{color, BrushStyle::Solid});
+    for (const TakePoint& point : wholeTake) {
+      if (selecting && (point.block >= selectedFirst && point.block < selectedLast) != selected) continue;
+      Point pixel;
+      if (!view.Map(point.f1, point.f2, width, height, pixel)) return;
+      if (pixel.x < 0 || pixel.y < 0 || pixel.x >= width || pixel.y >= height) continue;
+      const int column = pixel.x / kWholeTakeDot;
+      const int row = pixel.y / kWholeTakeDot;
+      const size_t cell = static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column);
+      if (drawn[cell]) continue;
+      drawn[cell] = true;
+      const int x = column * kWholeTakeDot;
+      const int y = row * kWholeTakeDot;
+      image.FillRect(Rect{x, y, x + kWholeTakeDot, y + kWholeTakeDot});
+    }
+  };
+  if (!selecting) {
+    if (showUnselected) draw(true, kWholeTakeColor);
+    return;
   }
+  if (showUnselected) draw(false, kUnselectedColor);
+  draw(true, kWholeTakeColor);
 }
 
 void FormantChart::DrawCaptions(Canvas& image, int width, int height, const FormantView& view,

@@ -86,6 +86,10 @@ class FormantChart {
   void SetWholeTake(const std::vector<FormantValue>& track, double threshold);
   // The take's blocks the chart holds (those it draws).
   size_t GetWholeTakeSize() const { return wholeTake.size(); }
+  // A stretch of the take selected, frames first ... last - 1 (empty: none): the blocks whose middle
+  // lies in it are drawn as the whole take's dots and the others dimmed, or left out without
+  // `showRest`. The background is rebuilt at the next paint when this changes anything.
+  void SetWholeTakeSelection(uint64_t firstFrame, uint64_t lastFrame, bool showRest);
   // The background as last built; null before the first paint.
   const CanvasImage* GetBackground() const { return backgroundBitmap.get(); }
 
@@ -112,8 +116,14 @@ class FormantChart {
   std::vector<FormantMark> marks;
   struct TakePoint {
     float f1, f2;  // Hz; floats halve the memory of a two-hour take
+    uint32_t block;
   };
   std::vector<TakePoint> wholeTake;
+  // With a selection, blocks selectedFirst ... selectedLast - 1 are its own (none when they are equal).
+  bool hasSelection = false;
+  uint64_t selectedFirst = 0;
+  uint64_t selectedLast = 0;
+  bool showUnselected = true;
 };
 
 }  // namespace vowelscope

@@ -81,4 +81,22 @@ int GuideEllipse::RegionAt(const Regions& regions, const FormantView& view, int 
   return found;
 }
 
+int GuideEllipse::NearestRegion(const Regions& regions, const FormantView& view, int width, int height,
+                                Point pixel) {
+  int found = -1;
+  double nearest = 0.0;
+  for (int i = 0; i < regions.GetRegionCount(); ++i) {
+    const FrequencyRegion* region = regions.GetRegion(i);
+    GuideEllipse ellipse;
+    if (region == nullptr || !region->Enabled || !Make(*region, view, width, height, ellipse)) continue;
+    const double reach = ellipse.Reach(pixel);
+    if (!std::isfinite(reach)) continue;
+    if (found < 0 || reach < nearest) {
+      found = i;
+      nearest = reach;
+    }
+  }
+  return found;
+}
+
 }  // namespace vowelscope

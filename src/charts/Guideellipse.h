@@ -39,6 +39,10 @@ class GuideEllipse {
   // The enabled region of the set whose ellipse holds a pixel of a plot of width x height (a click);
   // where ellipses overlap, the one the pixel lies deepest inside; -1 when none holds it.
   static int RegionAt(const Regions& regions, const FormantView& view, int width, int height, Point pixel);
+  // The enabled region whose ellipse the pixel lies nearest to, in its own measure (the smallest Reach:
+  // the deepest inside, else the least far out), so a long thin ellipse counts as near along its length;
+  // -1 when the set has no region that can be drawn.
+  static int NearestRegion(const Regions& regions, const FormantView& view, int width, int height, Point pixel);
 
  private:
   FormantView view;  // kept so that Contains maps a value as the chart maps its dot

@@ -12,7 +12,7 @@ namespace {
 
 // Spectra are zero-padded to at least this many points, so that even the short wide-band window gives
 // a smooth column rather than a few steps.
-constexpr size_t kLeastFftLength = 256;
+constexpr size_t kLeastFftLength = 128;
 const Color kPastEnd(255, 255, 255);
 
 uint8_t ToStep(float level) {

@@ -432,6 +432,7 @@ class TfrmMain : public QMainWindow {
   void actShowWholeTakeExecute();
   void UpdateWholeTake();
   bool wholeTakeStale = true;
+  bool wholeTakeLoaded = false;  // the chart holds the track's blocks (shown whole, or for a selection)
   void InvalidateFormantBackground();
 
   // What the lower chart shows under its dots: the waveform or the spectrogram with the tracks over it
@@ -456,6 +457,9 @@ class TfrmMain : public QMainWindow {
   void SetLowerViewOf(FZeroView& view);
   // The spectrogram's columns of the view made ahead of the paint, where reading the sound is safe.
   void PrepareSpectrogram();
+  // The formants and the nearest guide under the mouse on the formant chart (WndMainFormantView.cpp).
+  void InstallFormantHover();
+  void pbxFormantHover(const QPoint* position);  // null: the mouse left the chart
   // The formant chart's ranges fitted to the selected guide set, and kept in the settings.
   void actFitRangesExecute();
   // The selected set as the chart, the target, the attempts and the range command use it: fitted to the

@@ -59,15 +59,22 @@ void TfrmMain::UpdateWholeTake() {
   // then, and the take's own once it is whole again.
   if (engine.IsRecording() || engine.IsAnalysing()) {
     formantChart.SetWholeTake({}, 0.0);
+    wholeTakeLoaded = false;
     return;
   }
-  if (!wholeTakeStale) return;
-  wholeTakeStale = false;
-  if (settings.GetShowWholeTake()) {
-    formantChart.SetWholeTake(*engine.GetFormantTrack(), settings.GetFormantThreshold());
-  } else {
-    formantChart.SetWholeTake({}, 0.0);
+  // A selection shows its blocks even while the whole take is not shown.
+  const bool selected = selection.last > selection.first;
+  const bool wanted = settings.GetShowWholeTake() || selected;
+  if (wholeTakeStale || wanted != wholeTakeLoaded) {
+    wholeTakeStale = false;
+    wholeTakeLoaded = wanted;
+    if (wanted) {
+      formantChart.SetWholeTake(*engine.GetFormantTrack(), settings.GetFormantThreshold());
+    } else {
+      formantChart.SetWholeTake({}, 0.0);
+    }
   }
+  formantChart.SetWholeTakeSelection(selection.first, selection.last, settings.GetShowWholeTake());
 }
 
 void TfrmMain::actFitRangesExecute() {

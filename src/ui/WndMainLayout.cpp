@@ -163,6 +163,7 @@ void TfrmMain::CreateControls() {
   pbxFormant->SetOnPaint([this](QPainter& painter) { pbxFormantPaint(painter); });
   formantFill->addWidget(pbxFormant);
   InstallChartClick();
+  InstallFormantHover();
   formantRow->addWidget(pnlFormantSub, 1);
   pnlLevel = new TLevelPanel(pnlFormant);
   pbrLevel = pnlLevel->pbrLevel;

@@ -102,6 +102,8 @@ void TfrmMain::ClearPlayCursor() {
 }
 
 void TfrmMain::ShowSelection() {
+  // The formant chart shows the selection's blocks.
+  pbxFormant->update();
   if (selection.last <= selection.first) {
     statusBar()->clearMessage();
     return;

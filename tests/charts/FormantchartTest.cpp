@@ -369,6 +369,53 @@ TEST(FormantChart, WholeTakeOfTwoHours_DrawsEachOccupiedCellOnce) {
   EXPECT_EQ(BackgroundPaints(chart), 1) << "a paint reuses the background";
 }
 
+// A selection on the lower chart: the blocks whose middle lies in it keep the whole take's colour and are
+// drawn last; the rest are dimmed, or left out when the whole take is not shown.
+TEST(FormantChart, WholeTakeSelection_KeepsItsBlocksAndDimsOrHidesTheRest) {
+  // Blocks 0 ... 3 at four distinct points; block k's middle is frame 275 k + 137.
+  std::vector<FormantValue> track;
+  for (int k = 0; k < 4; ++k) track.push_back(FormantValue{60.0, 300.0 + 100.0 * k, 1000.0 + 500.0 * k});
+  FormantChart chart;
+  chart.SetWholeTake(track, 35.0);
+  const auto dotsOf = [&](uint64_t first, uint64_t last, bool showRest) {
+    chart.SetWholeTakeSelection(first, last, showRest);
+    RecordingCanvas canvas;
+    chart.Paint(canvas, kWidth, kHeight, Trail(0, 0), NarrowView(), nullptr);
+    return WholeTakeDots(LastBackgroundPaint(chart));
+  };
+  const std::vector<DrawOp> whole = dotsOf(0, 0, true);
+  ASSERT_EQ(whole.size(), 4u);
+  const Color shown = whole[0].brush.color;
+  struct Case {
+    uint64_t first, last;
+    bool showRest;
+    std::vector<int> selected;  // blocks in the whole take's colour, drawn last
+    size_t dimmed;
+  } cases[] = {
+      {412, 962, true, {1, 2}, 2},   // middles 412 and 687 inside, 962 (block 3) excluded
+      {413, 962, true, {2}, 3},      // block 1's middle just before the start
+      {412, 962, false, {1, 2}, 0},  // the whole take not shown: the selection's blocks only
+      {0, 137, true, {}, 4},         // no middle inside: all dimmed
+  };
+  for (const Case& c : cases) {
+    const std::vector<DrawOp> dots = dotsOf(c.first, c.last, c.showRest);
+    ASSERT_EQ(dots.size(), c.selected.size() + c.dimmed) << c.first;
+    for (size_t i = 0; i < c.dimmed; ++i) {
+      EXPECT_LT(dots[i].brush.color.b, shown.b) << "dimmed, first";
+    }
+    for (size_t i = 0; i < c.selected.size(); ++i) {
+      const DrawOp& dot = dots[c.dimmed + i];
+      EXPECT_EQ(dot.brush.color, shown);
+      EXPECT_EQ(dot.rect, whole[static_cast<size_t>(c.selected[i])].rect);
+    }
+  }
+  // Dropping the selection brings the whole take back; an unchanged selection keeps the background.
+  EXPECT_EQ(dotsOf(0, 0, true).size(), 4u);
+  const int builds = BackgroundPaints(chart);
+  dotsOf(0, 0, true);
+  EXPECT_EQ(BackgroundPaints(chart), builds);
+}
+
 TEST_F(GuideSet, EachEnabledRegionsCaptionIsCentredOnItsEllipse_AfterEveryEllipse) {
   regions.GetRegion(0)->Caption = "i";
   regions.GetRegion(1)->Caption = "a";
