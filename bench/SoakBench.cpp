@@ -99,7 +99,7 @@ class Listener {
     engine.AddAudioCallback(CallbackMethod<Listener, AudioCallbackParams>(this, &Listener::OnAudio));
     engine.AddFormantTrackCallback(CallbackMethod<Listener, FormantValue>(this, &Listener::OnFormant));
     engine.AddFZeroAnalyzeCallback(CallbackMethod<Listener, bool>(this, &Listener::OnAnalysed));
-    engine.AddLivePitchCallback(CallbackMethod<Listener, FZeroValue>(this, &Listener::OnLivePitch));
+    engine.AddBlockCallback(CallbackMethod<Listener, BlockResult>(this, &Listener::OnBlock));
   }
 
   // The type that ended the capture (2 or 4).
@@ -125,9 +125,9 @@ class Listener {
     changed.notify_all();
   }
   void OnFormant(FormantValue&) { formants.fetch_add(1, std::memory_order_relaxed); }
-  void OnLivePitch(FZeroValue& value) {
+  void OnBlock(BlockResult& block) {
     pitches.fetch_add(1, std::memory_order_relaxed);
-    if (value.frequency > 0.0f) voicedPitches.fetch_add(1, std::memory_order_relaxed);
+    if (block.Voiced()) voicedPitches.fetch_add(1, std::memory_order_relaxed);
   }
   void OnAnalysed(bool& result) {
     std::lock_guard<std::mutex> guard(mutex);
@@ -231,8 +231,7 @@ int main(int argc, char** argv) {
   Check(mismatch == length, "the sound equals the source sample for sample");
   Check(engine.GetFormantTrack()->size() == blocks, "one formant value per 275-frame block");
   Check(listener.Formants() == blocks, "the listeners heard every formant value");
-  Check(engine.GetLivePitchTrack()->size() == blocks, "one live pitch value per 275-frame block");
-  Check(listener.Pitches() == blocks, "the listeners heard every live pitch value");
+  Check(listener.Pitches() == blocks, "the listeners heard every block with its live pitch");
   Check(analysed && result != nullptr && result->values.size() == (length + kF0Hop - 1) / kF0Hop,
         "the F0 pass ended with one value per 10 ms frame");
   Check(peak > 0 && static_cast<double>(peak) <= kMemoryBudget * static_cast<double>(soundBytes),

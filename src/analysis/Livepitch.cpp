@@ -145,7 +145,11 @@ FZeroValue LivePitch::Next(const int16_t* samples, unsigned count) {
   if (score < kVoicedScore) return unvoiced(power);
   lastFrequency = frequency;
   gap = 0;
-  return {static_cast<float>(frequency), static_cast<float>(score), static_cast<float>(power)};
+  // Kept as a float, a score just above the threshold could round below it, and a block judged voiced
+  // here would lose its dot on the chart, which compares the float with the double threshold.
+  float stored = static_cast<float>(score);
+  if (static_cast<double>(stored) < kVoicedScore) stored = std::nextafter(stored, 1.0f);
+  return {static_cast<float>(frequency), stored, static_cast<float>(power)};
 }
 
 }  // namespace vowelscope

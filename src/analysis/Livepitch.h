@@ -25,10 +25,6 @@ namespace vowelscope {
 
 class LagCorrelation;
 
-// Told of each block's live F0 as the capture thread analyses it.
-using LivePitchCallback = Callback<FZeroValue>;
-using LivePitchCallbackContainer = CallbackContainer<FZeroValue>;
-
 class LivePitch {
  public:
   static constexpr double kVoicedScore = 0.7;  // as the F0 chart judges a frame voiced

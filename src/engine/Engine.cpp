@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -111,8 +112,6 @@ bool Engine::StartRecord() {
   formantList.clear();
   formantList.reserve(reserved / frameLength + 1);
   PrepareFormantPath();
-  livePitchList.clear();
-  livePitchList.reserve(reserved / frameLength + 1);
   livePitch.Prepare(kSampleRate, frameLength, settings->GetF0Min(), settings->GetF0Max(), settings->GetF0Threshold());
 
   // Without a recovery file the take is still recorded, as it always was.
@@ -184,7 +183,7 @@ void Engine::AddAudioCallback(const AudioCallback& callback) { audioIn.AddCallba
 
 void Engine::AddFormantTrackCallback(const FormantTrackCallback& callback) { formantTrackCallbacks.Add(callback); }
 
-void Engine::AddLivePitchCallback(const LivePitchCallback& callback) { livePitchCallbacks.Add(callback); }
+void Engine::AddBlockCallback(const BlockCallback& callback) { blockCallbacks.Add(callback); }
 
 void Engine::AddFZeroAnalyzeCallback(const FZeroAnalyzeCallback& callback) { fzeroAnalyzeCallbacks.Add(callback); }
 
@@ -218,7 +217,6 @@ bool Engine::RecoverTake() {
   sound.Seek(0, kSeekBegin);
   formantList.clear();
   formantTrack.clear();
-  livePitchList.clear();
   std::atomic_store(&fzeroResult, std::shared_ptr<const FZeroResult>());
   StartReanalysis();
   return true;
@@ -231,13 +229,14 @@ void Engine::DiscardRecovery() {
 }
 
 void Engine::ProcessBlock(const int16_t* samples, unsigned count) {
-  FormantValue value = AnalyseBlock(samples, count);
-  formantList.push_back(value);
+  BlockResult block;
+  block.formant = AnalyseBlock(samples, count);
+  formantList.push_back(block.formant);
   sound.Write(samples, count, nullptr);  // a failed write loses these samples but not the analysis
-  formantTrackCallbacks.Notify(value);
-  FZeroValue pitch = livePitch.Next(samples, count);
-  livePitchList.push_back(pitch);
-  livePitchCallbacks.Notify(pitch);
+  formantTrackCallbacks.Notify(block.formant);
+  block.pitch = livePitch.Next(samples, count);
+  for (unsigned i = 0; i < count; ++i) block.peak = std::max(block.peak, std::abs(static_cast<int>(samples[i])));
+  blockCallbacks.Notify(block);
 }
 
 FormantValue Engine::AnalyseBlock(const int16_t* samples, unsigned count) {

@@ -3,8 +3,8 @@
 // live formant track, the F0 result of the last analysis and the worker thread that computes it.
 //
 // Threads: construction, destruction, the commands, the accessors and the callback registrations belong
-// to the user-interface thread. RecordStream::Write, ProcessRecordedBlock and the FormantValue, live
-// pitch and audio listeners run on the capture thread; the F0 job and the analysis of a file or of the
+// to the user-interface thread. RecordStream::Write, ProcessRecordedBlock and the FormantValue, block
+// and audio listeners run on the capture thread; the F0 job and the analysis of a file or of the
 // take again (reading, blocks, F0 pass) with their progress and completion listeners on the worker
 // thread. No lock is taken: StopRecord returns only after the capture thread has ended, a job runs
 // only while the caller keeps every other command away, and the F0 result is swapped atomically so
@@ -25,6 +25,7 @@
 #include "audio/Audioin.h"
 #include "audio/Audioinputs.h"
 #include "audio/Audiocallback.h"
+#include "engine/Blockresult.h"
 #include "engine/Recoverywriter.h"
 #include "engine/Threadcontroller.h"
 #include "platform/Temporaryfile.h"
@@ -129,16 +130,14 @@ class Engine {
   const SoundMemoryStream* GetSound() const { return &sound; }
   // One entry per 275-sample block. Only while neither recording nor analysing.
   const std::vector<FormantValue>* GetFormantTrack() const { return &formantTrack; }
-  // The live F0 of the last recording, one value per block as its listeners heard it (frequency 0 when
-  // unvoiced). Only while not recording.
-  const std::vector<FZeroValue>* GetLivePitchTrack() const { return &livePitchList; }
   // The F0 track of the last analysis or loaded file; null until there is one. Safe at any time.
   std::shared_ptr<const FZeroResult> GetFZeroResult() const;
 
   // Register before the first recording; an equal callback is not added twice.
   void AddAudioCallback(const AudioCallback& callback);
   void AddFormantTrackCallback(const FormantTrackCallback& callback);
-  void AddLivePitchCallback(const LivePitchCallback& callback);
+  // Each recorded block as one record: formants, live pitch and peak (capture thread).
+  void AddBlockCallback(const BlockCallback& callback);
   // The payload is true when a new F0 result was installed, false when the analysis could not run.
   void AddFZeroAnalyzeCallback(const FZeroAnalyzeCallback& callback);
   void AddProgressCallback(const ProgressCallback& callback);
@@ -232,10 +231,9 @@ class Engine {
   std::string recoveryPath;
   RecoveryWriter recovery;
   FormantTrackCallbackContainer formantTrackCallbacks;
-  LivePitchCallbackContainer livePitchCallbacks;
+  BlockCallbackContainer blockCallbacks;
   // The live F0 of recorded blocks (not of analysed files, whose F0 pass follows at once).
   LivePitch livePitch;
-  std::vector<FZeroValue> livePitchList;
   FZeroAnalyzeCallbackContainer fzeroAnalyzeCallbacks;
   ProgressCallbackContainer progressCallbacks;
 

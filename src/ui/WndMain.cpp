@@ -187,11 +187,10 @@ void TfrmMain::FormCreate() {
     // No guide sets: the selector simply stays empty.
   }
   engine.AddAudioCallback(CallbackMethod<TfrmMain, AudioCallbackParams>(this, &TfrmMain::OnAudioInEvent));
-  engine.AddFormantTrackCallback(CallbackMethod<TfrmMain, FormantValue>(this, &TfrmMain::OnFormantValue));
+  engine.AddBlockCallback(CallbackMethod<TfrmMain, BlockResult>(this, &TfrmMain::OnFormantValue));
   engine.AddFZeroAnalyzeCallback(CallbackMethod<TfrmMain, bool>(this, &TfrmMain::OnAnalysisDone));
   playback.AddCallback(CallbackMethod<TfrmMain, AudioCallbackParams>(this, &TfrmMain::OnAudioOutEvent));
   engine.AddProgressCallback(CallbackMethod<TfrmMain, ProgressCallbackParams>(this, &TfrmMain::OnAnalysisProgress));
-  engine.AddLivePitchCallback(CallbackMethod<TfrmMain, FZeroValue>(this, &TfrmMain::OnLivePitch));
   UpdateStatusBar();
   // What was read with a fault (a value not wholly a number, guide files not taken) is said once.
   std::string warning = settings.GetLoadWarning();
@@ -308,8 +307,7 @@ void TfrmMain::actStartRecordExecute() {
   ClearLivePitch();
   pbxFZero->update();
   analysisPending = false;
-  vowelScore.Restart();
-  pendingBlock.reset();
+  practice.Start();
   takeName.clear();
   if (!engine.StartRecord()) {
     // The last take stays, so its waveform comes back.
@@ -342,8 +340,7 @@ void TfrmMain::OnRecordEnded(bool deviceLost) {
   pnlLevel->SetLevel(0);
   pnlPitch->Clear();
   // The last stretch of the take is an attempt too.
-  vowelScore.Finish();
-  pendingBlock.reset();
+  practice.Finish();
   ShowScore();
   tmrFade->start();
   RebuildWaveform();
@@ -487,14 +484,8 @@ bool TfrmMain::event(QEvent* event) {
   } else if (type == UM_ANALYSIS_DONE) {
     const bool success = static_cast<TMessageEvent*>(event)->wParam != 0;
     RunCommand([&] { OnAnalysisDoneMessage(success); });
-  } else if (type == UM_FORMANT_VALUE) {
-    // A block was measured: its level to the meter, the trail redrawn.
-    const auto* message = static_cast<TFormantMessage*>(event);
-    pnlLevel->SetLevel(message->wParam);
-    OnFormantBlock(message->value);
-    pbxFormant->update();
-  } else if (type == UM_LIVE_PITCH) {
-    OnLivePitchMessage(static_cast<TMessageEvent*>(event)->wParam);
+  } else if (type == UM_BLOCK_RESULT) {
+    OnBlockMessage(static_cast<TBlockMessage*>(event)->block);
   } else if (type == UM_ANALYSIS_PROGRESS) {
     if (progressDialog != nullptr) progressDialog->SetPosition(static_cast<TMessageEvent*>(event)->wParam);
   } else {
@@ -513,9 +504,9 @@ void TfrmMain::OnAudioInEvent(AudioCallbackParams& params) {
   }
 }
 
-void TfrmMain::OnFormantValue(FormantValue& value) {
-  formantTrail.Add(value);
-  QCoreApplication::postEvent(this, TMessageEvent::Handing(new TFormantMessage(TLevelPanel::LevelOf(value.power), value)));
+void TfrmMain::OnFormantValue(BlockResult& block) {
+  formantTrail.Add(block.formant);
+  QCoreApplication::postEvent(this, TMessageEvent::Handing(new TBlockMessage(block)));
 }
 
 void TfrmMain::OnAnalysisDone(bool& success) { Post(UM_ANALYSIS_DONE, success ? 1 : 0); }

@@ -25,9 +25,9 @@
 #include "charts/Formantchart.h"
 #include "charts/Formanttrail.h"
 #include "charts/Fzerochart.h"
+#include "charts/Practice.h"
 #include "charts/Spectrogram.h"
 #include "charts/Timeview.h"
-#include "charts/Vowelscore.h"
 #include "charts/Waverender.h"
 #include "config/Regionslist.h"
 #include "config/Settings.h"
@@ -328,21 +328,20 @@ class TfrmMain : public QMainWindow {
 
   // Listeners, each on the thread named.
   void OnAudioInEvent(AudioCallbackParams& params);      // capture thread
-  void OnFormantValue(FormantValue& value);              // capture thread
+  // Each recorded block: its formants to the trail, and the whole record posted as one message.
+  void OnFormantValue(BlockResult& block);               // capture thread
   void OnAnalysisDone(bool& success);                    // F0 worker thread (or this one, when it cannot start)
   void OnAudioOutEvent(AudioCallbackParams& params);     // playback thread
   void OnAnalysisProgress(ProgressCallbackParams& params);  // F0 worker thread
-  void OnLivePitch(FZeroValue& value);                   // capture thread
 
-  // Practice (WndMainPractice.cpp). The recording's live pitch, collected here from the posted values:
-  // the Engine's own live track may be read only once the recording is over.
-  void OnLivePitchMessage(int centiHertz);
+  // Practice (WndMainPractice.cpp). A recorded block's record, on this thread: the meter, the live
+  // pitch (readout and dots) and the practice score.
+  void OnBlockMessage(const BlockResult& block);
   void ClearLivePitch();
   // What the F0 chart shows: the live track while recording and until the full pass reports.
   std::shared_ptr<const FZeroResult> ShownFZeroResult() const;
   std::shared_ptr<FZeroResult> liveFZero;
-  // The target vowel and the score of the recording against it: each recorded block is held from its
-  // formant message until its pitch message says whether it was voiced, then scored.
+  // The target vowel and the score of the recording against it.
   void SetTargetRegion(int regionIndex);
   // The user's pick, from the list or the chart: shown and remembered in the settings.
   void PickTarget(int regionIndex);
@@ -351,14 +350,11 @@ class TfrmMain : public QMainWindow {
   void ResetTarget();
   // The score's ellipse in the chart's present pixels, so that a block counts as the chart shows it.
   void RefreshScoreTarget();
-  void OnFormantBlock(const FormantValue& value);
-  void ScoreBlock(bool voiced);
   void ShowScore();
   void ClearAttempts();
   void pbxFormantClick(const QPoint& position);
   void InstallChartClick();
-  VowelScore vowelScore;
-  std::optional<FormantValue> pendingBlock;
+  Practice practice;
   // Guide sets made from the take on screen (WndMainGuide.cpp); the take's name goes into the file.
   void actMakeGuideExecute();
   // Deletes the selected set's file after asking; only the user's own sets, never a shipped one.

@@ -3,10 +3,6 @@
 // list or by a click in its ellipse, with the recording's score against it and its attempts.
 #include <QMouseEvent>
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
-
 #include "charts/Guideellipse.h"
 #include "ui/Chartboxes.h"
 #include "ui/Pitchreadout.h"
@@ -20,7 +16,6 @@ namespace {
 
 // One live value per recorded block; the chart turns this into the Engine's 275-sample block.
 constexpr double kLiveFrameSeconds = 0.025;
-constexpr double kCentiHertz = 100.0;
 
 // Hands the chart's left clicks to the window; the paint box itself only paints.
 class ChartClick : public QObject {
@@ -42,30 +37,16 @@ class ChartClick : public QObject {
 
 }  // namespace
 
-void TfrmMain::OnLivePitch(FZeroValue& value) {
-  const double frequency = static_cast<double>(value.frequency);
-  // A message carries an int: an unvoiced block, or one no F0 range could give, posts 0.
-  const bool voiced = std::isfinite(frequency) && frequency > 0.0 &&
-                      frequency * kCentiHertz < static_cast<double>(std::numeric_limits<int>::max());
-  Post(UM_LIVE_PITCH, voiced ? static_cast<int>(std::lround(frequency * kCentiHertz)) : 0);
-}
-
-void TfrmMain::OnLivePitchMessage(int centiHertz) {
-  // A value still queued from a recording that has ended belongs to no take on screen.
+void TfrmMain::OnBlockMessage(const BlockResult& block) {
+  // A record still queued from a recording that has ended belongs to no take on screen.
   if (!engine.IsRecording() || liveFZero == nullptr) return;
-  // The block's pitch tells whether its formants were voice.
-  ScoreBlock(centiHertz > 0);
-  const double frequency = centiHertz / kCentiHertz;
-  FZeroValue value;
-  if (centiHertz > 0) {
-    value.frequency = static_cast<float>(frequency);
-    // The live analysis has already judged the block voiced (the message carries no score), so it
-    // scores as sure as can be: the chart's threshold in float would fall just below its own double.
-    value.score = 1.0f;
-  }
-  liveFZero->values.push_back(value);
-  pnlPitch->SetPitch(frequency);
+  pnlLevel->SetLevel(TLevelPanel::LevelOf(block.formant.power));
+  practice.Add(block);
+  ShowScore();
+  liveFZero->values.push_back(block.pitch);
+  pnlPitch->SetPitch(block.Voiced() ? static_cast<double>(block.pitch.frequency) : 0.0);
   FollowLiveEnd();
+  pbxFormant->update();
 }
 
 void TfrmMain::ClearLivePitch() {
@@ -102,7 +83,7 @@ void TfrmMain::pbxFormantClick(const QPoint& position) {
 void TfrmMain::PickTarget(int regionIndex) {
   SetTargetRegion(regionIndex);
   const Regions* regions = SelectedRegions();
-  const int target = formantChart.GetTarget();
+  const int target = practice.GetTarget();
   settings.SetCurrentTarget(regions != nullptr && target >= 0 ? regions->GetRegion(target)->Caption : std::string());
   // The target is remembered with its set, also the set a first start shows without having stored it.
   if (regions != nullptr) settings.SetCurrentRegions(regionsList.GetSelectorCaption(selectedRegions));
@@ -123,12 +104,10 @@ void TfrmMain::RestoreTarget() {
 }
 
 void TfrmMain::SetTargetRegion(int regionIndex) {
-  const Regions* regions = SelectedRegions();
-  const FrequencyRegion* region = regions != nullptr ? regions->GetRegion(regionIndex) : nullptr;
-  if (region == nullptr || !region->Enabled) regionIndex = -1;
-  formantChart.SetTarget(regionIndex);
-  pnlTarget->SetTarget(regionIndex);
-  RefreshScoreTarget();
+  practice.SetTarget(SelectedRegions(), regionIndex, FormantView::FromSettings(settings),
+                     pbxFormant->ChartWidth() - FormantChart::kPlotLeft, pbxFormant->ChartHeight() - FormantChart::kPlotTop);
+  formantChart.SetTarget(practice.GetTarget());
+  pnlTarget->SetTarget(practice.GetTarget());
   ShowScore();
   pbxFormant->update();
 }
@@ -139,50 +118,18 @@ void TfrmMain::ResetTarget() {
 }
 
 void TfrmMain::RefreshScoreTarget() {
-  const Regions* regions = SelectedRegions();
-  const int target = formantChart.GetTarget();
-  const FrequencyRegion* region = regions != nullptr && target >= 0 ? regions->GetRegion(target) : nullptr;
-  // Before the chart has a size the ellipse is judged on a square plot: the same shape in Hz, only
-  // its pixel rounding differs.
-  int width = pbxFormant->ChartWidth() - FormantChart::kPlotLeft;
-  int height = pbxFormant->ChartHeight() - FormantChart::kPlotTop;
-  if (width < 1 || height < 1) width = height = 1000;
-  GuideEllipse ellipse;
-  if (region != nullptr && GuideEllipse::Make(*region, FormantView::FromSettings(settings), width, height, ellipse)) {
-    vowelScore.SetTarget(ellipse);
-  } else {
-    vowelScore.ClearTarget();
-  }
-}
-
-void TfrmMain::OnFormantBlock(const FormantValue& value) {
-  if (!engine.IsRecording()) return;
-  // Each block's pitch message follows its formant message; should one go missing, its block counts
-  // as unvoiced rather than being paired with the next block's pitch.
-  if (pendingBlock) ScoreBlock(false);
-  pendingBlock = value;
-}
-
-void TfrmMain::ScoreBlock(bool voiced) {
-  if (!pendingBlock) return;
-  vowelScore.Add(*pendingBlock, voiced);
-  pendingBlock.reset();
-  ShowScore();
+  // The score counts a block as inside when the chart, at its present size, draws it inside.
+  practice.RefreshTarget(SelectedRegions(), FormantView::FromSettings(settings),
+                         pbxFormant->ChartWidth() - FormantChart::kPlotLeft, pbxFormant->ChartHeight() - FormantChart::kPlotTop);
 }
 
 void TfrmMain::ShowScore() {
-  pnlTarget->ShowScore(vowelScore);
-  const std::vector<VowelAttempt>& attempts = vowelScore.Attempts();
-  std::vector<FormantMark> marks;
-  marks.reserve(attempts.size());
-  for (size_t i = 0; i < attempts.size(); ++i) {
-    marks.push_back(FormantMark{attempts[i].f1, attempts[i].f2, static_cast<int>(i + 1)});
-  }
-  formantChart.SetMarks(std::move(marks));
+  pnlTarget->ShowScore(practice.GetScore());
+  formantChart.SetMarks(practice.Marks());
 }
 
 void TfrmMain::ClearAttempts() {
-  vowelScore.ClearAttempts();
+  practice.ClearAttempts();
   ShowScore();
   pbxFormant->update();
 }

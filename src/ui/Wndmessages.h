@@ -4,7 +4,7 @@
 
 #include <QEvent>
 
-#include "analysis/Formantvalue.h"
+#include "engine/Blockresult.h"
 
 #if defined(__SANITIZE_THREAD__)
 #include <sanitizer/tsan_interface.h>
@@ -23,12 +23,10 @@ inline const QEvent::Type UM_RECORD_ENDED = static_cast<QEvent::Type>(WM_APP + 1
 // device stopped delivering.
 inline constexpr int kDeviceLost = 2;
 inline const QEvent::Type UM_ANALYSIS_DONE = static_cast<QEvent::Type>(WM_APP + 1021);
-// A measured block (wParam: its level for the meter) and a progress step of the analysis (wParam: the
-// bar's position): the capture thread and the F0 worker reach the window only through messages.
-inline const QEvent::Type UM_FORMANT_VALUE = static_cast<QEvent::Type>(WM_APP + 1031);
+// A recorded block's record (TBlockMessage) and a progress step of the analysis (wParam: the bar's
+// position): the capture thread and the F0 worker reach the window only through messages.
+inline const QEvent::Type UM_BLOCK_RESULT = static_cast<QEvent::Type>(WM_APP + 1031);
 inline const QEvent::Type UM_ANALYSIS_PROGRESS = static_cast<QEvent::Type>(WM_APP + 1032);
-// A recorded block's live pitch (wParam: its frequency in hundredths of a hertz, 0 when unvoiced).
-inline const QEvent::Type UM_LIVE_PITCH = static_cast<QEvent::Type>(WM_APP + 1033);
 
 // A posted message with its one argument. It is made on the posting thread, then read and freed on the
 // user-interface thread. Qt's event queue, which hands it over, is not built with ThreadSanitizer, so in
@@ -57,12 +55,12 @@ class TMessageEvent : public QEvent {
   const int wParam;
 };
 
-// A measured block: its level for the meter as wParam, and its formants for the practice score.
-class TFormantMessage : public TMessageEvent {
+// A recorded block's whole record: its level, formants, live pitch and peak travel together.
+class TBlockMessage : public TMessageEvent {
  public:
-  TFormantMessage(int level, const FormantValue& value) : TMessageEvent(UM_FORMANT_VALUE, level), value(value) {}
+  explicit TBlockMessage(const BlockResult& block) : TMessageEvent(UM_BLOCK_RESULT, 0), block(block) {}
 
-  const FormantValue value;
+  const BlockResult block;
 };
 
 }  // namespace vowelscope

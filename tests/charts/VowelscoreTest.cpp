@@ -6,21 +6,13 @@
 #include <vector>
 
 #include "charts/Guideellipse.h"
+#include "Squareview.h"
 #include "config/Regionslist.h"
 
 namespace vowelscope {
 namespace {
 
-// A plot of one pixel per Hz on both axes (F1 0 .. 1000 to the right, F2 0 .. 1000 upward), so that
-// pixel distances read as Hz.
-FormantView SquareView() {
-  FormantView view;
-  view.f1Min = 0;
-  view.f1Max = 1000;
-  view.f2Min = 0;
-  view.f2Max = 1000;
-  return view;
-}
+using charttest::SquareView;
 
 FrequencyRegion Region(int angle) {
   FrequencyRegion r;
