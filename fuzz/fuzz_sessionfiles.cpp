@@ -19,6 +19,7 @@
 #include "Fuzzsupport.h"
 #include "config/Settings.h"
 #include "engine/Engine.h"
+#include "engine/Sessionfiles.h"
 #include "engine/Sessiontext.h"
 #include "base/Error.h"
 #include "platform/Virtualwavein.h"
@@ -112,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(::mkfifo(fr.c_str(), 0600) == 0);
   }
   try {
-    engine.LoadFiles((scratch.folder / "in.wav").string());
+    LoadSession(engine.GetTake(), (scratch.folder / "in.wav").string(), *scratch.settings);
   } catch (const Error& error) {
     if (pipe) {
       // The message names the file after its first line.
@@ -129,8 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(engine.GetFormantTrack()->size() == lines);
 
   const double shift = engine.GetFZeroResult()->frameShift;
-  engine.SaveFiles((scratch.folder / "out.wav").string());
-  engine.LoadFiles((scratch.folder / "out.wav").string());
+  SaveSession(engine.GetTake(), (scratch.folder / "out.wav").string());
+  LoadSession(engine.GetTake(), (scratch.folder / "out.wav").string(), *scratch.settings);
   Check(engine.GetFZeroResult()->values.size() == lines);
   // The time column written is the true one of that shift, so it is found again (two lines or more).
   Check(lines < 2 || engine.GetFZeroResult()->frameShift == shift);

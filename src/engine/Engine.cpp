@@ -64,7 +64,9 @@ Engine::Engine(Settings* settings, AudioInputs inputList)
       audioIn(GetSoundFormat(), AudioInDevice(kWaveMapper), nullptr),
       recordStream(this),
       windowType(HannWindow),
-      sound(GetSoundFormat()),
+      take(GetSoundFormat()),
+      sound(take.GetSound()),
+      formantTrack(take.GetFormantTrack()),
       maxRecordSamples(kNoLimit),
       nextSound(GetSoundFormat()) {
   formantAnalyzer.SetSampleRate(kSampleRate);
@@ -75,10 +77,12 @@ Engine::~Engine() {
   StopRecord(true);
   // The F0 job reads the sound, the settings and the callback containers: none may go before it ends.
   threadController.Wait(ThreadController::INFINITE);
-  std::atomic_store(&fzeroResult, std::shared_ptr<const FZeroResult>());
+  take.SetFZeroResult(nullptr);
 }
 
 SoundFormat Engine::GetSoundFormat() { return RecordingFormat(); }
+
+unsigned Engine::GetBlockFrames() { return GetSoundFormat().SecondsToFrames(kFrameSeconds); }
 
 bool Engine::StartRecord() {
   // The capture thread writes the sound and the F0 job reads it: neither may be under way.
@@ -116,8 +120,14 @@ bool Engine::StartRecord() {
 
   // Without a recovery file the take is still recorded, as it always was.
   if (!recoveryPath.empty()) recovery.Open(recoveryPath, GetSoundFormat(), kRecoveryRingSeconds * kSampleRate);
-  if (audioIn.Start(&recordStream)) return true;
+  // The capture thread owns the sound from its first block on.
+  take.SetBusy(true);
+  if (audioIn.Start(&recordStream)) {
+    take.BeginRecording();
+    return true;
+  }
   // Nothing runs: leave no device open and no work arrays behind.
+  take.SetBusy(false);
   recovery.Close();
   audioIn.Close();
   formantAnalyzer.Release();
@@ -150,15 +160,20 @@ void Engine::StopRecord(bool skipAnalysis) {
   audioIn.Close();
   recovery.Close();
   formantAnalyzer.Release();
-  if (skipAnalysis) return;
+  take.EndRecording();
+  if (skipAnalysis) {
+    take.SetBusy(false);
+    return;
+  }
 
   formantTrack = formantList;
-  analysing.store(true);
+  // The take stays busy: the F0 job reads the sound from here on.
+  SetAnalysing(true);
   if (!threadController.Run(&Engine::FZeroJob)) {
     // No worker: the old result belongs to another recording, and whoever waits for the analysis is
     // told now that none will come.
-    analysing.store(false);
-    std::atomic_store(&fzeroResult, std::shared_ptr<const FZeroResult>());
+    SetAnalysing(false);
+    take.SetFZeroResult(nullptr);
     bool analysed = false;
     fzeroAnalyzeCallbacks.Notify(analysed);
   }
@@ -167,6 +182,11 @@ void Engine::StopRecord(bool skipAnalysis) {
 bool Engine::IsRecording() const { return audioIn.IsRecording(); }
 
 bool Engine::IsAnalysing() const { return analysing.load(); }
+
+void Engine::SetAnalysing(bool value) {
+  analysing.store(value);
+  take.SetBusy(value);
+}
 
 SoundMemoryStream* Engine::GetSound() {
   sound.Seek(0, kSeekBegin);  // fails harmlessly on an empty stream, whose position is 0 anyway
@@ -177,7 +197,7 @@ unsigned Engine::GetFZeroHop(double frameShiftSeconds) {
   return SecondsToFramesClamped(GetSoundFormat(), frameShiftSeconds);
 }
 
-std::shared_ptr<const FZeroResult> Engine::GetFZeroResult() const { return std::atomic_load(&fzeroResult); }
+std::shared_ptr<const FZeroResult> Engine::GetFZeroResult() const { return take.GetFZeroResult(); }
 
 void Engine::AddAudioCallback(const AudioCallback& callback) { audioIn.AddCallback(callback); }
 
@@ -217,7 +237,7 @@ bool Engine::RecoverTake() {
   sound.Seek(0, kSeekBegin);
   formantList.clear();
   formantTrack.clear();
-  std::atomic_store(&fzeroResult, std::shared_ptr<const FZeroResult>());
+  take.SetFZeroResult(nullptr);
   StartReanalysis();
   return true;
 }
@@ -273,10 +293,10 @@ void Engine::RunFZeroJob() {
   // Null only when the result could not be allocated: the old result does not describe this recording,
   // and the listeners still hear that the analysis is over.
   bool analysed = result != nullptr;
-  std::atomic_store(&fzeroResult, std::move(result));
+  take.SetFZeroResult(std::move(result));
   // From here on the job no longer touches the sound, so a new recording may start as soon as the
   // listeners have heard of the end.
-  analysing.store(false);
+  SetAnalysing(false);
   fzeroAnalyzeCallbacks.Notify(analysed);
 }
 

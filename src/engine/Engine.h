@@ -1,6 +1,7 @@
 #pragma once
-// The one object that owns a recording and its analyses: the microphone input, the recorded sound, the
-// live formant track, the F0 result of the last analysis and the worker thread that computes it.
+// The one object that records and analyses the take: the microphone input, the capture, and the worker
+// thread that analyses. The take itself (the sound, its tracks, its name and state) is the Take the
+// Engine holds; saving and loading it are the session files' (engine/Sessionfiles.h).
 //
 // Threads: construction, destruction, the commands, the accessors and the callback registrations belong
 // to the user-interface thread. RecordStream::Write, ProcessRecordedBlock and the FormantValue, block
@@ -27,6 +28,7 @@
 #include "audio/Audiocallback.h"
 #include "engine/Blockresult.h"
 #include "engine/Recoverywriter.h"
+#include "engine/Take.h"
 #include "engine/Threadcontroller.h"
 #include "platform/Temporaryfile.h"
 #include "sound/Recordingformat.h"
@@ -86,20 +88,10 @@ class Engine {
   // From the start of an F0 job until it has installed its result (its listeners are told after that).
   bool IsAnalysing() const;
 
-  // Writes <base>.wav, <base>.f0 and <base>.fr; each file replaces an earlier one only once it is
-  // complete. Throws Error with the message the user is to see.
-  void SaveFiles(const std::string& path);
-  // Reads <base>.wav, <base>.f0 and <base>.fr in that order and replaces the sound, the F0 result and
-  // the formant track only once all three have been read, so a failed open leaves the session that was
-  // there, whole. Throws Error with the message the user is to see.
-  // A save that was cut short is finished or undone first. The session's parts may disagree in length:
-  // it opens all the same, and GetOpenWarning names the file that does not fit.
-  void LoadFiles(const std::string& path);
-  // Finishes or undoes a save of the session at `path` that was cut short (LoadFiles does it too), so
-  // that its three files can be looked for. Throws Error when it cannot (a read-only folder).
-  static void RecoverSession(const std::string& path);
-  // After a LoadFiles that succeeded, what the user should be warned of (one line per file); else empty.
-  const std::string& GetOpenWarning() const { return openWarning; }
+  // The take the Engine records into and analyses; it is busy from the start of a recording or an
+  // analysis until its end.
+  Take& GetTake() { return take; }
+  const Take& GetTake() const { return take; }
 
   // Analyses the sound in memory again as if it had just been recorded: its samples go block by block
   // through the recording's block handler, so the formant track is the one the microphone gave, and
@@ -124,6 +116,8 @@ class Engine {
 
   // The fixed recording format: 16-bit signed PCM, mono, 11025 Hz.
   static SoundFormat GetSoundFormat();
+  // Samples per recorded block: one formant value and one live pitch each.
+  static unsigned GetBlockFrames();
   // Rewound to sample 0. Only while neither recording nor analysing.
   SoundMemoryStream* GetSound();
   // For looking only (its length, its format): the position is whatever it is.
@@ -173,6 +167,8 @@ class Engine {
   static constexpr unsigned kCaptureBuffers = 5;
 
  private:
+  // An F0 job or a sound analysis holds the take (or no longer does).
+  void SetAnalysing(bool value);
   static void FZeroJob(ThreadController* controller);
   void RunFZeroJob();
   // Analyses, stores and reports one recorded block of at most frameLength samples.
@@ -191,16 +187,6 @@ class Engine {
   static void SoundAnalysisJob(ThreadController* controller);
   void RunSoundAnalysisJob();
 
-  // Session file pieces (Sessionfiles.cpp). Each writes its file complete and synced under a temporary
-  // name beside fileName; SaveFiles puts the three in place together only when all are written.
-  platform::TemporaryFile SaveWave(const std::string& fileName);
-  platform::TemporaryFile SaveFZero(const std::string& fileName);
-  platform::TemporaryFile SaveFormants(const std::string& fileName);
-  void LoadWave(const std::string& fileName, SoundMemoryStream& into) const;
-  // The tracks may not be longer than a sound of soundLength samples (or the longest recording) holds.
-  std::shared_ptr<const FZeroResult> LoadFZero(const std::string& fileName, uint32_t soundLength) const;
-  std::vector<FormantValue> LoadFormants(const std::string& fileName, uint32_t soundLength) const;
-
   Settings* settings;
   uint32_t frameLength;
   AudioInputs inputs;
@@ -210,11 +196,12 @@ class Engine {
   RecordStream recordStream;
   FormantAnalyzer formantAnalyzer;
   uint32_t windowType;
+  Take take;
+  // The take's sound and formant track, under the names the capture and the worker write them by.
+  SoundMemoryStream& sound;
+  std::vector<FormantValue>& formantTrack;
+  // The recording's formants as the capture thread adds them; the take's track once it is over.
   std::vector<FormantValue> formantList;
-  std::vector<FormantValue> formantTrack;
-  SoundMemoryStream sound;
-  // Replaced only with std::atomic_store and read with std::atomic_load.
-  std::shared_ptr<const FZeroResult> fzeroResult;
   uint32_t maxRecordSamples;
   std::optional<uint32_t> recordLimitOverride;
   std::atomic<bool> analysing{false};
@@ -227,7 +214,6 @@ class Engine {
   std::string importDescription;
   std::string importWarning;
   std::string analysisError;
-  std::string openWarning;
   std::string recoveryPath;
   RecoveryWriter recovery;
   FormantTrackCallbackContainer formantTrackCallbacks;

@@ -79,10 +79,10 @@ bool Engine::StartSoundAnalysis(const std::string& path) {
   importDescription.clear();
   importWarning.clear();
   analysisError.clear();
-  analysing.store(true);
+  SetAnalysing(true);
   if (threadController.Run(&Engine::SoundAnalysisJob)) return true;
   // No worker: the session stays as it was.
-  analysing.store(false);
+  SetAnalysing(false);
   formantAnalyzer.Release();
   analysisError = kAnalysisFailed;
   return false;
@@ -150,7 +150,7 @@ void Engine::RunSoundAnalysisJob() {
       maxRecordSamples = length;
     }
     formantTrack = std::move(track);
-    std::atomic_store(&fzeroResult, std::move(result));
+    take.SetFZeroResult(std::move(result));
     progress.Finish();
   } else if (analysisError.empty()) {
     analysisError = kAnalysisFailed;
@@ -158,7 +158,7 @@ void Engine::RunSoundAnalysisJob() {
   nextSound.Resize(0);
   sound.Seek(0, kSeekBegin);
   // Everything the caller reads after the job is written before this.
-  analysing.store(false);
+  SetAnalysing(false);
   fzeroAnalyzeCallbacks.Notify(analysed);
 }
 

@@ -8,6 +8,8 @@
 // group (see platform/Filegroup.h), so a failed or killed save leaves the session saved before whole,
 // never a new sound beside the old analyses; opening finishes or undoes a save that was cut short.
 
+#include "engine/Sessionfiles.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -28,6 +30,7 @@
 
 #include "config/Settings.h"
 #include "engine/Engine.h"
+#include "engine/Take.h"
 #include "base/Error.h"
 #include "base/Fileutilities.h"
 #include "engine/Sessiontext.h"
@@ -140,77 +143,19 @@ std::string LengthWarning(const std::string& trackFile, uint64_t frames, uint64_
 // The journal of a save of the session at `path` (see platform/Filegroup.h).
 std::string SessionJournal(const std::string& path) { return ChangeExtension(path, ".saving"); }
 
-}  // namespace
 
-void Engine::SaveFiles(const std::string& path) {
-  // The capture thread writes the sound and the F0 job replaces the result.
-  if (IsRecording() || IsAnalysing()) throw Error(kInternalError);
-  const std::array<std::string, 3> targets = SessionFileNames(path);
-  for (const std::string& target : targets) {
-    if (target.size() > SoundFileStream::kMaxFileName) throw Error(kPathTooLong);
-  }
-  // Each temporary removes itself when anything below throws.
-  std::vector<platform::TemporaryFile> temporaries;
-  temporaries.push_back(SaveWave(targets[0]));
-  temporaries.push_back(SaveFZero(targets[1]));
-  temporaries.push_back(SaveFormants(targets[2]));
-  platform::FileError error = platform::FileError::None;
-  if (!platform::ReplaceFilesTogether(temporaries, {targets.begin(), targets.end()}, SessionJournal(path), &error)) {
-    throw Error(SaveFailure(error));
-  }
-}
-
-void Engine::RecoverSession(const std::string& path) {
-  // A save that was cut short (a kill, a power loss) is finished or undone before anything is read.
-  const std::array<std::string, 3> names = SessionFileNames(path);
-  if (platform::RecoverFileGroup(SessionJournal(path), {names.begin(), names.end()}) ==
-      platform::GroupRecovery::Failed) {
-    throw Error(kRecoveryFailed);
-  }
-}
-
-void Engine::LoadFiles(const std::string& path) {
-  if (IsRecording() || IsAnalysing()) throw Error(kInternalError);
-  // Nothing is replaced until every file has been read: a session whose .f0 or .fr turns out bad must
-  // not leave one recording's sound with another's analyses, which the next save would store as one.
-  const std::array<std::string, 3> names = SessionFileNames(path);
-  for (const std::string& name : names) {
-    if (name.size() > SoundFileStream::kMaxFileName) throw Error(kPathTooLong);
-  }
-  RecoverSession(path);
-  SoundMemoryStream loaded(GetSoundFormat());
-  LoadWave(names[0], loaded);
-  std::shared_ptr<const FZeroResult> result = LoadFZero(names[1], loaded.GetLength());
-  std::vector<FormantValue> formants = LoadFormants(names[2], loaded.GetLength());
-
-  // Parts of two recordings (copied together by hand, or left by an older version's interrupted save)
-  // still open, but the user is told which file does not fit.
-  openWarning.clear();
-  for (const std::string& warning :
-       {LengthWarning(names[1], result->values.size(), GetFZeroHop(result->frameShift), names[0], loaded.GetLength()),
-        LengthWarning(names[2], formants.size(), frameLength, names[0], loaded.GetLength())}) {
-    if (warning.empty()) continue;
-    if (!openWarning.empty()) openWarning += "\n";
-    openWarning += warning;
-  }
-  sound.Swap(loaded);
-  sound.Seek(0, kSeekBegin);
-  std::atomic_store(&fzeroResult, std::move(result));
-  formantList = std::move(formants);
-  formantTrack = formantList;
-}
-
-platform::TemporaryFile Engine::SaveWave(const std::string& fileName) {
+platform::TemporaryFile SaveWave(const SoundMemoryStream& sound, const std::string& fileName) {
   platform::TemporaryFile temporary = CreateTemporaryBeside(fileName);
 
-  const SoundFormat format = GetSoundFormat();
+  const SoundFormat format = Engine::GetSoundFormat();
   bool copied = false;
   {
     WaveFileStream file(temporary.GetPath(), format, SoundFileStream::ModeCreate);
     SoundConvertExecuter executer;
     executer.SetConverter(NullConvert());
-    sound.Seek(0, kSeekBegin);
-    copied = file.IsOpen() && executer.Run(sound, file);
+    // A view of its own: the take's sound is read, not moved.
+    SoundMemoryStream view(sound.GetData(), sound.GetLength(), sound.GetFormat());
+    copied = file.IsOpen() && executer.Run(view, file);
     // Closing writes the header sizes; it fails when the last bytes did not reach the file.
     copied = file.Close() && copied;
   }
@@ -223,36 +168,36 @@ platform::TemporaryFile Engine::SaveWave(const std::string& fileName) {
   return temporary;
 }
 
-platform::TemporaryFile Engine::SaveFZero(const std::string& fileName) {
+platform::TemporaryFile SaveFZero(const FZeroResult* result, const std::string& fileName) {
   std::string text;
   // Without a result yet the file is empty, so that every saved session can be opened again.
-  if (const std::shared_ptr<const FZeroResult> result = GetFZeroResult()) {
-    const uint64_t hop = GetFZeroHop(result->frameShift);
+  if (result != nullptr) {
+    const uint64_t hop = Engine::GetFZeroHop(result->frameShift);
     text.reserve(result->values.size() * kTypicalLineBytes);
     uint64_t index = 0;
     for (const FZeroValue& value : result->values) {
-      AppendSessionLine(text, FrameTimeMs(index, hop, kSampleRate), value.frequency, value.power, value.score);
+      AppendSessionLine(text, FrameTimeMs(index, hop, Engine::kSampleRate), value.frequency, value.power, value.score);
       ++index;
     }
   }
   return WriteTextFile(fileName, text);
 }
 
-platform::TemporaryFile Engine::SaveFormants(const std::string& fileName) {
+platform::TemporaryFile SaveFormants(const std::vector<FormantValue>& formantTrack, const std::string& fileName) {
   std::string text;
   text.reserve(formantTrack.size() * kTypicalLineBytes);
   uint64_t index = 0;
   for (const FormantValue& value : formantTrack) {
-    AppendSessionLine(text, FrameTimeMs(index, frameLength, kSampleRate), value.f1, value.f2, value.power);
+    AppendSessionLine(text, FrameTimeMs(index, Engine::GetBlockFrames(), Engine::kSampleRate), value.f1, value.f2, value.power);
     ++index;
   }
   return WriteTextFile(fileName, text);
 }
 
-void Engine::LoadWave(const std::string& fileName, SoundMemoryStream& into) const {
+void LoadWave(const std::string& fileName, SoundMemoryStream& into) {
   WaveFileStream file(fileName, SoundFileStream::ModeRead);
   // A file that could not be opened has no valid format either.
-  if (!file.IsOpen() || file.GetFormat() != GetSoundFormat()) throw Error(AboutFile(kFormatError, fileName));
+  if (!file.IsOpen() || file.GetFormat() != Engine::GetSoundFormat()) throw Error(AboutFile(kFormatError, fileName));
 
   // Room for the whole file at once instead of one reallocation per block; a header that claims more
   // than the file holds is not believed.
@@ -267,12 +212,12 @@ void Engine::LoadWave(const std::string& fileName, SoundMemoryStream& into) cons
   if (!executer.Run(file, into)) throw Error(kInternalError);
 }
 
-std::shared_ptr<const FZeroResult> Engine::LoadFZero(const std::string& fileName, uint32_t soundLength) const {
+std::shared_ptr<const FZeroResult> LoadFZero(const std::string& fileName, uint32_t soundLength, int settingShiftMs) {
   // Values gather in blocks and are copied once into an array of the exact size, so a long track
   // takes about twice its final size at the peak, never the growth steps of one array.
   std::deque<FZeroValue> values;
-  FrameShiftFinder finder(kSampleRate, [](int shiftMs) -> uint64_t { return GetFZeroHop(shiftMs * 0.001); });
-  const uint64_t maxLines = MostFrames(soundLength, GetFZeroHop(kShortestFrameShiftMs * 0.001));
+  FrameShiftFinder finder(Engine::kSampleRate, [](int shiftMs) -> uint64_t { return Engine::GetFZeroHop(shiftMs * 0.001); });
+  const uint64_t maxLines = MostFrames(soundLength, Engine::GetFZeroHop(kShortestFrameShiftMs * 0.001));
   std::shared_ptr<FZeroResult> result;
   try {
     ReadTrackFile(fileName, maxLines, [&](std::optional<double> time, double frequency, double power, double score) {
@@ -281,7 +226,7 @@ std::shared_ptr<const FZeroResult> Engine::LoadFZero(const std::string& fileName
     });
     // The shift the file was written with; a file whose times fit none takes the setting, as always.
     const int shiftMs = finder.Result().value_or(
-        std::clamp(settings->GetF0FrameShift(), kShortestFrameShiftMs, FrameShiftFinder::kMaxShiftMs));
+        std::clamp(settingShiftMs, kShortestFrameShiftMs, FrameShiftFinder::kMaxShiftMs));
     result = std::make_shared<FZeroResult>(shiftMs * 0.001, 0u);
     result->values.assign(values.begin(), values.end());
   } catch (const std::bad_alloc&) {
@@ -290,16 +235,77 @@ std::shared_ptr<const FZeroResult> Engine::LoadFZero(const std::string& fileName
   return result;
 }
 
-std::vector<FormantValue> Engine::LoadFormants(const std::string& fileName, uint32_t soundLength) const {
+std::vector<FormantValue> LoadFormants(const std::string& fileName, uint32_t soundLength) {
   std::deque<FormantValue> values;
   try {
-    ReadTrackFile(fileName, MostFrames(soundLength, frameLength), [&](std::optional<double>, double f1, double f2, double power) {
+    ReadTrackFile(fileName, MostFrames(soundLength, Engine::GetBlockFrames()), [&](std::optional<double>, double f1, double f2, double power) {
       values.push_back(FormantValue{power, f1, f2});
     });
     return std::vector<FormantValue>(values.begin(), values.end());
   } catch (const std::bad_alloc&) {
     throw Error(kNoMemory);
   }
+}
+
+}  // namespace
+
+void SaveSession(const Take& take, const std::string& path) {
+  // The capture thread writes the sound and the F0 job replaces the result.
+  if (take.IsBusy()) throw Error(kInternalError);
+  const std::array<std::string, 3> targets = SessionFileNames(path);
+  for (const std::string& target : targets) {
+    if (target.size() > SoundFileStream::kMaxFileName) throw Error(kPathTooLong);
+  }
+  // Each temporary removes itself when anything below throws.
+  std::vector<platform::TemporaryFile> temporaries;
+  temporaries.push_back(SaveWave(take.GetSound(), targets[0]));
+  temporaries.push_back(SaveFZero(take.GetFZeroResult().get(), targets[1]));
+  temporaries.push_back(SaveFormants(take.GetFormantTrack(), targets[2]));
+  platform::FileError error = platform::FileError::None;
+  if (!platform::ReplaceFilesTogether(temporaries, {targets.begin(), targets.end()}, SessionJournal(path), &error)) {
+    throw Error(SaveFailure(error));
+  }
+}
+
+void RecoverSession(const std::string& path) {
+  // A save that was cut short (a kill, a power loss) is finished or undone before anything is read.
+  const std::array<std::string, 3> names = SessionFileNames(path);
+  if (platform::RecoverFileGroup(SessionJournal(path), {names.begin(), names.end()}) ==
+      platform::GroupRecovery::Failed) {
+    throw Error(kRecoveryFailed);
+  }
+}
+
+void LoadSession(Take& take, const std::string& path, const Settings& settings) {
+  if (take.IsBusy()) throw Error(kInternalError);
+  // Nothing is replaced until every file has been read: a session whose .f0 or .fr turns out bad must
+  // not leave one recording's sound with another's analyses, which the next save would store as one.
+  const std::array<std::string, 3> names = SessionFileNames(path);
+  for (const std::string& name : names) {
+    if (name.size() > SoundFileStream::kMaxFileName) throw Error(kPathTooLong);
+  }
+  RecoverSession(path);
+  SoundMemoryStream loaded(Engine::GetSoundFormat());
+  LoadWave(names[0], loaded);
+  std::shared_ptr<const FZeroResult> result = LoadFZero(names[1], loaded.GetLength(), settings.GetF0FrameShift());
+  std::vector<FormantValue> formants = LoadFormants(names[2], loaded.GetLength());
+
+  // Parts of two recordings (copied together by hand, or left by an older version's interrupted save)
+  // still open, but the user is told which file does not fit.
+  std::string openWarning;
+  for (const std::string& warning :
+       {LengthWarning(names[1], result->values.size(), Engine::GetFZeroHop(result->frameShift), names[0],
+                      loaded.GetLength()),
+        LengthWarning(names[2], formants.size(), Engine::GetBlockFrames(), names[0], loaded.GetLength())}) {
+    if (warning.empty()) continue;
+    if (!openWarning.empty()) openWarning += "\n";
+    openWarning += warning;
+  }
+  take.GetSound().Swap(loaded);
+  take.GetSound().Seek(0, kSeekBegin);
+  take.SetFZeroResult(std::move(result));
+  take.GetFormantTrack() = std::move(formants);
+  take.Opened(names[0], std::move(openWarning));
 }
 
 }  // namespace vowelscope

@@ -15,6 +15,7 @@
 #include "config/Settings.h"
 #include "base/Callback.h"
 #include "engine/Engine.h"
+#include "engine/Sessionfiles.h"
 #include "base/Error.h"
 #include "base/Fileutilities.h"
 #include "platform/Virtualwavein.h"
@@ -339,7 +340,7 @@ BatchResult AnalyseBatchItem(Settings& settings, const BatchItem& item, const Ba
     const FZeroResult& frames = f0 ? *f0 : noFrames;
     const TakeTracks take = {frames, FrameSeconds(frames), *engine.GetFormantTrack(), Engine::kSampleRate};
     // The extension is given, so a dot in the base name is kept.
-    if (options.session) engine.SaveFiles(item.outputBase + ".wav");
+    if (options.session) SaveSession(engine.GetTake(), item.outputBase + ".wav");
     Summarise(engine, result);
     if (options.framesTable || options.keepFramesTable) {
       std::list<std::string> table = FramesTable(take);

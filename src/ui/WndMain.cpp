@@ -60,6 +60,7 @@ TfrmMain::TfrmMain(Environment environment)
       regionsList(environment.regionsFolder ? *environment.regionsFolder : RegionsList().GetFolder(), UserRegionsFolder()),
       engine(&settings, environment.input != nullptr ? AudioInputs::Only(std::move(environment.input))
                                                      : AudioInputs(std::move(environment.inputs))),
+      take(engine.GetTake()),
       playback(Engine::GetSoundFormat(), std::move(environment.output)) {
   if (environment.recoveryFile) {
     engine.SetRecoveryFile(*environment.recoveryFile);
@@ -77,7 +78,10 @@ TfrmMain::TfrmMain(Environment environment)
   FormCreate();
 }
 
-TfrmMain::~TfrmMain() { FormDestroy(); }
+TfrmMain::~TfrmMain() {
+  FormDestroy();
+  take.RemoveListener(this);
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Commands and their frame
@@ -118,14 +122,13 @@ void TfrmMain::OfferRecoveredTake() {
     engine.DiscardRecovery();
     return;
   }
-  analysisPending = true;
+  take.BeginAnalysis();
   if (!engine.RecoverTake()) {
-    analysisPending = false;
+    take.EndAnalysis(false);
     throw Error(kRecoveryFailed);
   }
   // Unsaved until the user saves it; the file stays until then.
-  takeUnsaved = true;
-  takeName.clear();
+  take.ClearFile(true);
   if (!ShowAnalysisProgress()) throw Error(kAnalysisStartFailed);
   ShowAnalysedTake();
 }
@@ -143,7 +146,7 @@ void TfrmMain::UpdateActions() {
     platform::ClearInterruption();
     QTimer::singleShot(0, this, [this] { OnTerminationRequest(); });
   }
-  if (terminationPending && !engine.IsRecording() && !engine.IsAnalysing() && !analysisPending &&
+  if (terminationPending && !engine.IsRecording() && !engine.IsAnalysing() && !take.IsAnalysisPending() &&
       QApplication::activeModalWidget() == nullptr) {
     terminationPending = false;
     QTimer::singleShot(0, this, [this] { close(); });
@@ -186,6 +189,7 @@ void TfrmMain::FormCreate() {
   } catch (const Error&) {
     // No guide sets: the selector simply stays empty.
   }
+  take.AddListener(this);
   engine.AddAudioCallback(CallbackMethod<TfrmMain, AudioCallbackParams>(this, &TfrmMain::OnAudioInEvent));
   engine.AddBlockCallback(CallbackMethod<TfrmMain, BlockResult>(this, &TfrmMain::OnFormantValue));
   engine.AddFZeroAnalyzeCallback(CallbackMethod<TfrmMain, bool>(this, &TfrmMain::OnAnalysisDone));
@@ -304,11 +308,8 @@ void TfrmMain::actStartRecordExecute() {
   // The charts show the new take only: no dots, waveform or trail of the last one.
   wavePeaks.clear();
   ClearTrail();
-  ClearLivePitch();
   pbxFZero->update();
-  analysisPending = false;
   practice.Start();
-  takeName.clear();
   if (!engine.StartRecord()) {
     // The last take stays, so its waveform comes back.
     RebuildWaveform();
@@ -321,19 +322,19 @@ void TfrmMain::actStartRecordExecute() {
 
 void TfrmMain::actStopRecordExecute() {
   if (!engine.IsRecording()) return;
-  analysisPending = true;
+  take.BeginAnalysis();
   engine.StopRecord(false);
 }
 
 void TfrmMain::OnRecordEnded(bool deviceLost) {
   if (engine.IsRecording()) {
     // Ended by itself (length limit or device failure): this is the real stop, and the analysis starts.
-    analysisPending = true;
+    take.BeginAnalysis();
     engine.StopRecord(false);
   }
   if (destroying) return;
   const uint32_t length = engine.GetSound()->GetLength();
-  takeUnsaved = length > 0;
+  take.SetUnsaved(length > 0);
   if (length > 0 && length >= engine.GetMaxRecordSamples()) statusBar()->showMessage(QString::fromUtf8(kRecordLimitReached));
   // Said where the user looks while speaking, and kept until the next message.
   if (deviceLost) ShowWarning(QString::fromUtf8(kInputLost));
@@ -346,30 +347,56 @@ void TfrmMain::OnRecordEnded(bool deviceLost) {
   RebuildWaveform();
   pbxFZero->update();
   // Nothing to wait for when no analysis was started for this recording.
-  if (!analysisPending) return;
+  if (!take.IsAnalysisPending()) return;
 
   if (!ShowAnalysisProgress()) throw Error(kAnalysisStartFailed);
 }
 
 bool TfrmMain::ShowAnalysisProgress() {
   auto dialog = std::make_unique<TfrmProgress>(this);
-  analysisFailed = false;
   progressDialog = dialog.get();
   // The completion message, also one already queued, closes it from inside its modal loop.
   dialog->exec();
   progressDialog = nullptr;
   dialog.reset();
   pbxFZero->update();
-  return !analysisFailed;
+  return !take.LastAnalysisFailed();
 }
 
 void TfrmMain::OnAnalysisDoneMessage(bool success) {
-  analysisPending = false;
-  if (!success) analysisFailed = true;
+  take.EndAnalysis(success);
   if (progressDialog != nullptr) progressDialog->Finish();
-  pbxFZero->update();
-  // The whole take's dots waited for the finished track.
-  pbxFormant->update();
+}
+
+void TfrmMain::TakeChanged(Take&, TakeChange change) {
+  switch (change) {
+    case TakeChange::Recording:
+      pnlPitch->Clear();
+      break;
+    case TakeChange::LiveBlock: {
+      const FZeroValue& newest = take.GetLivePitch().values.back();
+      pnlPitch->SetPitch(newest.frequency > 0.0f ? static_cast<double>(newest.frequency) : 0.0);
+      FollowLiveEnd();
+      break;
+    }
+    case TakeChange::Analysing:
+      break;
+    case TakeChange::Analysed:
+      pbxFZero->update();
+      // The whole take's dots waited for the finished track.
+      pbxFormant->update();
+      break;
+    case TakeChange::Opened:
+      // The live trail belongs to another take.
+      ClearTrail();
+      RebuildWaveform();
+      pbxFZero->update();
+      if (!take.GetOpenWarning().empty()) ShowWarning(QString::fromStdString(take.GetOpenWarning()));
+      break;
+    case TakeChange::Named:
+      break;
+  }
+  UpdateTitle();
 }
 
 void TfrmMain::tmrFadeTimer() {

@@ -2,8 +2,9 @@
 // The program's one window. It owns the long-lived objects (settings, guide sets, the Engine that
 // records and analyses, the playback, the chart state), offers the commands as actions shared by the
 // menu and the toolbar, and turns what the devices and the F0 worker report on their own threads into
-// posted messages handled here. It coordinates only: the charts are painted by charts/, the playback is
-// audio/'s, the dialogs live in their own files.
+// posted messages handled here. It coordinates only: the take's state is the Take's, which the window
+// listens to; the charts are painted by charts/, the playback is audio/'s, the dialogs live in their
+// own files.
 //
 // Threads: everything belongs to the user-interface thread except the five listeners, which run on the
 // capture, playback or F0 worker thread; they only post messages, and the capture thread's listener
@@ -33,6 +34,7 @@
 #include "config/Settings.h"
 #include "audio/Audiocallback.h"
 #include "engine/Engine.h"
+#include "engine/Take.h"
 #include "platform/Wavedevice.h"
 #include "platform/Wavedevicelist.h"
 #include "sound/Soundmemorystream.h"
@@ -62,7 +64,7 @@ class TPitchReadout;
 class TResizePanel;
 class TTargetPanel;
 
-class TfrmMain : public QMainWindow {
+class TfrmMain : public QMainWindow, private TakeListener {
   Q_OBJECT
 
  public:
@@ -135,9 +137,9 @@ class TfrmMain : public QMainWindow {
   int GetSelectedRegions() const { return selectedRegions; }
   bool IsAnalysisBoxShown() const { return progressDialog != nullptr; }
   // A recording was stopped (or a file given) and its analysis has not yet reported its end.
-  bool IsAnalysisPending() const { return analysisPending; }
+  bool IsAnalysisPending() const { return take.IsAnalysisPending(); }
   // A take recorded or analysed from a file that has not been saved since.
-  bool IsTakeUnsaved() const { return takeUnsaved; }
+  bool IsTakeUnsaved() const { return take.IsUnsaved(); }
 
   // Files given on the command line or dropped on the window (WndMainOpen.cpp): the first is opened as
   // the File menu would (a session by any of its three names, any other audio file analysed); the window
@@ -161,6 +163,7 @@ class TfrmMain : public QMainWindow {
   Settings settings;
   RegionsList regionsList;
   Engine engine;
+  Take& take;  // the Engine's
   FormantChart formantChart;  // holds the cached chart background
   WaveRender waveRender;
   std::vector<WaveRender::PeakType> wavePeaks;
@@ -334,13 +337,12 @@ class TfrmMain : public QMainWindow {
   void OnAudioOutEvent(AudioCallbackParams& params);     // playback thread
   void OnAnalysisProgress(ProgressCallbackParams& params);  // F0 worker thread
 
-  // Practice (WndMainPractice.cpp). A recorded block's record, on this thread: the meter, the live
-  // pitch (readout and dots) and the practice score.
+  // What the take announces: the charts, the readout, the practice and the title follow it.
+  void TakeChanged(Take& changed, TakeChange change) override;
+
+  // Practice (WndMainPractice.cpp). A recorded block's record, on this thread: the meter and the
+  // practice score, then the take's live pitch (readout and dots).
   void OnBlockMessage(const BlockResult& block);
-  void ClearLivePitch();
-  // What the F0 chart shows: the live track while recording and until the full pass reports.
-  std::shared_ptr<const FZeroResult> ShownFZeroResult() const;
-  std::shared_ptr<FZeroResult> liveFZero;
   // The target vowel and the score of the recording against it.
   void SetTargetRegion(int regionIndex);
   // The user's pick, from the list or the chart: shown and remembered in the settings.
@@ -360,7 +362,6 @@ class TfrmMain : public QMainWindow {
   // Deletes the selected set's file after asking; only the user's own sets, never a shipped one.
   void actRemoveGuideExecute();
   bool HaveFormants() const;
-  std::string takeName;
   // Fitting the selected set to the speaker (WndMainGuide.cpp): one factor on every centre and axis,
   // kept per set in the settings; 0 shows the set as it is.
   void SetGuideScale(double factor);
@@ -466,10 +467,7 @@ class TfrmMain : public QMainWindow {
   void Post(QEvent::Type type, int wParam = 0);
 
   bool destroying = false;
-  bool analysisPending = false;  // a recording ended and its F0 analysis has not reported yet
   bool terminationPending = false;  // SIGTERM or SIGHUP came: close once the take is in
-  bool analysisFailed = false;
-  bool takeUnsaved = false;
   QTimer* tmrUpdate = nullptr;
 };
 

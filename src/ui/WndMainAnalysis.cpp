@@ -57,9 +57,9 @@ void TfrmMain::AnalyseFile(const std::string& path) {
   // The playback timer reads the formant track, which the analysis replaces.
   StopPlayback();
   // The file is read and converted on the Engine's worker, behind the progress box from the start.
-  analysisPending = true;
+  take.BeginAnalysis();
   if (!engine.StartFileAnalysis(path)) {
-    analysisPending = false;
+    take.EndAnalysis(false);
     throw Error(kAnalysisStartFailed);
   }
   if (!ShowAnalysisProgress()) {
@@ -67,8 +67,7 @@ void TfrmMain::AnalyseFile(const std::string& path) {
     const std::string& message = engine.GetAnalysisError();
     throw Error(message.empty() ? std::string(kAnalysisStartFailed) : message);
   }
-  takeUnsaved = true;
-  takeName = GetFileNamePart(path);
+  take.SetFile(path, true);
   ShowAnalysedTake();
   if (!engine.GetImportWarning().empty()) {
     // Stays until the next message: the take on screen is not the whole recording.
@@ -87,9 +86,9 @@ void TfrmMain::actReanalyseExecute() {
   if (engine.IsRecording() || engine.IsAnalysing()) return;
   if (engine.GetSound()->GetLength() == 0) return;
   StopPlayback();
-  analysisPending = true;
+  take.BeginAnalysis();
   if (!engine.StartReanalysis()) {
-    analysisPending = false;
+    take.EndAnalysis(false);
     throw Error(kReanalysisFailed);
   }
   if (!ShowAnalysisProgress()) throw Error(kAnalysisStartFailed);

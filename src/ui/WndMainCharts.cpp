@@ -102,7 +102,7 @@ void TfrmMain::pbxFormantPaint(QPainter& painter) {
 void TfrmMain::pbxFZeroPaint(QPainter& painter) {
   const bool playing = playback.IsPlaying();
   const uint32_t position = playing ? TakePlaybackPosition() : 0;
-  const std::shared_ptr<const FZeroResult> result = ShownFZeroResult();
+  const std::shared_ptr<const FZeroResult> result = take.GetShownFZero();
   FZeroView view = FZeroView::FromSettings(settings, voicedRange.Of(result), timeView.GetScroll(), playing, position);
   view.windowFrames = timeView.GetWindowFrames();
   view.sampleRate = timeView.GetSampleRate();
@@ -147,7 +147,8 @@ void TfrmMain::FollowLiveEnd() {
   // and stays where the user scrolled back to until the bar is brought to the end again. A bar left
   // elsewhere by the last take falls into the new, shorter range with the first value.
   const bool atEnd = sclFZero->value() >= sclFZero->maximum();
-  const uint64_t frames = liveFZero->values.size() * uint64_t{Engine::GetFZeroHop(liveFZero->frameShift)};
+  const FZeroResult& live = take.GetLivePitch();
+  const uint64_t frames = live.values.size() * uint64_t{Engine::GetFZeroHop(live.frameShift)};
   timeView.SetLength(frames);
   const FZeroScrollRange range = FZeroChart::LiveScrollRange(pbxFZero->ChartWidth(), frames, timeView.GetWindowFrames());
   {

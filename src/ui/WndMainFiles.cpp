@@ -11,6 +11,7 @@
 #include "base/Error.h"
 #include "base/Stringutilities.h"
 #include "base/Fileutilities.h"
+#include "engine/Sessionfiles.h"
 #include "engine/Sessiontext.h"
 #include "ui/Chartboxes.h"
 #include "ui/Filetext.h"
@@ -60,14 +61,13 @@ bool TfrmMain::SaveTake() {
     const QString question = QStringLiteral("%1 は既に存在します。\n置き換えますか?").arg(QFileInfo(file).fileName());
     if (!AskYesNo(question)) return false;
   }
-  engine.SaveFiles(path);
+  SaveSession(take, path);
   // Only a save that went through makes its folder the next dialogs' and its name a recent file: a
   // folder that could not be written would only fail again.
   RememberFolder(file);
-  takeUnsaved = false;
+  take.SetFile(SessionFileNames(path)[0], false);
   // Saved: the copy kept against a crash has done its work.
   engine.DiscardRecovery();
-  takeName = GetFileNamePart(SessionFileNames(path)[0]);
   AddRecentFile(QFile::decodeName(SessionFileNames(path)[0].c_str()));
   return true;
 }
@@ -93,7 +93,7 @@ TfrmMain::TakeAnswer TfrmMain::AskSaveTake() {
 }
 
 bool TfrmMain::MayReplaceTake() {
-  if (!takeUnsaved) return true;
+  if (!take.IsUnsaved()) return true;
   switch (AskSaveTake()) {
     case TakeAnswer::Save:
       // A failed save raises and so ends the command too, with its message.
@@ -125,7 +125,7 @@ void TfrmMain::OpenSession(const QString& file) {
   RememberFolder(file);
   const std::string path = NarrowPath(file);
   // A save cut short may have left a file under another name for a moment.
-  Engine::RecoverSession(path);
+  RecoverSession(path);
   const std::array<std::string, 3> names = SessionFileNames(path);
   for (size_t i = 0; i < names.size(); ++i) {
     if (FileThere(names[i])) continue;
@@ -133,15 +133,9 @@ void TfrmMain::OpenSession(const QString& file) {
     if (i > 0) return OfferFileAnalysis(names[0], kSessionFileParts[i].missingMessage);
     throw Error(kSessionFileParts[i].missingMessage);
   }
-  engine.LoadFiles(path);
-  takeUnsaved = false;
-  takeName = GetFileNamePart(names[0]);
+  // The take announces that it was opened, and the charts show it.
+  LoadSession(take, path, settings);
   AddRecentFile(file);
-  // The live trail belongs to another take.
-  ClearTrail();
-  RebuildWaveform();
-  pbxFZero->update();
-  if (!engine.GetOpenWarning().empty()) ShowWarning(QString::fromStdString(engine.GetOpenWarning()));
 }
 
 }  // namespace vowelscope

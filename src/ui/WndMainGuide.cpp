@@ -53,7 +53,7 @@ void TfrmMain::actMakeGuideExecute() {
   if (engine.IsRecording() || engine.IsAnalysing() || !HaveFormants()) return;
   const std::string& folder = regionsList.GetUserFolder();
   if (folder.empty()) throw Error(kNoUserFolder);
-  TfrmGuide dialog(*engine.GetFormantTrack(), takeName.empty() ? std::string(kUnsavedTake) : takeName,
+  TfrmGuide dialog(*engine.GetFormantTrack(), take.GetName().empty() ? std::string(kUnsavedTake) : take.GetName(),
                    EnabledCaptions(SelectedRegions()), folder, this);
   // The box itself reports a folder it cannot write and stays open with what was entered.
   if (!RunGuideBox(dialog) || dialog.WrittenPath().empty()) return;
@@ -136,7 +136,7 @@ void TfrmMain::actFitGuideExecute() {
                            ? regionsList.GetItem(selectedRegions)
                            : nullptr;
   if (engine.IsRecording() || engine.IsAnalysing() || !HaveFormants() || set == nullptr) return;
-  TfrmGuide dialog(*engine.GetFormantTrack(), takeName.empty() ? std::string(kUnsavedTake) : takeName,
+  TfrmGuide dialog(*engine.GetFormantTrack(), take.GetName().empty() ? std::string(kUnsavedTake) : take.GetName(),
                    EnabledCaptions(set), std::string(), this, TfrmGuide::Purpose::FitToSpeaker);
   if (!RunGuideBox(dialog)) return;
   // Measured against the set as read, whatever factor it is shown with now.

@@ -16,6 +16,7 @@
 
 #include "base/Error.h"
 #include "base/Fileutilities.h"
+#include "engine/Sessionfiles.h"
 #include "engine/Sessiontext.h"
 #include "ui/DlgHelp.h"
 #include "ui/Filetext.h"
@@ -55,7 +56,7 @@ void TfrmMain::OpenFile(const QString& file) {
   const QString absolute = QFileInfo(file).absoluteFilePath();
   const std::string path = NarrowPath(absolute);
   // A save cut short may have left the session's files under other names for a moment.
-  Engine::RecoverSession(path);
+  RecoverSession(path);
   const std::array<std::string, 3> names = SessionFileNames(path);
   const bool textPart = path == names[1] || path == names[2];
   if (!textPart && !FileThere(path)) {
@@ -146,14 +147,14 @@ void TfrmMain::actHelpExecute() {
 }
 
 void TfrmMain::UpdateTitle() {
-  QString name = QFile::decodeName(takeName.c_str());
-  bool haveTake = takeUnsaved;
+  QString name = QFile::decodeName(take.GetName().c_str());
+  bool haveTake = take.IsUnsaved();
   if (!haveTake && !engine.IsRecording() && !engine.IsAnalysing()) haveTake = engine.GetSound()->GetLength() > 0;
   if (name.isEmpty() && haveTake) name = QString::fromUtf8(kUntitled);
   const QString title = name.isEmpty() ? QString::fromUtf8(kAppTitle)
                                        : name + QStringLiteral("[*] - ") + QString::fromUtf8(kAppTitle);
   if (title != windowTitle()) setWindowTitle(title);
-  setWindowModified(takeUnsaved);
+  setWindowModified(take.IsUnsaved());
 }
 
 }  // namespace vowelscope

@@ -14,9 +14,6 @@ namespace vowelscope {
 
 namespace {
 
-// One live value per recorded block; the chart turns this into the Engine's 275-sample block.
-constexpr double kLiveFrameSeconds = 0.025;
-
 // Hands the chart's left clicks to the window; the paint box itself only paints.
 class ChartClick : public QObject {
  public:
@@ -39,26 +36,12 @@ class ChartClick : public QObject {
 
 void TfrmMain::OnBlockMessage(const BlockResult& block) {
   // A record still queued from a recording that has ended belongs to no take on screen.
-  if (!engine.IsRecording() || liveFZero == nullptr) return;
+  if (!take.IsRecording()) return;
   pnlLevel->SetLevel(TLevelPanel::LevelOf(block.formant.power));
   practice.Add(block);
   ShowScore();
-  liveFZero->values.push_back(block.pitch);
-  pnlPitch->SetPitch(block.Voiced() ? static_cast<double>(block.pitch.frequency) : 0.0);
-  FollowLiveEnd();
   pbxFormant->update();
-}
-
-void TfrmMain::ClearLivePitch() {
-  liveFZero = std::make_shared<FZeroResult>(kLiveFrameSeconds, 0);
-  pnlPitch->Clear();
-}
-
-std::shared_ptr<const FZeroResult> TfrmMain::ShownFZeroResult() const {
-  // The last take's dots stay off from the start of a recording; its live dots show until the full pass
-  // over the take reports and replaces them.
-  if (engine.IsRecording() || analysisPending) return liveFZero;
-  return engine.GetFZeroResult();
+  take.AddLiveBlock(block);
 }
 
 void TfrmMain::InstallChartClick() {

@@ -143,7 +143,7 @@ void TfrmMain::ShowReading(int x) {
     return;
   }
   const uint64_t frame = timeView.FrameAt(x);
-  const std::shared_ptr<const FZeroResult> result = ShownFZeroResult();
+  const std::shared_ptr<const FZeroResult> result = take.GetShownFZero();
   // The formant track is the worker's while it analyses.
   const std::vector<FormantValue>* track = engine.IsAnalysing() ? nullptr : engine.GetFormantTrack();
   const TimeReading reading = ReadingAt(frame, timeView.GetSampleRate(), result.get(), track);

@@ -25,6 +25,7 @@
 #include "Enginetestsupport.h"
 #include "config/Settings.h"
 #include "engine/Engine.h"
+#include "engine/Sessionfiles.h"
 #include "base/Error.h"
 #include "engine/Sessiontext.h"
 #include "base/Stringutilities.h"
@@ -100,8 +101,8 @@ TEST_F(SessionfilesTest, SaveThenLoad_KeepsEveryValueToThreeDecimals_AndRecomput
   WriteSession("in", {1, -2, 3, -4, 5},
                "999\t200.4567\t61.2344\t0.98765\r\n5\t-1.5\t0\t1e-4\r\n",
                "7\t700.5\t1200.25\t45.125\r\n3\t0\t0\t-3.0004\r\n1\t123.4564\t2345.6786\t0.0006\r\n");
-  engine->LoadFiles(Base("in") + ".wav");
-  engine->SaveFiles(Base("out") + ".wav");
+  LoadSession(engine->GetTake(), Base("in") + ".wav", *settings);
+  SaveSession(engine->GetTake(), Base("out") + ".wav");
 
   EXPECT_EQ(ReadFile(Base("out") + ".f0"),
             "0\t200.457\t61.234\t0.988\r\n10\t-1.500\t0.000\t0.000\r\n");
@@ -110,7 +111,7 @@ TEST_F(SessionfilesTest, SaveThenLoad_KeepsEveryValueToThreeDecimals_AndRecomput
   EXPECT_EQ(fs::file_size(Base("out") + ".wav"), 46u + 10u);
 
   auto again = MakeEngine(*settings);
-  again->LoadFiles(Base("out"));  // the extension is replaced, so a bare base works too
+  LoadSession(again->GetTake(), Base("out"), *settings);  // the extension is replaced, so a bare base works too
   EXPECT_EQ(SoundSamples(*again), (std::vector<int16_t>{1, -2, 3, -4, 5}));
   const auto f0 = again->GetFZeroResult();
   ASSERT_NE(f0, nullptr);
@@ -128,7 +129,7 @@ TEST_F(SessionfilesTest, SaveThenLoad_KeepsEveryValueToThreeDecimals_AndRecomput
 
   // Saving the loaded session over the files it came from gives the same bytes.
   const std::string wavBefore = ReadFile(Base("out") + ".wav");
-  again->SaveFiles(Base("out") + ".wav");
+  SaveSession(again->GetTake(), Base("out") + ".wav");
   EXPECT_EQ(ReadFile(Base("out") + ".wav"), wavBefore);
   EXPECT_EQ(ReadFile(Base("out") + ".f0"), "0\t200.457\t61.234\t0.988\r\n10\t-1.500\t0.000\t0.000\r\n");
   EXPECT_EQ(FolderEntries(dir), (std::set<std::string>{"in.wav", "in.f0", "in.fr", "out.wav", "out.f0",
@@ -171,7 +172,7 @@ TEST_F(SessionfilesTest, F0FrameShift_ComesFromTheTimeColumnWhenItFitsOneShift_E
     SCOPED_TRACE(c.what);
     WriteSession("in", kSamplesA, c.f0, kFrA);
     settings->SetF0FrameShift(c.setting);
-    engine->LoadFiles(Base("in.wav"));
+    LoadSession(engine->GetTake(), Base("in.wav"), *settings);
     ASSERT_NE(engine->GetFZeroResult(), nullptr);
     EXPECT_DOUBLE_EQ(engine->GetFZeroResult()->frameShift, c.expected);
   }
@@ -179,8 +180,8 @@ TEST_F(SessionfilesTest, F0FrameShift_ComesFromTheTimeColumnWhenItFitsOneShift_E
   // Saving again keeps the shift and writes the true times: a file of the old form becomes the new one.
   WriteSession("in", kSamplesA, F0Lines(2000, [](int i) { return i * 10; }), kFrA);
   settings->SetF0FrameShift(20);
-  engine->LoadFiles(Base("in.wav"));
-  engine->SaveFiles(Base("out.wav"));
+  LoadSession(engine->GetTake(), Base("in.wav"), *settings);
+  SaveSession(engine->GetTake(), Base("out.wav"));
   std::istringstream saved(ReadFile(Base("out.f0")));
   std::string line;
   int i = 0;
@@ -210,7 +211,7 @@ TEST_F(SessionfilesTest, TextFiles_LoadWhateverTheirLineEndsBlankLinesAndExtraOr
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteSession("in", kSamplesA, c.text, c.text);
-    engine->LoadFiles(Base("in.wav"));
+    LoadSession(engine->GetTake(), Base("in.wav"), *settings);
     const auto f0 = engine->GetFZeroResult();
     ASSERT_NE(f0, nullptr);
     ASSERT_EQ(f0->values.size(), 2u);
@@ -261,7 +262,7 @@ void ExpectSameState(const SessionState& before, Engine& engine) {
 // stays whole: no new sound with the old analyses, which a later save would store as one session.
 TEST_F(SessionfilesTest, LoadThatFailsInAnyFile_ThrowsItsMessage_AndKeepsThePreviousSessionWhole) {
   WriteSession("a", kSamplesA, kF0A, kFrA);
-  engine->LoadFiles(Base("a.wav"));
+  LoadSession(engine->GetTake(), Base("a.wav"), *settings);
   const SessionState before = StateOf(*engine);
   ASSERT_NE(before.f0, nullptr);
 
@@ -295,13 +296,13 @@ TEST_F(SessionfilesTest, LoadThatFailsInAnyFile_ThrowsItsMessage_AndKeepsThePrev
     fs::remove_all(Base("b.fr"));
     WriteSession("b", {5, 6}, goodF0, goodFr);
     c.spoil(Base("b") + c.broken);
-    EXPECT_EQ(ErrorMessage([&] { engine->LoadFiles(Base("b.wav")); }), Named(c.message, std::string("b") + c.broken, c.line));
+    EXPECT_EQ(ErrorMessage([&] { LoadSession(engine->GetTake(), Base("b.wav"), *settings); }), Named(c.message, std::string("b") + c.broken, c.line));
     ExpectSameState(before, *engine);
   }
 
   // An intact session still loads completely afterwards.
   WriteSession("c", {8}, goodF0, goodFr);
-  engine->LoadFiles(Base("c.wav"));
+  LoadSession(engine->GetTake(), Base("c.wav"), *settings);
   EXPECT_EQ(SoundSamples(*engine), std::vector<int16_t>{8});
   ASSERT_EQ(engine->GetFZeroResult()->values.size(), 1u);
   EXPECT_EQ(engine->GetFZeroResult()->values[0].frequency, 1.0f);
@@ -311,7 +312,7 @@ TEST_F(SessionfilesTest, LoadThatFailsInAnyFile_ThrowsItsMessage_AndKeepsThePrev
 
 TEST_F(SessionfilesTest, WaveInAnotherFormat_IsRefused_AndThePreviousRecordingStays) {
   WriteSession("a", kSamplesA, kF0A, kFrA);
-  engine->LoadFiles(Base("a.wav"));
+  LoadSession(engine->GetTake(), Base("a.wav"), *settings);
 
   struct Case {
     const char* what;
@@ -330,7 +331,7 @@ TEST_F(SessionfilesTest, WaveInAnotherFormat_IsRefused_AndThePreviousRecordingSt
     WriteWave(Base("b.wav"), format, {100, 200, 300, 400});
     WriteFile(Base("b.f0"), "0\t1\t2\t3\r\n");
     WriteFile(Base("b.fr"), "0\t1\t2\t3\r\n");
-    EXPECT_EQ(ErrorMessage([&] { engine->LoadFiles(Base("b.wav")); }), Named(kFormatError, "b.wav"));
+    EXPECT_EQ(ErrorMessage([&] { LoadSession(engine->GetTake(), Base("b.wav"), *settings); }), Named(kFormatError, "b.wav"));
     EXPECT_EQ(SoundSamples(*engine), kSamplesA);
     EXPECT_EQ(engine->GetFZeroResult()->values.size(), 2u);
     EXPECT_EQ(engine->GetFormantTrack()->size(), 1u);
@@ -338,19 +339,19 @@ TEST_F(SessionfilesTest, WaveInAnotherFormat_IsRefused_AndThePreviousRecordingSt
 
   // Not a WAVE file at all: the same message.
   WriteFile(Base("c.wav"), "RIFF....not a wave file");
-  EXPECT_EQ(ErrorMessage([&] { engine->LoadFiles(Base("c.wav")); }), Named(kFormatError, "c.wav"));
+  EXPECT_EQ(ErrorMessage([&] { LoadSession(engine->GetTake(), Base("c.wav"), *settings); }), Named(kFormatError, "c.wav"));
   EXPECT_EQ(SoundSamples(*engine), kSamplesA);
 }
 
 TEST_F(SessionfilesTest, SessionWithoutAnyAnalysis_SavesEmptyFiles_ThatOpenAgain) {
   ASSERT_EQ(engine->GetFZeroResult(), nullptr);
-  engine->SaveFiles(Base("empty.wav"));
+  SaveSession(engine->GetTake(), Base("empty.wav"));
   EXPECT_EQ(fs::file_size(Base("empty.wav")), 46u);
   EXPECT_EQ(fs::file_size(Base("empty.f0")), 0u);
   EXPECT_EQ(fs::file_size(Base("empty.fr")), 0u);
 
   auto again = MakeEngine(*settings);
-  again->LoadFiles(Base("empty.wav"));
+  LoadSession(again->GetTake(), Base("empty.wav"), *settings);
   EXPECT_EQ(again->GetSound()->GetLength(), 0u);
   ASSERT_NE(again->GetFZeroResult(), nullptr);
   EXPECT_TRUE(again->GetFZeroResult()->values.empty());
@@ -359,23 +360,23 @@ TEST_F(SessionfilesTest, SessionWithoutAnyAnalysis_SavesEmptyFiles_ThatOpenAgain
 
 TEST_F(SessionfilesTest, SaveThatCannotCreateItsFiles_FailsWithTheMessage_AndLeavesNothingBehind) {
   WriteSession("a", kSamplesA, kF0A, kFrA);
-  engine->LoadFiles(Base("a.wav"));
+  LoadSession(engine->GetTake(), Base("a.wav"), *settings);
 
   // The folder of the chosen name is a regular file: not even the WAVE file can be made.
   WriteFile(Base("plain"), "x");
-  EXPECT_EQ(ErrorMessage([&] { engine->SaveFiles(Base("plain") + "/take.wav"); }), kSaveFailed);
+  EXPECT_EQ(ErrorMessage([&] { SaveSession(engine->GetTake(), Base("plain") + "/take.wav"); }), kSaveFailed);
   EXPECT_EQ(ReadFile(Base("plain")), "x");
 
   // The .wav destination is a folder: the sound cannot be put in its place.
   fs::create_directory(Base("dirwav.wav"));
-  EXPECT_EQ(ErrorMessage([&] { engine->SaveFiles(Base("dirwav.wav")); }), kSaveFailed);
+  EXPECT_EQ(ErrorMessage([&] { SaveSession(engine->GetTake(), Base("dirwav.wav")); }), kSaveFailed);
   EXPECT_TRUE(fs::is_directory(Base("dirwav.wav")));
   EXPECT_TRUE(fs::is_empty(Base("dirwav.wav")));
 
   // The .f0 destination is a folder: the F0 file fails with the save message, and neither the WAVE
   // file nor the .fr file takes its place beside it.
   fs::create_directory(Base("dirf0.f0"));
-  EXPECT_EQ(ErrorMessage([&] { engine->SaveFiles(Base("dirf0.wav")); }), kSaveFailed);
+  EXPECT_EQ(ErrorMessage([&] { SaveSession(engine->GetTake(), Base("dirf0.wav")); }), kSaveFailed);
   EXPECT_TRUE(fs::is_directory(Base("dirf0.f0")));
 
   EXPECT_EQ(FolderEntries(dir), (std::set<std::string>{"a.wav", "a.f0", "a.fr", "plain",
@@ -410,11 +411,11 @@ TEST_F(SessionfilesTest, SaveThatRunsOutOfRoom_LeavesTheEarlierSessionIntact_And
 
   // A longer recording does not fit under the limit; the old one did.
   WriteSession("long", std::vector<int16_t>(20000, 1234), kF0A, kFrA);
-  engine->LoadFiles(Base("long.wav"));
+  LoadSession(engine->GetTake(), Base("long.wav"), *settings);
   {
     FileSizeLimit limit(8192);
     ASSERT_TRUE(limit.Active());
-    EXPECT_EQ(ErrorMessage([&] { engine->SaveFiles(Base("a.wav")); }), kSaveFailed);
+    EXPECT_EQ(ErrorMessage([&] { SaveSession(engine->GetTake(), Base("a.wav")); }), kSaveFailed);
   }
   EXPECT_EQ(ReadFile(Base("a.wav")), wav);
   EXPECT_EQ(ReadFile(Base("a.f0")), kF0A);
@@ -423,7 +424,7 @@ TEST_F(SessionfilesTest, SaveThatRunsOutOfRoom_LeavesTheEarlierSessionIntact_And
                                                        "long.f0", "long.fr"}));
 
   // With room again the same save goes through.
-  engine->SaveFiles(Base("a.wav"));
+  SaveSession(engine->GetTake(), Base("a.wav"));
   EXPECT_EQ(fs::file_size(Base("a.wav")), 46u + 40000u);
 }
 
@@ -446,11 +447,11 @@ TEST_F(SessionfilesTest, TextFileThatRunsOutOfRoom_FailsWithTheSaveMessage_AndKe
     WriteSession("a", kSamplesA, oldText, oldText);
     const std::string oldWave = ReadFile(Base("a.wav"));
     WriteSession("long", {1, 2, 3}, c.f0, c.fr);
-    engine->LoadFiles(Base("long.wav"));
+    LoadSession(engine->GetTake(), Base("long.wav"), *settings);
     {
       FileSizeLimit limit(8192);
       ASSERT_TRUE(limit.Active());
-      EXPECT_EQ(ErrorMessage([&] { engine->SaveFiles(Base("a.wav")); }), kSaveFailed);
+      EXPECT_EQ(ErrorMessage([&] { SaveSession(engine->GetTake(), Base("a.wav")); }), kSaveFailed);
     }
     EXPECT_EQ(ReadFile(Base("a.wav")), oldWave);
     EXPECT_EQ(ReadFile(Base("a.f0")), c.f0After);
@@ -488,8 +489,8 @@ TEST_F(SessionfilesTest, NumbersHaveADecimalPoint_WhateverTheNumericLocale) {
   WriteSession("in", kSamplesA, "0\t200.4567\t-61.5\t0.98765\r\n", "0\t700.5\t1200.25\t45.125\r\n");
   CommaLocale comma;
   if (!comma.Active()) GTEST_SKIP() << "no locale with a decimal comma could be set up";
-  engine->LoadFiles(Base("in.wav"));
-  engine->SaveFiles(Base("out.wav"));
+  LoadSession(engine->GetTake(), Base("in.wav"), *settings);
+  SaveSession(engine->GetTake(), Base("out.wav"));
   EXPECT_FLOAT_EQ(engine->GetFZeroResult()->values[0].frequency, 200.4567f);
   EXPECT_DOUBLE_EQ((*engine->GetFormantTrack())[0].f2, 1200.25);
   EXPECT_EQ(ReadFile(Base("out.f0")), "0\t200.457\t-61.500\t0.988\r\n");
@@ -500,7 +501,7 @@ TEST_F(SessionfilesTest, NumbersHaveADecimalPoint_WhateverTheNumericLocale) {
 // became 129. Such a file is refused now, and so is a line no session file can have.
 TEST_F(SessionfilesTest, TextFiles_WithAFieldThatIsNotWhollyANumber_OrALineTooLong_AreRefused) {
   WriteSession("a", kSamplesA, kF0A, kFrA);
-  engine->LoadFiles(Base("a.wav"));
+  LoadSession(engine->GetTake(), Base("a.wav"), *settings);
   const SessionState before = StateOf(*engine);
   struct Case {
     std::string text;
@@ -521,9 +522,9 @@ TEST_F(SessionfilesTest, TextFiles_WithAFieldThatIsNotWhollyANumber_OrALineTooLo
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 40));
     WriteSession("b", kSamplesA, c.text, kFrA);
-    EXPECT_EQ(ErrorMessage([&] { engine->LoadFiles(Base("b.wav")); }), Named(kFormatError, "b.f0", c.line));
+    EXPECT_EQ(ErrorMessage([&] { LoadSession(engine->GetTake(), Base("b.wav"), *settings); }), Named(kFormatError, "b.f0", c.line));
     WriteSession("b", kSamplesA, kF0A, c.text);
-    EXPECT_EQ(ErrorMessage([&] { engine->LoadFiles(Base("b.wav")); }), Named(kFormatError, "b.fr", c.line));
+    EXPECT_EQ(ErrorMessage([&] { LoadSession(engine->GetTake(), Base("b.wav"), *settings); }), Named(kFormatError, "b.fr", c.line));
     ExpectSameState(before, *engine);
   }
 }
@@ -532,7 +533,7 @@ TEST_F(SessionfilesTest, TextFiles_WithAFieldThatIsNotWhollyANumber_OrALineTooLo
 // thread; a device such as /dev/zero as the .f0 never ended. Each is refused at once now.
 TEST_F(SessionfilesTest, SpecialFileAsAnyFileOfTheSession_IsRefusedAtOnce_AndKeepsTheSession) {
   WriteSession("a", kSamplesA, kF0A, kFrA);
-  engine->LoadFiles(Base("a.wav"));
+  LoadSession(engine->GetTake(), Base("a.wav"), *settings);
   const SessionState before = StateOf(*engine);
   for (const char* extension : {".wav", ".f0", ".fr"}) {
     SCOPED_TRACE(extension);
@@ -541,7 +542,7 @@ TEST_F(SessionfilesTest, SpecialFileAsAnyFileOfTheSession_IsRefusedAtOnce_AndKee
     ASSERT_TRUE(fifotest::MakeFifo(fifo));
     bool returned = false;
     const std::string message = fifotest::RunAgainstFifo(
-        fifo, [&] { return ErrorMessage([&] { engine->LoadFiles(Base("b.wav")); }); }, returned);
+        fifo, [&] { return ErrorMessage([&] { LoadSession(engine->GetTake(), Base("b.wav"), *settings); }); }, returned);
     EXPECT_TRUE(returned) << "the open blocked on the pipe";
     EXPECT_EQ(message, Named(kFormatError, std::string("b") + extension));
     ExpectSameState(before, *engine);
@@ -553,7 +554,7 @@ TEST_F(SessionfilesTest, SpecialFileAsAnyFileOfTheSession_IsRefusedAtOnce_AndKee
     WriteSession("c", {5, 6}, "0\t1\t2\t3\r\n", "0\t9\t9\t9\r\n");
     fs::remove(Base("c") + extension);
     fs::create_symlink("/dev/zero", Base("c") + extension);
-    EXPECT_EQ(ErrorMessage([&] { engine->LoadFiles(Base("c.wav")); }), Named(kFormatError, std::string("c") + extension));
+    EXPECT_EQ(ErrorMessage([&] { LoadSession(engine->GetTake(), Base("c.wav"), *settings); }), Named(kFormatError, std::string("c") + extension));
     ExpectSameState(before, *engine);
     fs::remove(Base("c") + extension);
   }
@@ -568,11 +569,11 @@ TEST_F(SessionfilesTest, TrackLongerThanTheLongestRecordingHolds_IsRefused) {
   fr.reserve(static_cast<size_t>(mostBlocks + 20) * 10);
   for (uint64_t i = 0; i < mostBlocks + 16; ++i) fr += "0\t1\t2\t3\n";
   WriteSession("full", kSamplesA, kF0A, fr);
-  engine->LoadFiles(Base("full.wav"));
+  LoadSession(engine->GetTake(), Base("full.wav"), *settings);
   EXPECT_EQ(engine->GetFormantTrack()->size(), mostBlocks + 16);
 
   WriteFile(Base("full.fr"), fr + "0\t1\t2\t3\n");
-  EXPECT_EQ(ErrorMessage([&] { engine->LoadFiles(Base("full.wav")); }),
+  EXPECT_EQ(ErrorMessage([&] { LoadSession(engine->GetTake(), Base("full.wav"), *settings); }),
             Named(kFormatError, "full.fr", static_cast<int>(mostBlocks + 17)));
   EXPECT_EQ(engine->GetFormantTrack()->size(), mostBlocks + 16);
 }
@@ -589,9 +590,9 @@ TEST_F(SessionfilesTest, TimeColumnsOfA120MinuteSession_EndWithin10msOfTheSound)
   for (uint64_t i = 0; i < frames; ++i) f0 += FormatString("%llu\t100\t50\t0.9\r\n", static_cast<unsigned long long>(i * 10));
   for (uint64_t i = 0; i < blocks; ++i) fr += FormatString("%llu\t500\t1500\t50\r\n", static_cast<unsigned long long>(i * 25));
   WriteSession("long", kSamplesA, f0, fr);
-  engine->LoadFiles(Base("long.wav"));
+  LoadSession(engine->GetTake(), Base("long.wav"), *settings);
   ASSERT_DOUBLE_EQ(engine->GetFZeroResult()->frameShift, 0.010);
-  engine->SaveFiles(Base("out.wav"));
+  SaveSession(engine->GetTake(), Base("out.wav"));
 
   const double endMs = samples * 1000.0 / 11025.0;
   auto lastTime = [](const std::string& text) {
@@ -609,15 +610,15 @@ TEST_F(SessionfilesTest, TimeColumnsOfA120MinuteSession_EndWithin10msOfTheSound)
 // printf prints every integer digit; the old writer gave 0.000 for 1e61 and more.
 TEST_F(SessionfilesTest, LargeAndSpecialValues_AreSavedAsPrintfPrintsThem) {
   WriteSession("in", kSamplesA, "0\t1e30\t-2.5e15\t1e99\r\n", "0\t1e61\t1e300\t-1e-9\r\n");
-  engine->LoadFiles(Base("in.wav"));
-  engine->SaveFiles(Base("out.wav"));
+  LoadSession(engine->GetTake(), Base("in.wav"), *settings);
+  SaveSession(engine->GetTake(), Base("out.wav"));
   const double f = static_cast<float>(1e30);
   const double p = static_cast<float>(-2.5e15);
   EXPECT_EQ(ReadFile(Base("out.f0")), FormatString("0\t%.3f\t%.3f\t%.3f\r\n", f, p, HUGE_VAL));
   EXPECT_EQ(ReadFile(Base("out.fr")), FormatString("0\t%.3f\t%.3f\t%.3f\r\n", 1e61, 1e300, -1e-9));
   // And what was saved opens again with the same values.
   auto again = MakeEngine(*settings);
-  again->LoadFiles(Base("out.wav"));
+  LoadSession(again->GetTake(), Base("out.wav"), *settings);
   EXPECT_EQ((*again->GetFormantTrack())[0].f1, 1e61);
   EXPECT_EQ((*again->GetFormantTrack())[0].f2, 1e300);
 }
@@ -625,7 +626,7 @@ TEST_F(SessionfilesTest, LargeAndSpecialValues_AreSavedAsPrintfPrintsThem) {
 TEST_F(SessionfilesTest, PathsLongerThanTheLimit_AreRefusedWithTheirOwnMessage_UpToTheLimitTheyWork) {
   const std::string kPathTooLong = "パスが長すぎます。";
   WriteSession("a", kSamplesA, kF0A, kFrA);
-  engine->LoadFiles(Base("a.wav"));
+  LoadSession(engine->GetTake(), Base("a.wav"), *settings);
   std::string folder = dir.string();
   while (folder.size() < 200) folder += "/" + std::string(30, 'd');
   fs::create_directories(folder);
@@ -634,28 +635,28 @@ TEST_F(SessionfilesTest, PathsLongerThanTheLimit_AreRefusedWithTheirOwnMessage_U
     SCOPED_TRACE(length);
     const std::string path = folder + "/" + std::string(length - folder.size() - 5, 'n') + ".wav";
     ASSERT_EQ(path.size(), length);
-    engine->SaveFiles(path);
+    SaveSession(engine->GetTake(), path);
     auto again = MakeEngine(*settings);
-    again->LoadFiles(path);
+    LoadSession(again->GetTake(), path, *settings);
     EXPECT_EQ(SoundSamples(*again), kSamplesA);
   }
   const std::string longer = folder + "/" + std::string(261 - folder.size() - 5, 'n') + ".wav";
-  EXPECT_EQ(ErrorMessage([&] { engine->SaveFiles(longer); }), kPathTooLong);
+  EXPECT_EQ(ErrorMessage([&] { SaveSession(engine->GetTake(), longer); }), kPathTooLong);
   EXPECT_FALSE(fs::exists(longer));
   fs::copy_file(folder + "/" + std::string(260 - folder.size() - 5, 'n') + ".wav", longer);
-  EXPECT_EQ(ErrorMessage([&] { engine->LoadFiles(longer); }), kPathTooLong);
+  EXPECT_EQ(ErrorMessage([&] { LoadSession(engine->GetTake(), longer, *settings); }), kPathTooLong);
   // A file name the system itself refuses (over 255 bytes in one component) says the same.
-  EXPECT_EQ(ErrorMessage([&] { engine->SaveFiles(Base(std::string(250, 'x') + ".wav")); }), kPathTooLong);
+  EXPECT_EQ(ErrorMessage([&] { SaveSession(engine->GetTake(), Base(std::string(250, 'x') + ".wav")); }), kPathTooLong);
 }
 
 TEST_F(SessionfilesTest, SaveIntoAFolderThatIsGoneOrReadOnly_SaysSo_NotInternalError) {
   WriteSession("a", kSamplesA, kF0A, kFrA);
-  engine->LoadFiles(Base("a.wav"));
-  EXPECT_EQ(ErrorMessage([&] { engine->SaveFiles(Base("gone") + "/take.wav"); }), kSaveFailed);
+  LoadSession(engine->GetTake(), Base("a.wav"), *settings);
+  EXPECT_EQ(ErrorMessage([&] { SaveSession(engine->GetTake(), Base("gone") + "/take.wav"); }), kSaveFailed);
   if (::geteuid() != 0) {
     fs::create_directory(Base("locked"));
     fs::permissions(Base("locked"), fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(ErrorMessage([&] { engine->SaveFiles(Base("locked") + "/take.wav"); }), kSaveFailed);
+    EXPECT_EQ(ErrorMessage([&] { SaveSession(engine->GetTake(), Base("locked") + "/take.wav"); }), kSaveFailed);
     fs::permissions(Base("locked"), fs::perms::owner_all);
   }
 }
@@ -682,7 +683,7 @@ TEST_F(SessionfilesTest, WaveFilesOfOtherWriters_ExtensiblePcmAndAnUnfilledDataS
     SCOPED_TRACE(c.what);
     WriteSession("b", {}, kF0A, kFrA);
     WriteFile(Base("b.wav"), c.bytes);
-    engine->LoadFiles(Base("b.wav"));
+    LoadSession(engine->GetTake(), Base("b.wav"), *settings);
     EXPECT_EQ(SoundSamples(*engine), (std::vector<int16_t>{1, 1000, -1000, 7}));
   }
 }

@@ -21,6 +21,7 @@
 #include "base/Error.h"
 #include "config/Settings.h"
 #include "engine/Engine.h"
+#include "engine/Sessionfiles.h"
 #include "support/Childprocess.h"
 #include "support/Failingfileoperations.h"
 #include "support/Testfolder.h"
@@ -79,10 +80,10 @@ TEST_F(SessionsaveTest, AFailureAtAnyStepOfASave_OpensAsTheWholeEarlierSessionOr
   WriteSessionA(Base("ina"));
   WriteSessionB(Base("inb"));
   auto engine = MakeEngine(*settings);
-  engine->LoadFiles(Base("ina.wav"));
-  engine->SaveFiles(Base("refa.wav"));
-  engine->LoadFiles(Base("inb.wav"));
-  engine->SaveFiles(Base("refb.wav"));
+  LoadSession(engine->GetTake(), Base("ina.wav"), *settings);
+  SaveSession(engine->GetTake(), Base("refa.wav"));
+  LoadSession(engine->GetTake(), Base("inb.wav"), *settings);
+  SaveSession(engine->GetTake(), Base("refb.wav"));
   const std::vector<std::string> earlier = SessionBytes(Base("refa"));
   const std::vector<std::string> saved = SessionBytes(Base("refb"));
   const std::set<std::string> others = FolderEntries(dir);
@@ -91,9 +92,9 @@ TEST_F(SessionsaveTest, AFailureAtAnyStepOfASave_OpensAsTheWholeEarlierSessionOr
   {
     FailingFileOperations counting(-1, false);
     platform::ScopedFileOperations scope(counting);
-    engine->SaveFiles(Base("refa.wav"));
+    SaveSession(engine->GetTake(), Base("refa.wav"));
     calls = counting.Calls();
-    engine->LoadFiles(Base("refa.wav"));
+    LoadSession(engine->GetTake(), Base("refa.wav"), *settings);
     EXPECT_EQ(SessionBytes(Base("refa")), saved);
   }
   ASSERT_GT(calls, 10);
@@ -101,7 +102,7 @@ TEST_F(SessionsaveTest, AFailureAtAnyStepOfASave_OpensAsTheWholeEarlierSessionOr
   for (const bool everyLater : {false, true}) {
     for (int failAt = 0; failAt < calls; ++failAt) {
       SCOPED_TRACE(testing::Message() << "failing call " << failAt << (everyLater ? " and every later one" : ""));
-      engine->LoadFiles(Base("inb.wav"));
+      LoadSession(engine->GetTake(), Base("inb.wav"), *settings);
       fs::remove(Base("a.wav"));  // no journal of an earlier round is left: written afresh below
       WriteFile(Base("a.wav"), earlier[0]);
       WriteFile(Base("a.f0"), earlier[1]);
@@ -111,7 +112,7 @@ TEST_F(SessionsaveTest, AFailureAtAnyStepOfASave_OpensAsTheWholeEarlierSessionOr
         FailingFileOperations failing(failAt, everyLater);
         platform::ScopedFileOperations scope(failing);
         try {
-          engine->SaveFiles(Base("a.wav"));
+          SaveSession(engine->GetTake(), Base("a.wav"));
         } catch (const Error& error) {
           thrown = true;
           EXPECT_STREQ(error.what(),
@@ -123,12 +124,12 @@ TEST_F(SessionsaveTest, AFailureAtAnyStepOfASave_OpensAsTheWholeEarlierSessionOr
       FailingFileOperations working(-1, false);
       platform::ScopedFileOperations scope(working);
       auto reader = MakeEngine(*settings);
-      reader->LoadFiles(Base("a.wav"));
+      LoadSession(reader->GetTake(), Base("a.wav"), *settings);
       EXPECT_EQ(SessionBytes(Base("a")), thrown ? earlier : saved);
       EXPECT_EQ(SoundSamples(*reader).size(), thrown ? 2750u : 5500u);
-      EXPECT_EQ(reader->GetOpenWarning(), "");
+      EXPECT_EQ(reader->GetTake().GetOpenWarning(), "");
       // The next save of the same name leaves the three files alone in the folder.
-      reader->SaveFiles(Base("a.wav"));
+      SaveSession(reader->GetTake(), Base("a.wav"));
       std::set<std::string> expected = others;
       expected.insert({"a.wav", "a.f0", "a.fr"});
       EXPECT_EQ(FolderEntries(dir), expected);
@@ -141,12 +142,12 @@ TEST_F(SessionsaveTest, AFailureAtAnyStepOfASave_OpensAsTheWholeEarlierSessionOr
   Settings settings(folder + "/Settings.ini");
   auto a = MakeEngine(settings);
   auto b = MakeEngine(settings);
-  a->LoadFiles(folder + "/ina.wav");
-  b->LoadFiles(folder + "/inb.wav");
+  LoadSession(a->GetTake(), folder + "/ina.wav", settings);
+  LoadSession(b->GetTake(), folder + "/inb.wav", settings);
   testsupport::ChildProcess::TellReady(ready);
   for (bool odd = false;; odd = !odd) {
     try {
-      (odd ? b : a)->SaveFiles(folder + "/take.wav");
+      SaveSession((odd ? b : a)->GetTake(), folder + "/take.wav");
     } catch (...) {
       _exit(3);
     }
@@ -162,11 +163,11 @@ TEST(SessionsaveKill, KilledAtRandomMomentsOfASave_TheSessionOpensWholeEveryTime
   {
     Settings settings((dir / "Settings.ini").string());
     auto engine = MakeEngine(settings);
-    engine->LoadFiles((dir / "inb.wav").string());
-    engine->SaveFiles((dir / "take.wav").string());
+    LoadSession(engine->GetTake(), (dir / "inb.wav").string(), settings);
+    SaveSession(engine->GetTake(), (dir / "take.wav").string());
     b = SessionBytes((dir / "take").string());
-    engine->LoadFiles((dir / "ina.wav").string());
-    engine->SaveFiles((dir / "take.wav").string());
+    LoadSession(engine->GetTake(), (dir / "ina.wav").string(), settings);
+    SaveSession(engine->GetTake(), (dir / "take.wav").string());
     a = SessionBytes((dir / "take").string());
   }
   std::mt19937 random(23);
@@ -185,13 +186,13 @@ TEST(SessionsaveKill, KilledAtRandomMomentsOfASave_TheSessionOpensWholeEveryTime
     interrupted += fs::exists(dir / "take.saving");
     Settings settings((dir / "Settings.ini").string());
     auto reader = MakeEngine(settings);
-    reader->LoadFiles((dir / "take.wav").string());
+    LoadSession(reader->GetTake(), (dir / "take.wav").string(), settings);
     EXPECT_FALSE(fs::exists(dir / "take.saving"));
     const std::vector<std::string> found = SessionBytes((dir / "take").string());
     EXPECT_TRUE(found == a || found == b);
     sawA += found == a;
     sawB += found == b;
-    EXPECT_EQ(reader->GetOpenWarning(), "");
+    EXPECT_EQ(reader->GetTake().GetOpenWarning(), "");
   }
   // Where the kills fell depends on the machine's speed, so it is reported, not required.
   RecordProperty("opened_as_a", sawA);
@@ -218,8 +219,8 @@ TEST_F(SessionsaveTest, PartsThatDisagreeInLength_OpenWithAWarningNamingTheFileA
     SCOPED_TRACE(c.f0.size() * 1000 + c.fr.size());
     WriteFile(Base("s.f0"), c.f0);
     WriteFile(Base("s.fr"), c.fr);
-    engine->LoadFiles(Base("s.wav"));
-    const std::string warning = engine->GetOpenWarning();
+    LoadSession(engine->GetTake(), Base("s.wav"), *settings);
+    const std::string warning = engine->GetTake().GetOpenWarning();
     EXPECT_EQ(warning.empty(), c.mentions.empty()) << warning;
     for (const std::string& part : c.mentions) EXPECT_NE(warning.find(part), std::string::npos) << warning;
     EXPECT_EQ(engine->GetFormantTrack()->size(), c.fr.empty() ? 0u : static_cast<size_t>(std::count(c.fr.begin(), c.fr.end(), '\n')));
@@ -239,9 +240,9 @@ TEST_F(SessionsaveTest, ARecordingSavedAndOpenedAgain_HasNoLengthWarning) {
     ASSERT_TRUE(listener.WaitCaptureEnd());
     engine->StopRecord(false);
     ASSERT_TRUE(listener.WaitAnalyses(1));
-    engine->SaveFiles(Base("rec.wav"));
-    engine->LoadFiles(Base("rec.wav"));
-    EXPECT_EQ(engine->GetOpenWarning(), "");
+    SaveSession(engine->GetTake(), Base("rec.wav"));
+    LoadSession(engine->GetTake(), Base("rec.wav"), *settings);
+    EXPECT_EQ(engine->GetTake().GetOpenWarning(), "");
     EXPECT_FALSE(engine->GetFormantTrack()->empty());
   }
 }

@@ -20,6 +20,7 @@
 #include "Analyzetool.h"
 #include "config/Settings.h"
 #include "engine/Engine.h"
+#include "engine/Sessionfiles.h"
 #include "support/Testfolder.h"
 #include "support/Wavewriter.h"
 
@@ -71,7 +72,7 @@ TEST_F(VowelscopeanalyzeTest, SessionFilesMatchWhatTheEngineRecordsFromTheSameSa
   ASSERT_TRUE(listener.WaitCaptureEnd());
   engine->StopRecord(false);
   ASSERT_TRUE(listener.WaitAnalyses(1));
-  engine->SaveFiles((dir / "engine.wav").string());
+  SaveSession(engine->GetTake(), (dir / "engine.wav").string());
   ASSERT_GT(ReadFile((dir / "engine.fr").string()).size(), 0u);
 
   // Into another base, then beside an input of another format (FLAC keeps the samples as they are).
@@ -92,7 +93,7 @@ TEST_F(VowelscopeanalyzeTest, SessionFilesMatchWhatTheEngineRecordsFromTheSameSa
   EXPECT_EQ(ReadFile((dir / "out.f0").string()).substr(0, 2), "0\t");
   EXPECT_NE(ReadFile((dir / "out.f0").string()).find("\r\n5\t"), std::string::npos);
   auto reopened = MakeEngine(settings);
-  reopened->LoadFiles((dir / "out.wav").string());
+  LoadSession(reopened->GetTake(), (dir / "out.wav").string(), settings);
   EXPECT_EQ(reopened->GetSound()->GetLength(), samples.size());
   EXPECT_EQ(reopened->GetFormantTrack()->size(), (samples.size() + 274) / 275);
 }
