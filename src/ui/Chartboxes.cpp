@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QResizeEvent>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,8 @@ constexpr int kMarkLength = 5;
 constexpr int kLabelRight = 78;  // labels are right-aligned here, beside the marks
 constexpr int kUnitX = 56;
 constexpr int kBarFrame = 2;  // the bar's frame, inside which its fill moves
+constexpr int kClipHeight = 8;
+const QColor kClipRed(230, 0, 0);
 
 }  // namespace
 
@@ -74,8 +77,32 @@ TLevelPanel::TLevelPanel(QWidget* parent) : QWidget(parent) {
     scaleLabels[i] = new QLabel(QString::number(kScaleValues[i]), this);
     scaleLabels[i]->adjustSize();
   }
+  // Made after the bar, so that it lies over the bar's top.
+  lblClip = new QWidget(this);
+  lblClip->setObjectName(QStringLiteral("lblClip"));
+  lblClip->setToolTip(QStringLiteral("入力が大きすぎて振り切れています。マイクの音量を下げてください。"));
+  QPalette red = lblClip->palette();
+  red.setColor(QPalette::Window, kClipRed);
+  lblClip->setPalette(red);
+  lblClip->setAutoFillBackground(true);
+  lblClip->hide();
+  tmrClip = new QTimer(this);
+  tmrClip->setSingleShot(true);
+  connect(tmrClip, &QTimer::timeout, lblClip, &QWidget::hide);
   PlaceScale();
 }
+
+void TLevelPanel::NotePeak(int peak, std::chrono::steady_clock::time_point now) {
+  if (peak >= kFullScale) {
+    clipUntil = now + kClipHold;
+    lblClip->show();
+    tmrClip->start(kClipHold);
+  } else if (!lblClip->isHidden() && now >= clipUntil) {
+    lblClip->hide();
+  }
+}
+
+bool TLevelPanel::IsClipLit() const { return !lblClip->isHidden(); }
 
 int TLevelPanel::ValueY(int value) const {
   // The fill's top for `value`: the bar's inside spans 0 dB at its bottom to 90 dB at its top.
@@ -86,6 +113,9 @@ int TLevelPanel::ValueY(int value) const {
 }
 
 void TLevelPanel::PlaceScale() {
+  const QRect bar = pbrLevel->geometry();
+  lblClip->setGeometry(bar.left() + kBarFrame, bar.top() + kBarFrame, std::max(0, bar.width() - 2 * kBarFrame),
+                       Scaled(kClipHeight));
   for (size_t i = 0; i < std::size(kScaleValues); ++i) {
     QLabel* label = scaleLabels[i];
     label->move(Scaled(kLabelRight) - label->width(), ValueY(kScaleValues[i]) - label->height() / 2);

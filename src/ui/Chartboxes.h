@@ -7,11 +7,13 @@
 #include <QPointF>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <iterator>
 
 class QLabel;
 class QProgressBar;
+class QTimer;
 
 namespace vowelscope {
 
@@ -78,6 +80,14 @@ class TLevelPanel : public QWidget {
   // Moves the bar (on the user-interface thread: the window hands levels over in its messages).
   void SetLevel(int value);
 
+  // A recorded block's loudest sample, as a magnitude on the 16-bit scale. One at full scale lights the
+  // clip mark, a red mark over the top of the bar, which stays lit until kClipHold has passed without
+  // another: the input is too loud, and the measurements of clipped blocks are not to be trusted.
+  void NotePeak(int peak, std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
+  bool IsClipLit() const;
+  static constexpr int kFullScale = 32767;
+  static constexpr std::chrono::milliseconds kClipHold{1000};
+
   // The scale's values, top to bottom.
   static constexpr int kScaleValues[] = {80, 60, 40, 20, 0};
 
@@ -86,6 +96,9 @@ class TLevelPanel : public QWidget {
 
   QProgressBar* pbrLevel = nullptr;
   QLabel* scaleLabels[std::size(kScaleValues)] = {};
+  QWidget* lblClip = nullptr;
+  // Puts the mark out once the hold has passed with no more blocks (the recording ended meanwhile).
+  QTimer* tmrClip = nullptr;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -93,6 +106,8 @@ class TLevelPanel : public QWidget {
 
  private:
   void PlaceScale();
+
+  std::chrono::steady_clock::time_point clipUntil;
 };
 
 }  // namespace vowelscope
