@@ -38,6 +38,7 @@ void TfrmMain::OnBlockMessage(const BlockResult& block) {
   // A record still queued from a recording that has ended belongs to no take on screen.
   if (!take.IsRecording()) return;
   pnlLevel->SetLevel(TLevelPanel::LevelOf(block.formant.power));
+  pnlLevel->NotePeak(block.peak);
   practice.Add(block);
   ShowScore();
   pbxFormant->update();

@@ -15,6 +15,7 @@
 
 #include "Wndmaintestsupport.h"
 #include "charts/Fzerochart.h"
+#include "ui/Chartboxes.h"
 #include "support/Testfolder.h"
 
 namespace vowelscope {
@@ -140,6 +141,23 @@ TEST_F(MainWindowViewTest, WholeTake_ShowsAfterARecordingAndForAnOpenedSession_A
   Action(*window, "actLoad")->trigger();
   QApplication::processEvents();
   EXPECT_EQ(WholeTakePixels(), shown) << "the opened session's take";
+}
+
+// The level meter marks a take that reaches full scale while it records; one that stays below it leaves
+// the mark out.
+TEST_F(MainWindowViewTest, WhileRecording_ABlockAtFullScaleLightsTheLevelMetersClipMark) {
+  auto* level = Child<TLevelPanel>(*window, "pnlLevel");
+  const std::vector<int16_t> quiet = Voice(0.5, 140.0);  // peaks well below full scale
+  Record(quiet);
+  EXPECT_FALSE(level->IsClipLit());
+
+  std::vector<int16_t> loud = quiet;
+  loud[loud.size() - 100] = -32768;  // in the last block, so no later block can put the mark out early
+  input->SetSourceSamples(loud, VirtualWaveIn::AtEnd::Stall);
+  Action(*window, "actStartRecord")->trigger();
+  ASSERT_TRUE(window->GetEngine().IsRecording());
+  EXPECT_TRUE(WaitUntil([&] { return level->IsClipLit(); }, 10000)) << "the clipped block never reached the meter";
+  StopAndWaitForTheAnalysis();
 }
 
 }  // namespace
