@@ -199,7 +199,7 @@ void QtCanvas::DrawImage(int x, int y, const CanvasImage& image) {
 }
 
 std::unique_ptr<CanvasImage> QtCanvas::CreateImage(int width, int height) {
-  return std::make_unique<QtCanvasImage>(width, height);
+  return std::make_unique<QtCanvasImage>(width, height, imageScale);
 }
 
 std::string QtCanvas::GetDefaultFontName() const { return QGuiApplication::font().family().toStdString(); }
@@ -218,9 +218,12 @@ void QtCanvas::ClipChanged() {
   }
 }
 
-QtCanvasImage::QtCanvasImage(int width, int height)
-    : image(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32) {
+QtCanvasImage::QtCanvasImage(int width, int height, int scale)
+    : image(std::max(width, 0) * std::max(scale, 1), std::max(height, 0) * std::max(scale, 1), QImage::Format_RGB32),
+      scale(std::max(scale, 1)) {
   image.fill(Qt::black);
+  // A painter on the image and a drawing of it both work in units of `scale` pixels.
+  image.setDevicePixelRatio(this->scale);
 }
 
 std::unique_ptr<Canvas> QtCanvasImage::CreateCanvas() {
@@ -229,10 +232,15 @@ std::unique_ptr<Canvas> QtCanvasImage::CreateCanvas() {
 }
 
 void QtCanvasImage::SetRow(int y, const Color* pixels, int count) {
-  if (y < 0 || y >= image.height()) return;
-  auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-  const int n = std::min(count, image.width());
-  for (int x = 0; x < n; ++x) line[x] = qRgb(pixels[x].r, pixels[x].g, pixels[x].b);
+  if (y < 0 || y >= Height()) return;
+  const int n = std::min(count, Width());
+  for (int row = y * scale; row < (y + 1) * scale; ++row) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(row));
+    for (int x = 0; x < n; ++x) {
+      const QRgb value = qRgb(pixels[x].r, pixels[x].g, pixels[x].b);
+      for (int k = 0; k < scale; ++k) line[x * scale + k] = value;
+    }
+  }
 }
 
 }  // namespace vowelscope

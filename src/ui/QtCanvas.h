@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -30,6 +31,10 @@ class QtCanvas : public Canvas {
   std::string GetDefaultFontName() const override;
   Color GetButtonFaceColor() const override;
 
+  // Images made by this canvas hold `scale` pixels per unit each way (a picture painted scaled up keeps
+  // its cached parts sharp); 1 unless set.
+  void SetImageScale(int scale) { imageScale = std::max(scale, 1); }
+
   static QColor ToQColor(Color color) { return QColor(color.r, color.g, color.b, color.a); }
   // The QFont a canvas font stands for (without its rotation).
   static QFont ToQFont(const Font& font);
@@ -46,6 +51,7 @@ class QtCanvas : public Canvas {
   void ApplyBackground();
 
   QPainter& painter;
+  int imageScale = 1;
   std::optional<Pen> appliedPen;
   std::optional<Brush> appliedBrush;
   std::optional<Font> appliedFont;
@@ -56,9 +62,10 @@ class QtCanvas : public Canvas {
 // chart pictures written to PNG files).
 class QtCanvasImage : public CanvasImage {
  public:
-  QtCanvasImage(int width, int height);
-  int Width() const override { return image.width(); }
-  int Height() const override { return image.height(); }
+  // `scale` pixels per unit each way: the image is width x height units, painted and drawn as such.
+  QtCanvasImage(int width, int height, int scale = 1);
+  int Width() const override { return image.width() / scale; }
+  int Height() const override { return image.height() / scale; }
   std::unique_ptr<Canvas> CreateCanvas() override;
   void SetRow(int y, const Color* pixels, int count) override;
 
@@ -67,6 +74,7 @@ class QtCanvasImage : public CanvasImage {
 
  private:
   QImage image;
+  int scale = 1;
 };
 
 }  // namespace vowelscope

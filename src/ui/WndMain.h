@@ -13,6 +13,8 @@
 #include <QEvent>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSize>
+#include <QString>
 #include <QStringList>
 
 #include <functional>
@@ -74,6 +76,14 @@ class TfrmMain : public QMainWindow, private TakeListener {
   // The answers to "save the take first?".
   enum class TakeAnswer { Save, Discard, Cancel };
 
+  // A picture of the charts to write: which of them, the file (its suffix names the format) and the size.
+  enum class PictureCharts { Formant, Lower, Both };
+  struct PictureRequest {
+    QString path;
+    PictureCharts charts = PictureCharts::Both;
+    QSize size;
+  };
+
   // Where the window asks the user: the file dialogs, the error box and the yes/no questions. Unset
   // members show the toolkit's own dialogs; tests give answers of their own.
   struct Hooks {
@@ -88,6 +98,9 @@ class TfrmMain : public QMainWindow, private TakeListener {
     std::function<bool(const std::string&)> fileExists;
     // Runs the guide-creation box; true when it wrote a set (dialog.exec() accepted when unset).
     std::function<bool(TfrmGuide&)> runGuide;
+    // The picture to write (nothing: cancelled) and the CSV file for the attempts (empty: cancelled).
+    std::function<std::optional<PictureRequest>()> choosePicture;
+    std::function<QString()> chooseCsvFile;
   };
 
   // Where the window records from, plays to and keeps its files. Unset members take the defaults: the
@@ -454,6 +467,20 @@ class TfrmMain : public QMainWindow, private TakeListener {
   void SetLowerViewOf(FZeroView& view);
   // The spectrogram's columns of the view made ahead of the paint, where reading the sound is safe.
   void PrepareSpectrogram();
+  // The lower chart's view for a paint: the settings, the cursor, the selection, the spectrogram.
+  FZeroView MakeLowerView(const std::shared_ptr<const FZeroResult>& result, int scroll, int64_t peaksFrom);
+  // Pictures and data out (WndMainExport.cpp).
+  QAction* actExportPicture = nullptr;
+  QAction* actCopyChart = nullptr;
+  QAction* actSaveAttempts = nullptr;
+  void CreateExportActions();
+  void AddExportMenu(QMenu* file, QAction* before);
+  // The charts asked for, at `logical` size, through a painter already scaled for the picture.
+  void PaintPicture(QPainter& painter, QSize logical, int imageScale, PictureCharts charts);
+  std::optional<PictureRequest> AskPicture();
+  void actExportPictureExecute();
+  void actCopyChartExecute();
+  void actSaveAttemptsExecute();
   // The formants and the nearest guide under the mouse on the formant chart (WndMainFormantView.cpp).
   void InstallFormantHover();
   void pbxFormantHover(const QPoint* position);  // null: the mouse left the chart

@@ -99,18 +99,23 @@ void TfrmMain::pbxFormantPaint(QPainter& painter) {
   formantChart.Paint(canvas, pbxFormant->ChartWidth(), pbxFormant->ChartHeight(), trail, settings, SelectedRegions());
 }
 
-void TfrmMain::pbxFZeroPaint(QPainter& painter) {
+FZeroView TfrmMain::MakeLowerView(const std::shared_ptr<const FZeroResult>& result, int scroll, int64_t peaksFrom) {
   const bool playing = playback.IsPlaying();
   const uint32_t position = playing ? TakePlaybackPosition() : 0;
-  const std::shared_ptr<const FZeroResult> result = take.GetShownFZero();
-  FZeroView view = FZeroView::FromSettings(settings, voicedRange.Of(result), timeView.GetScroll(), playing, position);
+  FZeroView view = FZeroView::FromSettings(settings, voicedRange.Of(result), scroll, playing, position);
   view.windowFrames = timeView.GetWindowFrames();
   view.sampleRate = timeView.GetSampleRate();
-  view.peaksFrom = wavePeaksFrom;
+  view.peaksFrom = peaksFrom;
   view.cursorFrame = playCursor;
   view.selectionFirst = selection.first;
   view.selectionLast = selection.last;
   SetLowerViewOf(view);
+  return view;
+}
+
+void TfrmMain::pbxFZeroPaint(QPainter& painter) {
+  const std::shared_ptr<const FZeroResult> result = take.GetShownFZero();
+  const FZeroView view = MakeLowerView(result, timeView.GetScroll(), wavePeaksFrom);
   QtCanvas canvas(painter);
   FZeroChart::Paint(canvas, pbxFZero->ChartWidth(), pbxFZero->ChartHeight(), wavePeaks, result.get(), view);
 }

@@ -342,6 +342,7 @@ void TfrmMain::CreateActions() {
   actZoomSelection->setShortcut(QKeySequence(Qt::Key_9));
   actPlayWhole->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Space));
   CreateLowerViewActions();
+  CreateExportActions();
   // The speaker types: the women's and children's factors against the men's mean formants, each named
   // with its factor.
   const struct {
@@ -388,6 +389,7 @@ void TfrmMain::CreateMenus() {
   mnuRecent->setObjectName(QStringLiteral("mnuRecent"));
   file->addSeparator();
   file->addAction(actExit);
+  AddExportMenu(file, actExit);
 
   QMenu* view = menuBar()->addMenu(QStringLiteral("表示(&V)"));
   view->addAction(actZoomIn);

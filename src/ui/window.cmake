@@ -20,7 +20,8 @@ add_library(uiwindow STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Timebox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WndMainTimeview.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WndMainLowerView.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/WndMainFormantView.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/WndMainFormantView.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WndMainExport.cpp)
 target_include_directories(uiwindow PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(uiwindow PUBLIC uidialogs uipractice qtcanvas engine charts audio config Qt6::Widgets Qt6::Gui)
 

@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
@@ -183,6 +185,45 @@ TEST_F(MainWindowLowerViewTest, ASelectionDimsTheRestOfTheTakeOnTheFormantChart_
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(formant, &leave);
   EXPECT_TRUE(reading->text().isEmpty());
+}
+
+// Pictures and data out: both charts into one PNG at the chosen size, the chart under the mouse copied,
+// the practice attempts as a CSV table.
+TEST_F(MainWindowLowerViewTest, ExportWritesTheChartsAtTheChosenSize_CopyTakesTheChartUnderTheMouse_AndAttemptsGoToCsv) {
+  Record(Voice(1.5, 150.0));
+  const fs::path picture = folder / "charts.png";
+  hooks.choosePicture = [&] {
+    return std::optional<TfrmMain::PictureRequest>(
+        TfrmMain::PictureRequest{QString::fromStdString(picture.string()), TfrmMain::PictureCharts::Both, QSize(1800, 1200)});
+  };
+  Action(*window, "actExportPicture")->trigger();
+  const QImage image(QString::fromStdString(picture.string()));
+  ASSERT_EQ(image.size(), QSize(1800, 1200));
+  // Scaled by two: the formant chart's black plot from (2 x 50, 2 x 34), the lower chart's from
+  // (2 x 40) below the upper two thirds (2 x 400 logical rows).
+  EXPECT_EQ(image.pixelColor(2 * 50 + 4, 2 * 34 + 4), QColor(0, 0, 0));
+  EXPECT_EQ(image.pixelColor(10, 2 * 34 + 4), image.pixelColor(10, 10)) << "the axis band's face colour";
+  EXPECT_EQ(image.pixelColor(2 * 40 + 4, 800 + 2 * 30 + 4), QColor(0, 0, 0));
+  // A cancelled export writes nothing.
+  hooks.choosePicture = [] { return std::optional<TfrmMain::PictureRequest>(); };
+  fs::remove(picture);
+  Action(*window, "actExportPicture")->trigger();
+  EXPECT_FALSE(fs::exists(picture));
+
+  // The chart the mouse was last over: the lower one, at its size on screen.
+  const QPointF at(kPlotLeft + 20, box->height() / 2);
+  QMouseEvent move(QEvent::MouseMove, at, box->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(box, &move);
+  Action(*window, "actCopyChart")->trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->image().size(), box->size());
+
+  const fs::path csv = folder / "attempts.csv";
+  hooks.chooseCsvFile = [&] { return QString::fromStdString(csv.string()); };
+  Action(*window, "actSaveAttempts")->trigger();
+  std::ifstream file(csv);
+  std::string header;
+  std::getline(file, header);
+  EXPECT_EQ(header, "attempt,target,f1_hz,f2_hz,seconds,score_percent\r");
 }
 
 }  // namespace

@@ -104,7 +104,8 @@ inline int ColourPixels(QWidget& control, const QColor& colour, int first = 0, i
 
 // Hooks for the window that ask `answers` at each question, so that a test may set or change an answer
 // after the window is made. Unanswered: no file is chosen, errors are dropped, questions get "no", an
-// unsaved take is dropped, files exist as the file system says, and the guide box is cancelled.
+// unsaved take is dropped, files exist as the file system says, and the guide box and the picture and
+// CSV file choices are cancelled.
 inline TfrmMain::Hooks Forwarding(TfrmMain::Hooks& answers) {
   TfrmMain::Hooks hooks;
   hooks.chooseSaveFile = [&answers] { return answers.chooseSaveFile ? answers.chooseSaveFile() : QString(); };
@@ -121,6 +122,10 @@ inline TfrmMain::Hooks Forwarding(TfrmMain::Hooks& answers) {
     return answers.fileExists ? answers.fileExists(name) : FileExists(name);
   };
   hooks.runGuide = [&answers](TfrmGuide& dialog) { return answers.runGuide && answers.runGuide(dialog); };
+  hooks.choosePicture = [&answers] {
+    return answers.choosePicture ? answers.choosePicture() : std::optional<TfrmMain::PictureRequest>();
+  };
+  hooks.chooseCsvFile = [&answers] { return answers.chooseCsvFile ? answers.chooseCsvFile() : QString(); };
   return hooks;
 }
 
