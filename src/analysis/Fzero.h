@@ -16,9 +16,9 @@
 // The value of a voiced frame: the chosen frequency and its score, the correlation at the refined peak
 // plus a small bias (0.00008 per Hz) toward higher frequencies. A frame the path finds unvoiced keeps its
 // strongest candidate's frequency with a score of at most 0.5; a frame without any peak (silence, a
-// curve rising or falling all the way) the best whole lag's, likewise at most 0.5. The score is kept so
-// that consumers decide what counts as voiced (the F0 chart draws scores of at least 0.7): unvoiced sound
-// and silence stay well below that.
+// curve rising or falling all the way) the best whole lag's, likewise at most 0.5. The score is kept, and
+// IsVoiced below is the one rule by which the charts, the live pitch, the practice panel and the batch
+// tables call a frame voiced: unvoiced sound and silence stay well below its score.
 // Analyze runs on the worker thread of the F0 pass and calls its progress listeners on that thread.
 
 #include <memory>
@@ -36,6 +36,13 @@ struct FZeroValue {
   float score = 0.0f;      // correlation at the chosen lag + 0.00008 * frequency
   float power = 0.0f;      // dB on the integer sample scale, 0 when the frame's mean square is not positive
 };
+
+// A frame scoring at least this, at a frequency above 0, is voiced.
+inline constexpr double kVoicedScore = 0.7;
+
+inline bool IsVoiced(const FZeroValue& value) {
+  return static_cast<double>(value.score) >= kVoicedScore && value.frequency > 0.0f;
+}
 
 // The F0 track of a stretch or a whole recording; value k stands for time k * frameShift.
 class FZeroResult {

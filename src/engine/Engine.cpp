@@ -9,14 +9,13 @@
 
 #include "analysis/Fzeropass.h"
 #include "analysis/Mathutilities.h"
-#include "analysis/Windowfunction.h"
+#include "config/Analysissettings.h"
 #include "config/Settings.h"
 
 namespace vowelscope {
 
 namespace {
 
-constexpr double kFrameSeconds = 0.025;
 constexpr double kReservedSeconds = 30.0;
 // The recovery writer's ring: the seconds of sound it can hold while the disk stalls.
 constexpr size_t kRecoveryRingSeconds = 20;
@@ -58,18 +57,16 @@ Engine::Engine(Settings* settings, std::shared_ptr<WaveInDevice> device)
 
 Engine::Engine(Settings* settings, AudioInputs inputList)
     : settings(settings),
-      frameLength(GetSoundFormat().SecondsToFrames(kFrameSeconds)),
+      frameLength(kRecordingBlockFrames),
       inputs(std::move(inputList)),
       // The device is chosen at every recording's start, from the settings of that moment.
       audioIn(GetSoundFormat(), AudioInDevice(kWaveMapper), nullptr),
       recordStream(this),
-      windowType(HannWindow),
       take(GetSoundFormat()),
       sound(take.GetSound()),
       formantTrack(take.GetFormantTrack()),
       maxRecordSamples(kNoLimit),
       nextSound(GetSoundFormat()) {
-  formantAnalyzer.SetSampleRate(kSampleRate);
   threadController.SetUserData(this);
 }
 
@@ -115,7 +112,8 @@ bool Engine::StartRecord() {
 
   formantList.clear();
   formantList.reserve(reserved / frameLength + 1);
-  PrepareFormantPath();
+  analysisSettings = GetTakeAnalysisSettings(*settings);
+  blockAnalyzer.Prepare(analysisSettings.formant, kSampleRate, frameLength);
   livePitch.Prepare(kSampleRate, frameLength, settings->GetF0Min(), settings->GetF0Max(), settings->GetF0Threshold());
 
   // Without a recovery file the take is still recorded, as it always was.
@@ -130,28 +128,8 @@ bool Engine::StartRecord() {
   take.SetBusy(false);
   recovery.Close();
   audioIn.Close();
-  formantAnalyzer.Release();
+  blockAnalyzer.Release();
   return false;
-}
-
-void Engine::PrepareFormantPath() {
-  formantAnalyzer.SetOrder(settings->GetFormantOrder());
-  formantAnalyzer.SetMaxBandwidth(static_cast<double>(settings->GetFormantBandWidth()));
-  formantAnalyzer.SetPreEmphasis(settings->GetFormantPreEmphasis());
-  formantAnalyzer.SetAutoOrder(settings->GetFormantAutoOrder());
-  formantAnalyzer.Prepare(frameLength);
-
-  // The analyzer fills (order + 1) / 2 formants; F2 is read even when a low order gives only one.
-  const size_t order = static_cast<size_t>(std::max(formantAnalyzer.GetOrder(), 0));
-  const size_t formantSlots = std::max<size_t>(2, (order + 1) / 2);
-  blockFrame.assign(frameLength, 0.0);
-  const WindowFunction window = GetWindowFunction(windowType);
-  blockWindow.resize(frameLength);
-  for (uint32_t i = 0; i < frameLength; ++i) {
-    blockWindow[i] = window != nullptr ? window(static_cast<int>(i), static_cast<int>(frameLength)) : 1.0;
-  }
-  blockFormants.assign(formantSlots, 0.0);
-  blockBandwidths.assign(formantSlots, 0.0);
 }
 
 void Engine::StopRecord(bool skipAnalysis) {
@@ -159,7 +137,7 @@ void Engine::StopRecord(bool skipAnalysis) {
   audioIn.Stop();  // joins the capture thread: no block arrives after this
   audioIn.Close();
   recovery.Close();
-  formantAnalyzer.Release();
+  blockAnalyzer.Release();
   take.EndRecording();
   if (skipAnalysis) {
     take.SetBusy(false);
@@ -250,7 +228,7 @@ void Engine::DiscardRecovery() {
 
 void Engine::ProcessBlock(const int16_t* samples, unsigned count) {
   BlockResult block;
-  block.formant = AnalyseBlock(samples, count);
+  block.formant = blockAnalyzer.Analyse(samples, count);
   formantList.push_back(block.formant);
   sound.Write(samples, count, nullptr);  // a failed write loses these samples but not the analysis
   formantTrackCallbacks.Notify(block.formant);
@@ -259,37 +237,14 @@ void Engine::ProcessBlock(const int16_t* samples, unsigned count) {
   blockCallbacks.Notify(block);
 }
 
-FormantValue Engine::AnalyseBlock(const int16_t* samples, unsigned count) {
-  std::fill(blockFrame.begin(), blockFrame.end(), 0.0);
-  if (count == blockWindow.size()) {
-    for (unsigned i = 0; i < count; ++i) blockFrame[i] = blockWindow[i] * samples[i];
-  } else {
-    // A shorter block (the last of a take) is weighted by a window of its own length.
-    const WindowFunction window = GetWindowFunction(windowType);
-    for (unsigned i = 0; i < count; ++i) {
-      const double weight = window != nullptr ? window(static_cast<int>(i), static_cast<int>(count)) : 1.0;
-      blockFrame[i] = weight * samples[i];
-    }
-  }
-  std::fill(blockFormants.begin(), blockFormants.end(), 0.0);
-  std::fill(blockBandwidths.begin(), blockBandwidths.end(), 0.0);
-  double power = 0.0;
-  formantAnalyzer.Analyze(blockFrame.data(), power, blockFormants.data(), blockBandwidths.data());
-
-  FormantValue value{power, 0.0, 0.0};
-  if (power >= settings->GetFormantThreshold()) {
-    value.f1 = blockFormants[0];
-    value.f2 = blockFormants[1];
-  }
-  return value;
-}
-
 void Engine::FZeroJob(ThreadController* controller) {
   static_cast<Engine*>(controller->GetUserData())->RunFZeroJob();
 }
 
 void Engine::RunFZeroJob() {
-  std::shared_ptr<const FZeroResult> result = AnalyseFZero(sound, progressCallbacks);
+  // The formant track came from the capture, block by block, as AnalyseTake makes it.
+  std::shared_ptr<const FZeroResult> result =
+      RunFZeroPass(sound.GetData(), sound.GetLength(), sound.GetFormat(), analysisSettings.fzero, progressCallbacks);
   // Null only when the result could not be allocated: the old result does not describe this recording,
   // and the listeners still hear that the analysis is over.
   bool analysed = result != nullptr;
@@ -298,18 +253,6 @@ void Engine::RunFZeroJob() {
   // listeners have heard of the end.
   SetAnalysing(false);
   fzeroAnalyzeCallbacks.Notify(analysed);
-}
-
-std::shared_ptr<const FZeroResult> Engine::AnalyseFZero(const SoundMemoryStream& source,
-                                                        ProgressCallbackContainer& progress) const {
-  // The options dialog lets a frame shift of 0 and a minimum above the maximum through; either would
-  // give an empty track that looks like an analysis of silence.
-  FZeroPassSettings passSettings;
-  passSettings.frameShift = std::max(settings->GetF0FrameShift(), 1);
-  passSettings.minFrequency = std::min(settings->GetF0Min(), settings->GetF0Max());
-  passSettings.maxFrequency = std::max(settings->GetF0Min(), settings->GetF0Max());
-  passSettings.powerThreshold = settings->GetF0Threshold();
-  return RunFZeroPass(source.GetData(), source.GetLength(), source.GetFormat(), passSettings, progress);
 }
 
 }  // namespace vowelscope

@@ -18,11 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "analysis/Formantanalyzer.h"
+#include "analysis/Formantblockanalyzer.h"
 #include "analysis/Formantvalue.h"
 #include "analysis/Fzero.h"
 #include "analysis/Fzeropass.h"
 #include "analysis/Livepitch.h"
+#include "analysis/Takeanalysis.h"
 #include "audio/Audioin.h"
 #include "audio/Audioinputs.h"
 #include "audio/Audiocallback.h"
@@ -122,7 +123,7 @@ class Engine {
   SoundMemoryStream* GetSound();
   // For looking only (its length, its format): the position is whatever it is.
   const SoundMemoryStream* GetSound() const { return &sound; }
-  // One entry per 275-sample block. Only while neither recording nor analysing.
+  // One entry per kRecordingBlockFrames-sample block. Only while neither recording nor analysing.
   const std::vector<FormantValue>* GetFormantTrack() const { return &formantTrack; }
   // The F0 track of the last analysis or loaded file; null until there is one. Safe at any time.
   std::shared_ptr<const FZeroResult> GetFZeroResult() const;
@@ -173,13 +174,6 @@ class Engine {
   void RunFZeroJob();
   // Analyses, stores and reports one recorded block of at most frameLength samples.
   void ProcessBlock(const int16_t* samples, unsigned count);
-  // The formant value of one block of at most frameLength samples, with the prepared settings.
-  FormantValue AnalyseBlock(const int16_t* samples, unsigned count);
-  // The F0 pass over `source` with the settings of now.
-  std::shared_ptr<const FZeroResult> AnalyseFZero(const SoundMemoryStream& source,
-                                                  ProgressCallbackContainer& progress) const;
-  // Takes the formant settings and sizes the block handler's work arrays (user-interface thread).
-  void PrepareFormantPath();
   // The analysis of a sound that was not just recorded (Engineanalysis.cpp): the file at `path` read
   // into nextSound, or the sound in memory when the path is empty. Started on this thread; the job
   // runs on the worker.
@@ -194,8 +188,10 @@ class Engine {
   AudioIn audioIn;
   ThreadController threadController;
   RecordStream recordStream;
-  FormantAnalyzer formantAnalyzer;
-  uint32_t windowType;
+  // The analysis settings of the recording or analysis under way, taken when it started.
+  TakeAnalysisSettings analysisSettings;
+  // The block handler's formant analysis, prepared at StartRecord so the capture thread allocates nothing.
+  FormantBlockAnalyzer blockAnalyzer;
   Take take;
   // The take's sound and formant track, under the names the capture and the worker write them by.
   SoundMemoryStream& sound;
@@ -222,14 +218,6 @@ class Engine {
   LivePitch livePitch;
   FZeroAnalyzeCallbackContainer fzeroAnalyzeCallbacks;
   ProgressCallbackContainer progressCallbacks;
-
-  // Work arrays of the block handler, sized at StartRecord so the capture thread allocates nothing.
-  std::vector<double> blockFrame;
-  // The window's weights for a whole block, made once: a cosine per sample of every block cost more
-  // than the rest of the windowing.
-  std::vector<double> blockWindow;
-  std::vector<double> blockFormants;
-  std::vector<double> blockBandwidths;
 };
 
 }  // namespace vowelscope

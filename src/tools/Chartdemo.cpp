@@ -1,20 +1,22 @@
 #include "tools/Chartdemo.h"
 
-#include "sound/Recordingformat.h"
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <string>
+#include <utility>
 
-#include "analysis/Formantanalyzer.h"
-#include "analysis/Fzeropass.h"
-#include "analysis/Windowfunction.h"
+#include "analysis/Takeanalysis.h"
+#include "config/Analysissettings.h"
+#include "config/Settings.h"
+#include "sound/Recordingformat.h"
 
 namespace vowelscope {
 
 namespace {
 
-constexpr double kRate = 11025.0;
+constexpr double kRate = kRecordingRate;
 
 struct Vowel {
   double f1, f2;
@@ -93,32 +95,6 @@ std::vector<int16_t> Synthesize(const std::vector<Segment>& score) {
   return samples;
 }
 
-// The live analysis: each 275-frame block, Hann-weighted, gives power, F1 and F2; blocks below the
-// power threshold give no formants.
-std::vector<FormantValue> FormantTrack(const std::vector<int16_t>& samples) {
-  constexpr unsigned block = 275;
-  constexpr double threshold = 35.0;
-  FormantAnalyzer analyzer;
-  analyzer.SetSampleRate(static_cast<unsigned>(kRate));
-  analyzer.SetOrder(16);
-  analyzer.SetMaxBandwidth(500);
-  analyzer.SetPreEmphasis(0.98);
-  std::vector<FormantValue> track;
-  if (!analyzer.Prepare(block)) return track;
-  std::vector<double> frame(block), frequencies(16), bandwidths(16);
-  for (size_t start = 0; start + block <= samples.size(); start += block) {
-    for (unsigned n = 0; n < block; ++n) frame[n] = samples[start + n] * Hann(static_cast<int>(n), block);
-    FormantValue value;
-    analyzer.Analyze(frame.data(), value.power, frequencies.data(), bandwidths.data());
-    if (value.power >= threshold) {
-      value.f1 = frequencies[0];
-      value.f2 = frequencies[1];
-    }
-    track.push_back(value);
-  }
-  return track;
-}
-
 }  // namespace
 
 DemoSession MakeDemoSession() {
@@ -138,10 +114,13 @@ DemoSession MakeDemoSession() {
   session.glideEnd = static_cast<uint32_t>(session.samples.size()) - 1;
   session.sound = std::make_unique<SoundMemoryStream>(session.samples.data(),
                                                       static_cast<unsigned>(session.samples.size()), session.format);
-  session.formantTrack = FormantTrack(session.samples);
-  ProgressCallbackContainer progress;
-  session.fzero = RunFZeroPass(session.samples.data(), static_cast<unsigned>(session.samples.size()), session.format,
-                               FZeroPassSettings{}, progress);
+  // The program's analysis with the settings of a first start, as a recording of the voice gives it.
+  const Settings defaults{std::string()};
+  std::optional<TakeAnalysis> analysis = AnalyseTake(session.samples, GetTakeAnalysisSettings(defaults));
+  if (analysis) {
+    session.formantTrack = std::move(analysis->formantTrack);
+    session.fzero = std::move(analysis->fzero);
+  }
   return session;
 }
 

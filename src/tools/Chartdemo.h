@@ -1,7 +1,7 @@
 #pragma once
 // A synthetic session for chart pictures and paint timings: five sustained Japanese vowels (a, i, ɯ, e,
-// o) sung by a low male voice with short pauses, then a glide o - a - i, analysed as the program
-// analyses a recording: a formant value per 25 ms block and the F0 pass over the whole.
+// o) sung by a low male voice with short pauses, then a glide o - a - i, analysed by AnalyseTake with the
+// settings of a first start, as a recording of it would be.
 
 #include <cstdint>
 #include <memory>
@@ -19,7 +19,7 @@ struct DemoSession {
   SoundFormat format;  // 16-bit mono, 11025 Hz
   std::vector<int16_t> samples;
   std::unique_ptr<SoundMemoryStream> sound;  // a view over samples
-  std::vector<FormantValue> formantTrack;    // one value per 275-frame block
+  std::vector<FormantValue> formantTrack;    // one value per block
   std::shared_ptr<const FZeroResult> fzero;
   uint32_t glideEnd = 0;  // last frame of the final glide (and of the recording)
 };

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <optional>
 #include <random>
 #include <utility>
 #include <vector>
@@ -13,38 +14,42 @@
 #include "analysis/Ellipsefit.h"
 #include "analysis/Formantanalyzer.h"
 #include "analysis/Formantvalue.h"
-#include "analysis/Windowfunction.h"
+#include "analysis/Takeanalysis.h"
+#include "sound/Recordingformat.h"
 
 namespace vowelscope::formanttest {
 
-constexpr unsigned kBlock = 275;
+constexpr unsigned kBlock = kRecordingBlockFrames;
 
 // The settings' defaults: automatic order (or the fixed order 16), 500 Hz bandwidth, pre-emphasis 0.98,
-// 11025 Hz.
+// formants kept from 35 dB.
+inline FormantBlockSettings DefaultBlockSettings(bool autoOrder = true) {
+  FormantBlockSettings settings;
+  settings.order = 16;
+  settings.autoOrder = autoOrder;
+  settings.maxBandwidth = 500.0;
+  settings.preEmphasis = 0.98;
+  settings.powerThreshold = 35.0;
+  return settings;
+}
+
+// A bare analyzer with those settings for a recording's block at 11025 Hz.
 inline bool PrepareAsRecording(FormantAnalyzer& analyzer, bool autoOrder = true) {
-  analyzer.SetSampleRate(11025);
-  analyzer.SetOrder(16);
-  analyzer.SetMaxBandwidth(500.0);
-  analyzer.SetPreEmphasis(0.98);
-  analyzer.SetAutoOrder(autoOrder);
+  const FormantBlockSettings settings = DefaultBlockSettings(autoOrder);
+  analyzer.SetSampleRate(kRecordingRate);
+  analyzer.SetOrder(settings.order);
+  analyzer.SetMaxBandwidth(settings.maxBandwidth);
+  analyzer.SetPreEmphasis(settings.preEmphasis);
+  analyzer.SetAutoOrder(settings.autoOrder);
   return analyzer.Prepare(kBlock);
 }
 
-// One value per whole Hann-weighted block, formants only at 35 dB and above, as the recording stores them.
+// The formant track a recording of the samples stores under the default settings.
 inline std::vector<FormantValue> BlockTrack(const std::vector<int16_t>& samples) {
-  FormantAnalyzer analyzer;
-  PrepareAsRecording(analyzer);
-  std::vector<double> frame(kBlock);
-  std::vector<FormantValue> track;
-  double f[16], b[16];
-  for (size_t from = 0; from + kBlock <= samples.size(); from += kBlock) {
-    for (unsigned i = 0; i < kBlock; ++i) frame[i] = Hann(static_cast<int>(i), kBlock) * samples[from + i];
-    double power = 0.0;
-    std::fill(std::begin(f), std::end(f), 0.0);
-    analyzer.Analyze(frame.data(), power, f, b);
-    track.push_back(power >= 35.0 ? FormantValue{power, f[0], f[1]} : FormantValue{power, 0.0, 0.0});
-  }
-  return track;
+  TakeAnalysisSettings settings;
+  settings.formant = DefaultBlockSettings();
+  std::optional<TakeAnalysis> analysis = AnalyseTake(samples, settings);
+  return analysis ? std::move(analysis->formantTrack) : std::vector<FormantValue>();
 }
 
 // The median F1 and F2 over the middle 60 % of a track: what a held vowel reads once its start and end are

@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 
+#include "analysis/Takeanalysis.h"
+#include "config/Analysissettings.h"
 #include "support/Voicesources.h"
 #include "../sound/Soxfiles.h"
 #include "Enginetestsupport.h"
@@ -143,6 +147,61 @@ TEST_F(EngineAnalysisTest, FileInTheRecordingFormat_GivesExactlyTheTracksOfAReco
   for (size_t i = 0; i < f0->values.size(); ++i) {
     EXPECT_EQ(f0->values[i].frequency, recordedF0->values[i].frequency) << "frame " << i;
     EXPECT_EQ(f0->values[i].score, recordedF0->values[i].score) << "frame " << i;
+  }
+}
+
+// The plain call gives what the Engine's recording gives for the same samples, bit for bit, under the
+// defaults and under settings that change each stage (a fixed order, a threshold that drops the quiet
+// blocks' formants, another F0 range and frame shift, a minimum above the maximum), with a take that
+// ends inside a block.
+TEST_F(EngineAnalysisTest, AnalyseTake_OfTheRecordedSamples_GivesExactlyTheRecordingsTracks) {
+  struct Case {
+    const char* name;
+    std::function<void(Settings&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"defaults", [](Settings&) {}},
+      {"fixed order 12, 300 Hz bandwidth", [](Settings& s) { s.SetFormantAutoOrder(false); s.SetFormantOrder(12); s.SetFormantBandWidth(300); }},
+      {"threshold 70 dB, pre-emphasis 0.9", [](Settings& s) { s.SetFormantThreshold(70.0); s.SetFormantPreEmphasis(0.9); }},
+      {"F0 100-400 Hz every 5 ms, 50 dB", [](Settings& s) { s.SetF0Min(100); s.SetF0Max(400); s.SetF0FrameShift(5); s.SetF0Threshold(50.0); }},
+      {"F0 minimum above the maximum", [](Settings& s) { s.SetF0Min(500); s.SetF0Max(120); }},
+  };
+  // A woman's /a/ fading in from silence, 1.03 s: the last block is short.
+  std::vector<int16_t> samples = Vowel(testvoices::Speaker::Woman, 0, 1.03).samples;
+  for (size_t i = 0; i < samples.size() / 4; ++i) samples[i] = static_cast<int16_t>(samples[i] * i / (samples.size() / 4));
+  ASSERT_NE(samples.size() % kFrame, 0u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A fresh Engine on settings changed from the defaults.
+    listener.reset();
+    engine.reset();
+    settings = std::make_unique<Settings>((dir / "Settings.ini").string());
+    c.change(*settings);
+    engine = MakeEngine(*settings, &input);
+    listener = std::make_unique<Listener>(*engine);
+    Record(samples);
+    const std::optional<TakeAnalysis> analysis = AnalyseTake(samples, GetTakeAnalysisSettings(*settings));
+    ASSERT_TRUE(analysis.has_value());
+    const std::vector<FormantValue>& recorded = *engine->GetFormantTrack();
+    ASSERT_EQ(analysis->formantTrack.size(), recorded.size());
+    ASSERT_EQ(recorded.size(), (samples.size() + kFrame - 1) / kFrame);
+    for (size_t i = 0; i < recorded.size(); ++i) {
+      ASSERT_EQ(analysis->formantTrack[i].power, recorded[i].power) << "block " << i;
+      ASSERT_EQ(analysis->formantTrack[i].f1, recorded[i].f1) << "block " << i;
+      ASSERT_EQ(analysis->formantTrack[i].f2, recorded[i].f2) << "block " << i;
+    }
+    const auto f0 = engine->GetFZeroResult();
+    ASSERT_NE(f0, nullptr);
+    ASSERT_EQ(analysis->fzero->frameShift, f0->frameShift);
+    ASSERT_EQ(analysis->fzero->values.size(), f0->values.size());
+    size_t voiced = 0;
+    for (size_t i = 0; i < f0->values.size(); ++i) {
+      ASSERT_EQ(analysis->fzero->values[i].frequency, f0->values[i].frequency) << "frame " << i;
+      ASSERT_EQ(analysis->fzero->values[i].score, f0->values[i].score) << "frame " << i;
+      ASSERT_EQ(analysis->fzero->values[i].power, f0->values[i].power) << "frame " << i;
+      voiced += IsVoiced(f0->values[i]) ? 1 : 0;
+    }
+    EXPECT_GT(voiced, f0->values.size() / 3) << "the comparison is of a voice, not of silence";
   }
 }
 
