@@ -114,13 +114,13 @@ void BenchFZero() {
     auto result = RunFZeroPass(samples.data(), length, format, FZeroPassSettings{}, progress);
     passUs = std::min(passUs, Microseconds(t0, Clock::now()));
     voiced = std::count_if(result->values.begin(), result->values.end(),
-                           [](const FZeroValue& v) { return v.score >= 0.7f; });
+                           [](const FZeroValue& v) { return IsVoiced(v); });
   }
 
   std::printf("F0 frame (172 lags, 366 samples), %u frames of 60 s speech-like sound:\n", frames);
   std::printf("  direct formula   %8.2f us/frame\n", referenceUs);
   std::printf("  analyzer         %8.2f us/frame   %.1fx faster\n", shippedUs, referenceUs / shippedUs);
-  std::printf("F0 pass over 60 s: %.1f ms, %.0fx real time, goal >= 2000x (%zu of %u frames with score >= 0.7)\n",
+  std::printf("F0 pass over 60 s: %.1f ms, %.0fx real time, goal >= 2000x (%zu of %u frames voiced)\n",
               passUs / 1000.0, 60e6 / passUs, voiced, frames);
 }
 

@@ -40,6 +40,7 @@
 #include "charts/Timeview.h"
 #include "charts/Waverender.h"
 #include "config/Regionslist.h"
+#include "sound/Recordingformat.h"
 #include "sound/Soundmemorystream.h"
 #include "tools/Chartdemo.h"
 #include "ui/Chartimage.h"
@@ -289,7 +290,7 @@ void BenchSpectrogram(unsigned minutes, int paints) {
                 direct / perColumn);
   }
 
-  std::vector<FormantValue> formants(samples.size() / FormantChart::kBlockFrames);
+  std::vector<FormantValue> formants(samples.size() / kRecordingBlockFrames);
   for (size_t k = 0; k < formants.size(); ++k) {
     formants[k] = FormantValue{60.0, 500.0 + 200.0 * std::sin(k * 0.02), 1500.0 + 400.0 * std::cos(k * 0.015)};
   }

@@ -134,7 +134,7 @@ Track Praat(const std::vector<int16_t>& samples, unsigned frames) {
   return t;
 }
 
-bool Drawn(const Track& t, size_t i) { return i < t.frequency.size() && t.score[i] >= 0.7 && t.frequency[i] > 0.0; }
+bool Drawn(const Track& t, size_t i) { return i < t.frequency.size() && t.score[i] >= kVoicedScore && t.frequency[i] > 0.0; }
 
 // 1. The clean sweep.
 struct SweepFigures {
@@ -154,7 +154,7 @@ SweepFigures MeasureSweep(const Track& t, const tv::Voice& voice) {
   const size_t frames = t.frequency.size();
   for (size_t i = 2; i + 2 < frames; ++i) {
     ++inside;
-    if (t.score[i] < 0.7) continue;
+    if (t.score[i] < kVoicedScore) continue;
     ++voiced;
     const double ratio = t.frequency[i] / voice.F0At(static_cast<double>(i * kHop));
     if (std::fabs(ratio - 1.0) > 0.2) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "sound/Recordingformat.h"
 #include "sound/Soundformat.h"
 
 namespace vowelscope {
@@ -73,7 +74,7 @@ class AutoSegment {
   double floorDb = 0.0;
   std::vector<uint8_t> readBuffer;
 
-  double blockSeconds = 0.025;
+  double blockSeconds = kRecordingBlockSeconds;
   double startThreshold = -30.0;
   double endThreshold = -35.0;
   double margin = 0.2;

@@ -1,5 +1,6 @@
 #pragma once
-// One analysed 25 ms block of a recording: value k covers frames k * 275 to k * 275 + 274.
+// One analysed block of a recording (kRecordingBlockFrames, 25 ms): value k covers frames
+// k * kRecordingBlockFrames to (k + 1) * kRecordingBlockFrames - 1.
 
 #include "base/Callback.h"
 

@@ -27,7 +27,6 @@ class LagCorrelation;
 
 class LivePitch {
  public:
-  static constexpr double kVoicedScore = 0.7;  // as the F0 chart judges a frame voiced
 
   LivePitch();
   ~LivePitch();

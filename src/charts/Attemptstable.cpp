@@ -27,7 +27,7 @@ std::string AttemptsCsv(const std::vector<VowelAttempt>& attempts, const std::st
   char line[128];
   for (size_t i = 0; i < attempts.size(); ++i) {
     const VowelAttempt& attempt = attempts[i];
-    const double seconds = attempt.blocks * static_cast<double>(FormantChart::kBlockFrames) / kRecordingRate;
+    const double seconds = attempt.blocks * static_cast<double>(kRecordingBlockFrames) / kRecordingRate;
     std::snprintf(line, sizeof line, "%zu,", i + 1);
     text += line;
     text += name;

@@ -186,8 +186,9 @@ void FormantChart::SetWholeTake(const std::vector<FormantValue>& track, double t
 void FormantChart::SetWholeTakeSelection(uint64_t firstFrame, uint64_t lastFrame, bool showRest) {
   // A block belongs to the selection when its middle does.
   const auto blockFrom = [](uint64_t frame) {
-    constexpr uint64_t kMiddle = kBlockFrames / 2;
-    return frame > kMiddle ? (frame - kMiddle + kBlockFrames - 1) / kBlockFrames : 0;
+    constexpr uint64_t kBlock = kRecordingBlockFrames;
+    constexpr uint64_t kMiddle = kBlock / 2;
+    return frame > kMiddle ? (frame - kMiddle + kBlock - 1) / kBlock : 0;
   };
   const bool selecting = lastFrame > firstFrame;
   uint64_t first = 0, last = 0;
@@ -344,7 +345,7 @@ void FormantChart::AddToTrail(std::vector<FormantValue>& trail, const FormantVal
 void FormantChart::SetTrailForPlayback(std::vector<FormantValue>& trail, const std::vector<FormantValue>& track,
                                        uint32_t position) {
   // The block whose centre is nearest to the position.
-  const int64_t current = (static_cast<int64_t>(kBlockFrames / 2) + position) / kBlockFrames;
+  const int64_t current = (static_cast<int64_t>(kRecordingBlockFrames / 2) + position) / kRecordingBlockFrames;
   for (size_t i = 0; i < trail.size(); ++i) {
     const int64_t block = current - static_cast<int64_t>(i);
     trail[i] = (block >= 0 && block < static_cast<int64_t>(track.size())) ? track[static_cast<size_t>(block)]

@@ -15,6 +15,7 @@
 
 #include "analysis/Formantvalue.h"
 #include "charts/Canvas.h"
+#include "sound/Recordingformat.h"
 
 namespace vowelscope {
 
@@ -53,7 +54,6 @@ class FormantChart {
   static constexpr int kTrailLength = 40;
   static constexpr int kPlotLeft = 50;
   static constexpr int kPlotTop = 34;
-  static constexpr unsigned kBlockFrames = 275;  // frames per analysed block (25 ms at 11025 Hz)
   // Both axes tick every kTickStep Hz and label every kLabelStep Hz.
   static constexpr int kTickStep = 100;
   static constexpr int kLabelStep = 500;

@@ -244,7 +244,7 @@ void DrawFZeroDots(Canvas& canvas, const Rect& plot, const FZeroResult* result, 
     const int64_t column = ColumnOf(w, i * hop, view.windowFrames);
     if (column >= static_cast<int64_t>(p) + w) break;
     const FZeroValue& value = result->values[static_cast<size_t>(i)];
-    if (static_cast<double>(value.score) < FZeroChart::kVoicedScore) continue;
+    if (!IsVoiced(value)) continue;
     const std::optional<int> row = view.RowOf(static_cast<double>(value.frequency), h);
     if (!row || !dots.First(column, *row)) continue;
     const int x = plot.left + static_cast<int>(column - p);
@@ -262,7 +262,7 @@ void DrawFormantDots(Canvas& canvas, const Rect& plot, const std::vector<Formant
   const int p = view.scrollPosition;
   if (view.windowFrames == 0 || p < 0 || w <= 0) return;
   const double rate = view.sampleRate > 0.0 ? view.sampleRate : FZeroChart::kWindowFrames / FZeroChart::kWindowSeconds;
-  constexpr uint64_t kBlock = FormantChart::kBlockFrames;
+  constexpr uint64_t kBlock = kRecordingBlockFrames;
   // The first block whose middle lies at or right of the plot's left edge.
   const uint64_t leftFrame = static_cast<uint64_t>(p) * view.windowFrames / static_cast<uint64_t>(w);
   const uint64_t first = leftFrame > kBlock / 2 ? (leftFrame - kBlock / 2) / kBlock : 0;
@@ -339,7 +339,7 @@ namespace {
 void WidenToVoiced(const std::vector<FZeroValue>& values, size_t from, float& lowest, float& highest, bool& any) {
   for (size_t i = from; i < values.size(); ++i) {
     const FZeroValue& value = values[i];
-    if (!FZeroChart::IsVoiced(value) || !std::isfinite(value.frequency)) continue;
+    if (!IsVoiced(value) || !std::isfinite(value.frequency)) continue;
     lowest = any ? std::min(lowest, value.frequency) : value.frequency;
     highest = any ? std::max(highest, value.frequency) : value.frequency;
     any = true;
@@ -383,10 +383,6 @@ std::optional<std::pair<int, int>> VoicedRangeCache::Of(const std::shared_ptr<co
   scanned = result->values.size();
   if (!any) return std::nullopt;
   return RangeAround(lowest, highest);
-}
-
-bool FZeroChart::IsVoiced(const FZeroValue& value) {
-  return static_cast<double>(value.score) >= kVoicedScore && value.frequency > 0.0f;
 }
 
 std::optional<int> FZeroView::RowOf(double frequency, int height) const {

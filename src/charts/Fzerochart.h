@@ -106,10 +106,6 @@ class FZeroChart {
   static constexpr int kPlotTop = 30;
   static constexpr double kWindowSeconds = 2.0;
   static constexpr uint32_t kWindowFrames = 22050;  // two seconds at 11025 Hz
-  static constexpr double kVoicedScore = 0.7;       // frames scoring at least this are drawn
-
-  // A frame the chart counts as voiced: scored at least kVoicedScore, with a frequency above 0 Hz.
-  static bool IsVoiced(const FZeroValue& value);
 
   // Plot width of a chart `paintWidth` pixels wide.
   static int GetPlotWidth(int paintWidth) { return paintWidth - kPlotLeft; }

@@ -4,9 +4,8 @@
 #include <cstdio>
 
 #include "analysis/Fzero.h"
-#include "charts/Formantchart.h"
-#include "charts/Fzerochart.h"
 #include "engine/Engine.h"
+#include "sound/Recordingformat.h"
 
 namespace vowelscope {
 
@@ -19,11 +18,11 @@ TimeReading ReadingAt(uint64_t frame, double sampleRate, const FZeroResult* fzer
     const uint64_t index = (frame + hop / 2) / hop;
     if (index < fzero->values.size()) {
       const FZeroValue& value = fzero->values[static_cast<size_t>(index)];
-      if (FZeroChart::IsVoiced(value)) reading.f0 = static_cast<double>(value.frequency);
+      if (IsVoiced(value)) reading.f0 = static_cast<double>(value.frequency);
     }
   }
   if (track != nullptr) {
-    const uint64_t block = frame / FormantChart::kBlockFrames;
+    const uint64_t block = frame / kRecordingBlockFrames;
     if (block < track->size()) reading.block = (*track)[static_cast<size_t>(block)];
   }
   return reading;

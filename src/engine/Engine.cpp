@@ -79,8 +79,6 @@ Engine::~Engine() {
 
 SoundFormat Engine::GetSoundFormat() { return RecordingFormat(); }
 
-unsigned Engine::GetBlockFrames() { return GetSoundFormat().SecondsToFrames(kFrameSeconds); }
-
 bool Engine::StartRecord() {
   // The capture thread writes the sound and the F0 job reads it: neither may be under way.
   if (IsRecording() || IsAnalysing()) return false;

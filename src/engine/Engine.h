@@ -117,8 +117,6 @@ class Engine {
 
   // The fixed recording format: 16-bit signed PCM, mono, 11025 Hz.
   static SoundFormat GetSoundFormat();
-  // Samples per recorded block: one formant value and one live pitch each.
-  static unsigned GetBlockFrames();
   // Rewound to sample 0. Only while neither recording nor analysing.
   SoundMemoryStream* GetSound();
   // For looking only (its length, its format): the position is whatever it is.

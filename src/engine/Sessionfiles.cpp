@@ -188,7 +188,7 @@ platform::TemporaryFile SaveFormants(const std::vector<FormantValue>& formantTra
   text.reserve(formantTrack.size() * kTypicalLineBytes);
   uint64_t index = 0;
   for (const FormantValue& value : formantTrack) {
-    AppendSessionLine(text, FrameTimeMs(index, Engine::GetBlockFrames(), Engine::kSampleRate), value.f1, value.f2, value.power);
+    AppendSessionLine(text, FrameTimeMs(index, kRecordingBlockFrames, Engine::kSampleRate), value.f1, value.f2, value.power);
     ++index;
   }
   return WriteTextFile(fileName, text);
@@ -238,7 +238,7 @@ std::shared_ptr<const FZeroResult> LoadFZero(const std::string& fileName, uint32
 std::vector<FormantValue> LoadFormants(const std::string& fileName, uint32_t soundLength) {
   std::deque<FormantValue> values;
   try {
-    ReadTrackFile(fileName, MostFrames(soundLength, Engine::GetBlockFrames()), [&](std::optional<double>, double f1, double f2, double power) {
+    ReadTrackFile(fileName, MostFrames(soundLength, kRecordingBlockFrames), [&](std::optional<double>, double f1, double f2, double power) {
       values.push_back(FormantValue{power, f1, f2});
     });
     return std::vector<FormantValue>(values.begin(), values.end());
@@ -296,7 +296,7 @@ void LoadSession(Take& take, const std::string& path, const Settings& settings) 
   for (const std::string& warning :
        {LengthWarning(names[1], result->values.size(), Engine::GetFZeroHop(result->frameShift), names[0],
                       loaded.GetLength()),
-        LengthWarning(names[2], formants.size(), Engine::GetBlockFrames(), names[0], loaded.GetLength())}) {
+        LengthWarning(names[2], formants.size(), kRecordingBlockFrames, names[0], loaded.GetLength())}) {
     if (warning.empty()) continue;
     if (!openWarning.empty()) openWarning += "\n";
     openWarning += warning;

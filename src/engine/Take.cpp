@@ -7,7 +7,7 @@
 
 namespace vowelscope {
 
-Take::Take(const SoundFormat& format) : sound(format), livePitch(std::make_shared<FZeroResult>(kLiveFrameSeconds, 0)) {}
+Take::Take(const SoundFormat& format) : sound(format), livePitch(std::make_shared<FZeroResult>(kRecordingBlockSeconds, 0)) {}
 
 void Take::AddListener(TakeListener* listener) {
   if (listener != nullptr && std::find(listeners.begin(), listeners.end(), listener) == listeners.end()) {
@@ -26,7 +26,7 @@ void Take::Announce(TakeChange change) {
 }
 
 void Take::BeginRecording() {
-  livePitch = std::make_shared<FZeroResult>(kLiveFrameSeconds, 0);
+  livePitch = std::make_shared<FZeroResult>(kRecordingBlockSeconds, 0);
   recording = true;
   analysisPending = false;
   name.clear();

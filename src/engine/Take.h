@@ -17,6 +17,7 @@
 #include "analysis/Formantvalue.h"
 #include "analysis/Fzero.h"
 #include "engine/Blockresult.h"
+#include "sound/Recordingformat.h"
 #include "sound/Soundmemorystream.h"
 
 namespace vowelscope {
@@ -42,9 +43,6 @@ class TakeListener {
 
 class Take {
  public:
-  // Seconds per value of the live pitch: one per recorded block.
-  static constexpr double kLiveFrameSeconds = 0.025;
-
   explicit Take(const SoundFormat& format);
   Take(const Take&) = delete;
   Take& operator=(const Take&) = delete;

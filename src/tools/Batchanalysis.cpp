@@ -88,7 +88,7 @@ void Summarise(Engine& engine, BatchResult& result) {
   std::vector<bool> voiced(f0->values.size(), false);
   for (size_t k = 0; k < f0->values.size(); ++k) {
     const FZeroValue& v = f0->values[k];
-    if (IsShownVoiced(v)) {
+    if (IsVoiced(v)) {
       voiced[k] = true;
       pitches.push_back(v.frequency);
     }
@@ -98,7 +98,7 @@ void Summarise(Engine& engine, BatchResult& result) {
   // A block counts as voiced when the F0 frame nearest its centre is.
   std::vector<double> f1, f2;
   const std::vector<FormantValue>& track = *engine.GetFormantTrack();
-  constexpr double kBlock = kFormantBlockSamples;
+  constexpr double kBlock = kRecordingBlockFrames;
   for (size_t i = 0; i < track.size(); ++i) {
     if (track[i].f1 <= 0 || track[i].f2 <= 0) continue;
     const double centre = (i * kBlock + kBlock / 2) / Engine::kSampleRate;

@@ -71,7 +71,7 @@ struct BatchResult {
   std::string error;         // the program's message when not ok
   std::string warning;       // when ok but the file ended early: what the program says of it
   double seconds = 0;        // duration of the analysed sound
-  double voicedShare = 0;    // share of F0 frames shown as voiced (score at least 0.7)
+  double voicedShare = 0;    // share of F0 frames shown as voiced (IsVoiced)
   double medianF0 = kNoMedian;  // Hz, over the voiced frames; NaN when there are none
   double medianF1 = kNoMedian;  // Hz, over the blocks inside voiced frames that have formants; NaN when none
   double medianF2 = kNoMedian;

@@ -9,7 +9,6 @@
 #include "analysis/Steadystretches.h"
 #include "analysis/Vowelnormalisation.h"
 #include "base/Fileutilities.h"
-#include "charts/Fzerochart.h"
 
 namespace vowelscope {
 
@@ -21,7 +20,7 @@ constexpr double kPoints[3] = {0.2, 0.5, 0.8};
 
 // The blocks whose centre lies in [from, to].
 void BlockRange(double from, double to, size_t blocks, double sampleRate, size_t& first, size_t& last) {
-  const double perSecond = sampleRate / kFormantBlockSamples;
+  const double perSecond = sampleRate / kRecordingBlockFrames;
   const double low = std::max(0.0, std::ceil(from * perSecond - 0.5));
   const double high = std::floor(to * perSecond - 0.5);
   first = static_cast<size_t>(std::min(low, static_cast<double>(blocks)));
@@ -60,10 +59,6 @@ std::vector<std::string> CsvFields(const std::string& line) {
 }
 
 }  // namespace
-
-bool IsShownVoiced(const FZeroValue& value) {
-  return static_cast<double>(value.score) >= FZeroChart::kVoicedScore && value.frequency > 0;
-}
 
 double MedianOf(std::vector<double> values) {
   if (values.empty()) return kMissing;
@@ -104,10 +99,10 @@ std::list<std::string> FramesTable(const TakeTracks& take) {
   for (size_t k = 0; k < f0.values.size(); ++k) {
     const FZeroValue& v = f0.values[k];
     const double time = static_cast<double>(k) * take.frameSeconds;
-    const auto block = static_cast<size_t>(time * sampleRate / kFormantBlockSamples);
+    const auto block = static_cast<size_t>(time * sampleRate / kRecordingBlockFrames);
     const FormantValue formants = block < track.size() ? track[block] : FormantValue{};
     lines.push_back(CsvNumber(time, 4) + "," + CsvNumber(v.frequency > 0 ? v.frequency : kMissing, 2) + "," +
-                    CsvNumber(v.score, 4) + "," + (IsShownVoiced(v) ? "1" : "0") + "," + CsvNumber(v.power, 2) + "," +
+                    CsvNumber(v.score, 4) + "," + (IsVoiced(v) ? "1" : "0") + "," + CsvNumber(v.power, 2) + "," +
                     CsvNumber(formants.f1 > 0 ? formants.f1 : kMissing, 1) + "," +
                     CsvNumber(formants.f2 > 0 ? formants.f2 : kMissing, 1));
   }
@@ -148,7 +143,7 @@ std::vector<IntervalMeasurement> MeasureIntervals(const TextGridTier& tier, cons
       const double first = std::ceil(interval.start / frameSeconds - 1e-9);
       const auto firstFrame = static_cast<size_t>(std::clamp(first, 0.0, static_cast<double>(f0.values.size())));
       for (size_t k = firstFrame; k < f0.values.size() && static_cast<double>(k) * frameSeconds < interval.end; ++k) {
-        if (IsShownVoiced(f0.values[k])) {
+        if (IsVoiced(f0.values[k])) {
           pitchSum += f0.values[k].frequency;
           ++pitches;
         }
@@ -218,9 +213,9 @@ TextGrid AnalysisTextGrid(const TakeTracks& take, double seconds) {
   // A voiced stretch runs from its first voiced frame to one frame shift past its last.
   std::vector<TextGridInterval> voiced;
   for (size_t k = 0; k < f0.values.size(); ++k) {
-    if (!IsShownVoiced(f0.values[k])) continue;
+    if (!IsVoiced(f0.values[k])) continue;
     const double time = static_cast<double>(k) * take.frameSeconds;
-    if (!voiced.empty() && k > 0 && IsShownVoiced(f0.values[k - 1])) {
+    if (!voiced.empty() && k > 0 && IsVoiced(f0.values[k - 1])) {
       voiced.back().end = std::min(seconds, time + take.frameSeconds);
     } else {
       voiced.push_back({time, std::min(seconds, time + take.frameSeconds), "V"});
@@ -231,8 +226,8 @@ TextGrid AnalysisTextGrid(const TakeTracks& take, double seconds) {
   for (const SteadyStretch& stretch : SteadyStretchFinder::Find(take.formants)) {
     char label[64];
     std::snprintf(label, sizeof label, "F1 %.0f F2 %.0f", stretch.f1, stretch.f2);
-    steady.push_back({static_cast<double>(stretch.first) * kFormantBlockSamples / sampleRate,
-                      static_cast<double>(stretch.first + stretch.count) * kFormantBlockSamples / sampleRate, label});
+    steady.push_back({static_cast<double>(stretch.first) * kRecordingBlockFrames / sampleRate,
+                      static_cast<double>(stretch.first + stretch.count) * kRecordingBlockFrames / sampleRate, label});
   }
   grid.tiers.push_back(IntervalTierFromSpans("steady", 0.0, seconds, steady));
   return grid;

@@ -13,14 +13,10 @@
 
 #include "analysis/Formantvalue.h"
 #include "analysis/Fzero.h"
+#include "sound/Recordingformat.h"
 #include "sound/Textgrid.h"
 
 namespace vowelscope {
-
-inline constexpr unsigned kFormantBlockSamples = 275;  // one formant value per 25 ms block at 11025 Hz
-
-// Whether an F0 frame counts as voiced: as the F0 chart shows it, so that the tables say what the user saw.
-bool IsShownVoiced(const FZeroValue& value);
 
 // The median of the values (the mean of the middle two for an even count); NaN for none.
 double MedianOf(std::vector<double> values);
@@ -37,7 +33,7 @@ std::string CsvNumber(double value, int decimals);
 struct TakeTracks {
   const FZeroResult& f0;
   double frameSeconds;
-  const std::vector<FormantValue>& formants;  // one per kFormantBlockSamples
+  const std::vector<FormantValue>& formants;  // one per kRecordingBlockFrames
   double sampleRate;
 };
 

@@ -42,6 +42,7 @@
 #include "charts/Fzerochart.h"
 #include "platform/Virtualwavein.h"
 #include "platform/Virtualwaveout.h"
+#include "sound/Recordingformat.h"
 #include "sound/Soundimport.h"
 #include "ui/DlgGuide.h"
 #include "ui/Timebox.h"
@@ -158,11 +159,10 @@ void RecordLiveScript(TfrmMain& window, vowelscope::VirtualWaveIn& input, unsign
   QTimer::singleShot(kSettleMs, &window, [&window, &input, frames, picture] {
     TriggerAction(window, "actStartRecord");
     const bool recording = window.GetEngine().IsRecording();
-    constexpr unsigned kBlock = 275;
     QElapsedTimer clock;
     clock.start();
     for (unsigned moved = 0; recording && moved < frames && clock.elapsed() < kGiveUpMs;) {
-      const unsigned step = input.Step(std::min(kBlock, frames - moved));
+      const unsigned step = input.Step(std::min(vowelscope::kRecordingBlockFrames, frames - moved));
       moved += step;
       QApplication::processEvents(QEventLoop::AllEvents, 5);
     }

@@ -1,6 +1,7 @@
 #include "ui/DlgGuide.h"
 
 #include "config/Guideset.h"
+#include "sound/Recordingformat.h"
 #include "ui/Dialogfont.h"
 #include "ui/Filetext.h"
 
@@ -20,8 +21,6 @@
 namespace vowelscope {
 
 namespace {
-
-constexpr double kBlockSeconds = 0.025;  // one formant value per 275-sample block at 11025 Hz
 
 enum Column { ColumnPlay, ColumnStart, ColumnLength, ColumnF1, ColumnF2, ColumnLabel, ColumnCount };
 
@@ -84,8 +83,8 @@ TfrmGuide::TfrmGuide(const std::vector<FormantValue>& track, const std::string& 
       if (player) player(stretch.first, stretch.count);
     });
     grdStretches->setCellWidget(i, ColumnPlay, play);
-    grdStretches->setItem(i, ColumnStart, NumberCell(QString::number(s.first * kBlockSeconds, 'f', 2)));
-    grdStretches->setItem(i, ColumnLength, NumberCell(QString::number(s.count * kBlockSeconds, 'f', 2)));
+    grdStretches->setItem(i, ColumnStart, NumberCell(QString::number(s.first * kRecordingBlockSeconds, 'f', 2)));
+    grdStretches->setItem(i, ColumnLength, NumberCell(QString::number(s.count * kRecordingBlockSeconds, 'f', 2)));
     grdStretches->setItem(i, ColumnF1, NumberCell(QString::number(std::lround(s.f1))));
     grdStretches->setItem(i, ColumnF2, NumberCell(QString::number(std::lround(s.f2))));
     auto* label = new QComboBox(grdStretches);

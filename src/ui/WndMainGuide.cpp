@@ -98,9 +98,9 @@ void TfrmMain::PlayStretch(size_t first, size_t count) {
   SoundMemoryStream* sound = engine.GetSound();
   if (sound == nullptr || engine.IsRecording()) return;
   const uint64_t length = sound->GetLength();
-  const uint64_t from = static_cast<uint64_t>(first) * FormantChart::kBlockFrames;
+  const uint64_t from = static_cast<uint64_t>(first) * kRecordingBlockFrames;
   if (from >= length) return;
-  const auto frames = static_cast<unsigned>(std::min<uint64_t>(static_cast<uint64_t>(count) * FormantChart::kBlockFrames,
+  const auto frames = static_cast<unsigned>(std::min<uint64_t>(static_cast<uint64_t>(count) * kRecordingBlockFrames,
                                                                length - from));
   // A view of the stretch; the playback plays its own copy, so the view may go at once.
   SoundMemoryStream stretch(sound->GetData() + from * sound->GetFormat().GetBlockAlign(), frames, sound->GetFormat());

@@ -234,7 +234,7 @@ TEST(FZeroAnalyzer, VoicesFrom70To500HzAreTrackedWithoutOctaveErrors) {
     for (size_t i = 2; i + 2 < result->values.size(); ++i) {
       ++inside;
       const FZeroValue& v = result->values[i];
-      if (v.score < 0.7f) continue;
+      if (!IsVoiced(v)) continue;
       ++drawn;
       const double ratio = v.frequency / truth[std::min(i * 110, truth.size() - 1)];
       if (std::fabs(ratio - 1.0) > 0.2) {
@@ -274,7 +274,7 @@ TEST(FZeroAnalyzer, TheFrequencyRangeBoundsTheAnswer) {
     ASSERT_NE(result, nullptr) << c.f0;
     for (size_t i = 2; i + 2 < result->values.size(); ++i) {
       const FZeroValue& v = result->values[i];
-      if (v.score < 0.7f) continue;
+      if (!IsVoiced(v)) continue;
       EXPECT_GE(v.frequency, c.minHz - 0.01) << c.f0 << " Hz, frame " << i;
       EXPECT_LE(v.frequency, c.maxHz + 0.01) << c.f0 << " Hz, frame " << i;
     }

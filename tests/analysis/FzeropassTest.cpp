@@ -157,8 +157,6 @@ TEST_F(FZeroPassTest, OtherFrameShiftsSetTheHopAndTheResultsShift) {
   EXPECT_NEAR(result->values[20].frequency, 200.0, 0.05) << "Hz";
 }
 
-// What the chart draws: a score of at least 0.7.
-bool Drawn(const FZeroValue& v) { return v.score >= 0.7f && v.frequency > 0.0f; }
 
 using Condition = std::function<void(testvoices::Conditioned&)>;
 
@@ -182,7 +180,7 @@ TEST_F(FZeroPassTest, NothingIsDrawnWhereNobodySpeaks) {
     auto result = Run(v.samples);
     ASSERT_NE(result, nullptr);
     for (size_t i = 0; i < result->values.size(); ++i) {
-      EXPECT_FALSE(Drawn(result->values[i])) << c.name << ": frame " << i << " at " << result->values[i].frequency
+      EXPECT_FALSE(IsVoiced(result->values[i])) << c.name << ": frame " << i << " at " << result->values[i].frequency
                                              << " Hz, score " << result->values[i].score;
     }
   }
@@ -205,11 +203,11 @@ TakeFigures Measure(const FZeroResult& result, const std::vector<float>& truth) 
     const FZeroValue& v = result.values[i];
     if (pause) {
       ++pauses;
-      drawn += Drawn(v) ? 1 : 0;
+      drawn += IsVoiced(v) ? 1 : 0;
       continue;
     }
     ++words;
-    if (!Drawn(v)) continue;
+    if (!IsVoiced(v)) continue;
     ++found;
     if (std::fabs(v.frequency / truth[centre] - 1.0) > 0.2) ++gross;
   }

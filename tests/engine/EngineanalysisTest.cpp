@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 using enginetest::Listener;
 using enginetest::MakeEngine;
 
-constexpr unsigned kFrame = 275;
+constexpr unsigned kFrame = kRecordingBlockFrames;
 
 double Median(std::vector<double> v) {
   if (v.empty()) return 0.0;
@@ -42,7 +42,7 @@ Summary Summarise(Engine& engine) {
   std::vector<double> f0, f1, f2;
   if (auto result = engine.GetFZeroResult()) {
     for (const FZeroValue& v : result->values) {
-      if (v.score >= 0.7f && v.frequency > 0) f0.push_back(v.frequency);
+      if (IsVoiced(v)) f0.push_back(v.frequency);
     }
   }
   for (const FormantValue& v : *engine.GetFormantTrack()) {

@@ -65,7 +65,7 @@ TEST(EngineLivePitch, EveryRecordedBlockIsHeardAsOneRecord_WithItsFormantsLivePi
     for (size_t i = k * 275; i < std::min(source.size(), (k + 1) * 275); ++i) peak = std::max(peak, std::abs(int{source[i]}));
     EXPECT_EQ(track[k].peak, peak) << "block " << k;
     // Voiced exactly when the F0 chart draws the dot.
-    EXPECT_EQ(track[k].Voiced(), static_cast<double>(track[k].pitch.score) >= LivePitch::kVoicedScore) << "block " << k;
+    EXPECT_EQ(track[k].Voiced(), static_cast<double>(track[k].pitch.score) >= kVoicedScore) << "block " << k;
     if (k < 4) {
       EXPECT_EQ(track[k].pitch.frequency, 0.0f) << "silent block " << k;
     }

@@ -46,7 +46,7 @@ TEST(Take, ARecordingsBlocksMakeItsLivePitch_ShownUntilTheAnalysisReports_ThenTh
   ASSERT_EQ(take.GetLivePitch().values.size(), 2u);
   EXPECT_EQ(take.GetLivePitch().values[0].frequency, 110.0f);
   EXPECT_EQ(take.GetLivePitch().values[1].frequency, 0.0f);
-  EXPECT_DOUBLE_EQ(take.GetLivePitch().frameShift, Take::kLiveFrameSeconds);
+  EXPECT_DOUBLE_EQ(take.GetLivePitch().frameShift, kRecordingBlockSeconds);
   const std::shared_ptr<const FZeroResult> live = take.GetShownFZero();
   EXPECT_EQ(live.get(), &take.GetLivePitch());
 

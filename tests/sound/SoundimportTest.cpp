@@ -25,8 +25,8 @@ namespace fs = std::filesystem;
 using soxfiles::Sine;
 using soxfiles::ToneFrequency;
 
-constexpr uint32_t kRate = 11025;
-constexpr unsigned kBlock = 275;
+constexpr uint32_t kRate = kRecordingRate;
+constexpr unsigned kBlock = kRecordingBlockFrames;
 
 class SoundImportTest : public ::testing::Test {
  protected:

@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 double MedianF0(const FZeroResult& result) {
   std::vector<double> f0;
   for (const FZeroValue& v : result.values) {
-    if (v.score >= 0.7f && v.frequency > 0) f0.push_back(v.frequency);
+    if (IsVoiced(v)) f0.push_back(v.frequency);
   }
   if (f0.empty()) return 0.0;
   std::sort(f0.begin(), f0.end());

@@ -310,13 +310,13 @@ TEST_F(MainWindowPracticeTest, AGuideMadeFromHeldVowels_IsWrittenToTheUsersFolde
     rows = dialog.grdStretches->rowCount();
     // The second row's button plays that stretch of the take, and only that.
     const SteadyStretch s = dialog.Stretches().at(1);
-    const size_t frames = s.count * FormantChart::kBlockFrames;
+    const size_t frames = s.count * kRecordingBlockFrames;
     QTest::mouseClick(dialog.PlayButton(1), Qt::LeftButton);
     EXPECT_TRUE(WaitUntil([&] { return output->PlayedSamples().size() >= frames && !window->GetPlayback().IsPlaying(); }));
     played = output->PlayedSamples();
     played.resize(std::min(played.size(), frames));
     const auto* take = reinterpret_cast<const int16_t*>(window->GetEngine().GetSound()->GetData());
-    stretch.assign(take + s.first * FormantChart::kBlockFrames, take + s.first * FormantChart::kBlockFrames + frames);
+    stretch.assign(take + s.first * kRecordingBlockFrames, take + s.first * kRecordingBlockFrames + frames);
     for (int i = 0; i < rows; ++i) dialog.LabelBox(i)->setCurrentText(QString::fromUtf8(vowels[i % 5].name));
     dialog.edtSpeaker->setText(QStringLiteral("田中"));
     dialog.accept();
