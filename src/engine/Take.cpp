@@ -50,7 +50,9 @@ void Take::BeginAnalysis() {
 
 void Take::EndAnalysis(bool success) {
   analysisPending = false;
-  analysisFailed = !success;
+  // A failure stays until the next BeginAnalysis: a worker that could not start reports at once, and a
+  // report of success queued behind it must not hide that from the window still waiting on both.
+  if (!success) analysisFailed = true;
   Announce(TakeChange::Analysed);
 }
 

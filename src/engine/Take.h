@@ -74,7 +74,8 @@ class Take {
   // The live F0 of the recording, one value per block; empty before the first recording.
   const FZeroResult& GetLivePitch() const { return *livePitch; }
 
-  // An analysis was asked for and its end is awaited; EndAnalysis when it reported (success or not).
+  // An analysis was asked for and its end is awaited; EndAnalysis when it reported (success or not). A
+  // failure reported since BeginAnalysis stays the last analysis's verdict.
   void BeginAnalysis();
   void EndAnalysis(bool success);
   bool IsAnalysisPending() const { return analysisPending; }

@@ -80,6 +80,21 @@ TEST(Take, ARecordingsBlocksMakeItsLivePitch_ShownUntilTheAnalysisReports_ThenTh
   EXPECT_EQ(heard.changes.size(), 8u) << "a removed listener hears nothing";
 }
 
+// A worker that cannot start reports at once; a success reported after it (already queued) must not make
+// the window, which reads the verdict when its box closes, believe the analysis ran.
+TEST(Take, AFailureReportedSinceTheAnalysisBegan_StaysItsVerdict_UntilTheNextAnalysis) {
+  Take take(Engine::GetSoundFormat());
+  take.BeginAnalysis();
+  take.EndAnalysis(false);
+  take.EndAnalysis(true);
+  EXPECT_TRUE(take.LastAnalysisFailed());
+  EXPECT_FALSE(take.IsAnalysisPending());
+  take.BeginAnalysis();
+  EXPECT_FALSE(take.LastAnalysisFailed());
+  take.EndAnalysis(true);
+  EXPECT_FALSE(take.LastAnalysisFailed());
+}
+
 TEST(Take, ItsNameFolderAndSavedState_AnnouncedWhenTheyChange_AndANewRecordingHasNone) {
   Take take(Engine::GetSoundFormat());
   Heard heard;
