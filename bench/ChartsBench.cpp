@@ -125,6 +125,27 @@ void BenchWaveRender(unsigned minutes) {
   std::printf("  peaks equal to the reference scan: %s\n", same ? "yes" : "NO");
 }
 
+// The zooms the view benches paint at, in seconds per width (0: the whole take).
+struct BenchZoom {
+  const char* name;
+  double seconds;
+};
+constexpr BenchZoom kBenchZooms[] = {{"whole take", 0.0}, {"10 min", 600.0}, {"2 s", 2.0}, {"100 ms", 0.1}};
+
+// A view of a take of `frames` at 11025 Hz over `plotWidth` columns at `zoom`, scrolled to its middle.
+TimeView ViewAt(const BenchZoom& zoom, size_t frames, int plotWidth) {
+  TimeView view;
+  view.SetTake(frames, 11025.0);
+  view.SetPlotWidth(plotWidth);
+  if (zoom.seconds == 0.0) {
+    view.ZoomWhole();
+  } else {
+    view.ZoomBy(zoom.seconds * 11025.0 / static_cast<double>(view.GetWindowFrames()), 0);
+  }
+  view.SetScroll(view.GetMaxScroll() / 2);
+  return view;
+}
+
 struct PaintFigures {
   double medianMs, worstMs;
 };
@@ -203,20 +224,8 @@ void BenchTimeView(unsigned minutes, int paints) {
   const QSize size = DefaultFZeroChartSize();
   QImage target(size, QImage::Format_RGB32);
   std::printf("\nF0 chart view of %u min, %d paints per zoom (median / worst):\n", minutes, paints);
-  struct Zoom {
-    const char* name;
-    double seconds;  // per width; 0: the whole take
-  } zooms[] = {{"whole take", 0.0}, {"10 min", 600.0}, {"2 s", 2.0}, {"100 ms", 0.1}};
-  for (const Zoom& zoom : zooms) {
-    TimeView view;
-    view.SetTake(samples.size(), 11025.0);
-    view.SetPlotWidth(FZeroChart::GetPlotWidth(size.width()));
-    if (zoom.seconds == 0.0) {
-      view.ZoomWhole();
-    } else {
-      view.ZoomBy(zoom.seconds * 11025.0 / static_cast<double>(view.GetWindowFrames()), 0);
-    }
-    view.SetScroll(view.GetMaxScroll() / 2);
+  for (const BenchZoom& zoom : kBenchZooms) {
+    const TimeView view = ViewAt(zoom, samples.size(), FZeroChart::GetPlotWidth(size.width()));
     WaveRender render;
     std::vector<WaveRender::PeakType> peaks;
     const PaintFigures change = TimePaints(std::max(paints / 30, 3), [&](int) {
@@ -301,20 +310,8 @@ void BenchSpectrogram(unsigned minutes, int paints) {
   QImage target(size, QImage::Format_RGB32);
   std::printf("\nSpectrogram view of %u min with the formant and F0 dots, %d paints per zoom (median / worst):\n",
               minutes, paints);
-  struct Zoom {
-    const char* name;
-    double seconds;  // per width; 0: the whole take
-  } zooms[] = {{"whole take", 0.0}, {"10 min", 600.0}, {"2 s", 2.0}, {"100 ms", 0.1}};
-  for (const Zoom& zoom : zooms) {
-    TimeView view;
-    view.SetTake(samples.size(), 11025.0);
-    view.SetPlotWidth(plotWidth);
-    if (zoom.seconds == 0.0) {
-      view.ZoomWhole();
-    } else {
-      view.ZoomBy(zoom.seconds * 11025.0 / static_cast<double>(view.GetWindowFrames()), 0);
-    }
-    view.SetScroll(view.GetMaxScroll() / 2);
+  for (const BenchZoom& zoom : kBenchZooms) {
+    const TimeView view = ViewAt(zoom, samples.size(), plotWidth);
     const SpectrogramSpan span{view.GetWindowFrames(), view.GetScroll(), plotWidth};
     Spectrogram spectrogram;
     const PaintFigures change = TimePaints(3, [&](int) {
