@@ -1,15 +1,18 @@
 #include "ui/Chartexport.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
+#include "platform/Temporaryfile.h"
+#include "ui/Filetext.h"
 
 namespace vowelscope {
 
@@ -48,7 +51,9 @@ QImage RenderPicture(QSize size, const PicturePainter& paint) {
 bool WritePicture(const QString& path, QSize size, const PicturePainter& paint) {
   const std::optional<PictureFormat> format = PictureFormatOf(path);
   if (!format || size.isEmpty()) return false;
-  QSaveFile file(path);
+  // Made in memory, then kept by the one writer of kept files: a picture that fails leaves the old file whole.
+  QByteArray bytes;
+  QBuffer file(&bytes);
   if (!file.open(QIODevice::WriteOnly)) return false;
   switch (*format) {
     case PictureFormat::Png: {
@@ -84,7 +89,8 @@ bool WritePicture(const QString& path, QSize size, const PicturePainter& paint) 
       break;
     }
   }
-  return file.commit();
+  file.close();
+  return platform::ReplaceFileContents(NarrowPath(path), std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 }  // namespace vowelscope
