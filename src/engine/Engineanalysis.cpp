@@ -17,9 +17,6 @@ namespace vowelscope {
 namespace {
 
 const char* const kAnalysisFailed = "分析を開始できませんでした。";
-// Seconds for reading and converting ten minutes of a 44.1 kHz stereo phone recording here, beside
-// kTakeAnalysisCost, for its share of the one progress scale.
-constexpr double kReadCost = 0.35;
 
 }  // namespace
 
@@ -51,13 +48,13 @@ void Engine::SoundAnalysisJob(ThreadController* controller) {
 
 void Engine::RunSoundAnalysisJob() {
   const bool fromFile = !analysisPath.empty();
-  const double total = (fromFile ? kReadCost : 0.0) + kTakeAnalysisCost;
+  const double total = (fromFile ? kSoundImportCost : 0.0) + kTakeAnalysisCost;
   StagedProgress progress(progressCallbacks);
   bool readable = true;
   if (fromFile) {
     SoundImport import;
     const SoundImportStatus status =
-        ImportSoundFile(analysisPath, kSampleRate, import, nextSound, &progress.Begin(kReadCost / total));
+        ImportSoundFile(analysisPath, kSampleRate, import, nextSound, &progress.Begin(kSoundImportCost / total));
     if (status == SoundImportStatus::Ok) {
       importDescription = DescribeSoundImport(import);
       importWarning = SoundImportWarning(import, analysisPath);

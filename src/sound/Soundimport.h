@@ -28,6 +28,10 @@ struct SoundImport {
   uint64_t clipped = 0;          // output samples held at the ends of the 16-bit range
 };
 
+// Seconds for reading and converting ten minutes of a 44.1 kHz stereo phone recording on the machine
+// AnalyseTake's cost was measured on, for a caller that shows both stages on one progress scale.
+inline constexpr double kSoundImportCost = 0.35;
+
 // The longest result, in samples: a sound stream counts its frames in 31 bits.
 constexpr uint64_t kMaxImportSamples = 0x7FFFFFFFu;
 

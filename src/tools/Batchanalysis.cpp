@@ -3,22 +3,27 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <set>
 #include <thread>
 
-#include "config/Settings.h"
+#include "analysis/Takeanalysis.h"
 #include "base/Callback.h"
-#include "engine/Engine.h"
-#include "engine/Sessionfiles.h"
 #include "base/Error.h"
 #include "base/Fileutilities.h"
-#include "platform/Virtualwavein.h"
+#include "base/Stagedprogress.h"
+#include "config/Analysissettings.h"
+#include "config/Settings.h"
+#include "engine/Engine.h"
+#include "engine/Sessionfiles.h"
+#include "engine/Take.h"
+#include "sound/Recordingformat.h"
+#include "sound/Soundimport.h"
 #include "sound/Textgrid.h"
 
 namespace vowelscope {
@@ -27,7 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kInternalError = "内部エラーが発生しました。";
 const char* const kOutOfMemory = "メモリの確保に失敗しました。";
 const char* const kInterrupted = "interrupted";
 
@@ -40,49 +44,30 @@ bool IsAudioFileName(const fs::path& path) {
   return extensions.count(extension) > 0;
 }
 
-// Waits for the end of one Engine's analysis; the completion listener runs on its worker.
-class AnalysisWait {
+// Hands an item's progress on as its share done, from 0 to 1.
+class ShareOfItem {
  public:
-  AnalysisWait(Engine& engine, const std::function<void(double)>& share) : share(share) {
-    engine.AddFZeroAnalyzeCallback(CallbackMethod<AnalysisWait, bool>(this, &AnalysisWait::OnDone));
-    if (share) {
-      engine.AddProgressCallback(CallbackMethod<AnalysisWait, ProgressCallbackParams>(this, &AnalysisWait::OnProgress));
-    }
+  explicit ShareOfItem(const std::function<void(double)>& share) : share(share) {
+    if (share) scale.Add(CallbackMethod<ShareOfItem, ProgressCallbackParams>(this, &ShareOfItem::OnProgress));
   }
-  bool Wait() {
-    std::unique_lock<std::mutex> guard(mutex);
-    changed.wait(guard, [&] { return ended; });
-    return analysed;
-  }
+  ShareOfItem(const ShareOfItem&) = delete;
+  ShareOfItem& operator=(const ShareOfItem&) = delete;
+  ProgressCallbackContainer& Scale() { return scale; }
 
  private:
-  void OnDone(bool& result) {
-    std::lock_guard<std::mutex> guard(mutex);
-    ended = true;
-    analysed = result;
-    changed.notify_all();
-  }
-  void OnProgress(ProgressCallbackParams& params) {
-    if (params.maximum > params.minimum) {
-      share(static_cast<double>(params.position - params.minimum) / (params.maximum - params.minimum));
-    }
-  }
-  std::function<void(double)> share;
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool ended = false;
-  bool analysed = false;
+  void OnProgress(ProgressCallbackParams& params) { share(static_cast<double>(params.position) / params.maximum); }
+  const std::function<void(double)>& share;
+  ProgressCallbackContainer scale;
 };
 
 // Seconds between the frames of an F0 result: its shift in whole samples, as the F0 pass steps.
 double FrameSeconds(const FZeroResult& f0) {
-  return static_cast<double>(Engine::GetFZeroHop(f0.frameShift)) / Engine::kSampleRate;
+  return static_cast<double>(Engine::GetFZeroHop(f0.frameShift)) / kRecordingRate;
 }
 
-void Summarise(Engine& engine, BatchResult& result) {
-  const SoundMemoryStream* sound = engine.GetSound();
-  result.seconds = static_cast<double>(sound->GetLength()) / Engine::kSampleRate;
-  const std::shared_ptr<const FZeroResult> f0 = engine.GetFZeroResult();
+void Summarise(const Take& take, BatchResult& result) {
+  result.seconds = static_cast<double>(take.GetSound().GetLength()) / kRecordingRate;
+  const std::shared_ptr<const FZeroResult> f0 = take.GetFZeroResult();
   if (!f0 || f0->values.empty()) return;
   std::vector<double> pitches;
   std::vector<bool> voiced(f0->values.size(), false);
@@ -97,11 +82,11 @@ void Summarise(Engine& engine, BatchResult& result) {
   result.medianF0 = MedianOf(pitches);
   // A block counts as voiced when the F0 frame nearest its centre is.
   std::vector<double> f1, f2;
-  const std::vector<FormantValue>& track = *engine.GetFormantTrack();
+  const std::vector<FormantValue>& track = take.GetFormantTrack();
   constexpr double kBlock = kRecordingBlockFrames;
   for (size_t i = 0; i < track.size(); ++i) {
     if (track[i].f1 <= 0 || track[i].f2 <= 0) continue;
-    const double centre = (i * kBlock + kBlock / 2) / Engine::kSampleRate;
+    const double centre = (i * kBlock + kBlock / 2) / kRecordingRate;
     const auto k = static_cast<size_t>(std::llround(centre / FrameSeconds(*f0)));
     if (k < voiced.size() && voiced[k]) {
       f1.push_back(track[i].f1);
@@ -318,15 +303,25 @@ BatchResult AnalyseBatchItem(Settings& settings, const BatchItem& item, const Ba
         throw Error(path + ": no interval tier" + which);
       }
     }
-    // The Engine never records here; its input is a silent in-memory device.
-    Engine engine(&settings, std::make_shared<VirtualWaveIn>());
-    AnalysisWait wait(engine, share);
-    // Reading, converting and analysing all run on the Engine's worker; a file that cannot be read
-    // ends there with its message.
-    if (!engine.StartFileAnalysis(item.input) || !wait.Wait()) {
-      throw Error(engine.GetAnalysisError().empty() ? kInternalError : engine.GetAnalysisError());
-    }
-    result.warning = engine.GetImportWarning();
+    // The file is read and converted, then analysed, as the window opens a sound file; both stages share
+    // one progress scale.
+    ShareOfItem shares(share);
+    StagedProgress progress(shares.Scale());
+    constexpr double kTotal = kSoundImportCost + kTakeAnalysisCost;
+    Take take(RecordingFormat());
+    SoundImport import;
+    const SoundImportStatus status =
+        ImportSoundFile(item.input, kRecordingRate, import, take.GetSound(), &progress.Begin(kSoundImportCost / kTotal));
+    if (status != SoundImportStatus::Ok) throw Error(SoundImportMessage(status, item.input));
+    result.warning = SoundImportWarning(import, item.input);
+    const SoundMemoryStream& sound = take.GetSound();
+    std::optional<TakeAnalysis> analysis =
+        AnalyseTake({reinterpret_cast<const int16_t*>(sound.GetData()), sound.GetLength()},
+                    GetTakeAnalysisSettings(settings), &progress.Begin(kTakeAnalysisCost / kTotal));
+    if (!analysis) throw Error(kOutOfMemory);
+    take.GetFormantTrack() = std::move(analysis->formantTrack);
+    take.SetFZeroResult(std::move(analysis->fzero));
+    progress.Finish();
     // A stop asked for now still lets this file be saved: its work is done, and the save takes a moment.
     if (refuseExisting()) return result;
     const fs::path folder = fs::path(item.outputBase).parent_path();
@@ -335,24 +330,22 @@ BatchResult AnalyseBatchItem(Settings& settings, const BatchItem& item, const Ba
       fs::create_directories(folder, failure);
       if (failure) throw Error(folder.string() + ": cannot make the folder: " + failure.message());
     }
-    const std::shared_ptr<const FZeroResult> f0 = engine.GetFZeroResult();
-    const FZeroResult noFrames(0.01, 0);
-    const FZeroResult& frames = f0 ? *f0 : noFrames;
-    const TakeTracks take = {frames, FrameSeconds(frames), *engine.GetFormantTrack(), Engine::kSampleRate};
+    const FZeroResult& frames = *take.GetFZeroResult();
+    const TakeTracks tracks = {frames, FrameSeconds(frames), take.GetFormantTrack(), kRecordingRate};
     // The extension is given, so a dot in the base name is kept.
-    if (options.session) SaveSession(engine.GetTake(), item.outputBase + ".wav");
-    Summarise(engine, result);
+    if (options.session) SaveSession(take, item.outputBase + ".wav");
+    Summarise(take, result);
     if (options.framesTable || options.keepFramesTable) {
-      std::list<std::string> table = FramesTable(take);
+      std::list<std::string> table = FramesTable(tracks);
       if (options.framesTable) WriteOutput(item.outputBase + ".frames.csv", table);
       if (options.keepFramesTable) result.framesTable = std::move(table);
     }
     if (options.writeTextGrid) {
       WriteOutput(item.outputBase + ".TextGrid",
-                  FormatTextGrid(AnalysisTextGrid(take, result.seconds)));
+                  FormatTextGrid(AnalysisTextGrid(tracks, result.seconds)));
     }
     if (tier != nullptr) {
-      result.intervals = MeasureIntervals(*tier, take);
+      result.intervals = MeasureIntervals(*tier, tracks);
       for (IntervalMeasurement& row : result.intervals) row.file = item.input;
     }
     result.ok = true;

@@ -1,8 +1,8 @@
 #pragma once
 // The batch command's work: the inputs (files, and folders searched for audio files) become items with
-// an output base each; every item is read in any common format, analysed through an Engine as the
-// window analyses a file, saved as a session and summarised. Items run side by side on a number of
-// threads, each with an Engine of its own; a failed item is reported and the others go on.
+// an output base each; every item is read in any common format and analysed as the window opens a sound
+// file (Soundimport, then AnalyseTake), saved as a session of its take and summarised. Items run side by
+// side on a number of threads, each item wholly on one; a failed item is reported and the others go on.
 
 #include <cstddef>
 #include <functional>
@@ -88,7 +88,7 @@ bool CollectBatchItems(const std::vector<std::string>& inputs, const std::string
                        std::vector<BatchItem>& items, std::string& errorFile, std::string& error);
 
 // Analyses and saves one item; never throws: a failure is in the result. `share` hears the item's
-// progress from 0 to 1 (on the Engine's worker).
+// progress from 0 to 1, on the calling thread.
 BatchResult AnalyseBatchItem(Settings& settings, const BatchItem& item, const BatchOptions& options,
                              const std::function<void(double)>& share = {});
 

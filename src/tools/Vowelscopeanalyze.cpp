@@ -1,8 +1,8 @@
 // vowelscope-analyze: the analyses of recordings, without the window. Each input, in any common audio
-// format, is brought into the recording format and fed block by block through an Engine's recording
-// path, as the window analyses a file, so the formant track and the F0 track are those the program
-// itself would produce for the same sound; the session is then saved as the program saves it. Several
-// inputs and whole folders run side by side, one Engine per job.
+// format, is brought into the recording format and analysed by AnalyseTake, as the window analyses a
+// file it opens, so the formant track and the F0 track are those a recording of the same sound gives;
+// the session is then saved as the program saves it. Several inputs and whole folders run side by
+// side, one file per job at a time.
 
 #include <algorithm>
 #include <cmath>
