@@ -47,6 +47,10 @@ struct SettingDescriptor {
   int digits = 0;             // decimals the options box shows and keeps
   const char* below = nullptr;  // key of the same section this value must stay under (a range's maximum)
 
+  // The value decides what a take holds (its analysis, or how long a recording may grow) rather than
+  // how it is shown or where the program was left; the batch command records these with its results.
+  bool shapesTake = false;
+
   // The options box; no page: the setting is not shown there.
   const char* page = nullptr;   // the tab's caption
   const char* group = nullptr;  // the group's caption; none: the rows stand on the page itself
@@ -69,6 +73,10 @@ struct SettingDescriptor {
   }
   SettingDescriptor& Below(const char* maximumKey) {
     below = maximumKey;
+    return *this;
+  }
+  SettingDescriptor& ShapesTake() {
+    shapesTake = true;
     return *this;
   }
   SettingDescriptor& Shown(const char* onPage, const char* inGroup, const char* withLabel, const char* unitText,

@@ -1,6 +1,7 @@
 // The table of every stored setting. To add one: a row here (where its section's keys are, so that the
 // file keeps its order), the member and its getter and setter in Settings.h. A row with Shown() gets its
-// field in the options box, with its range checked there; nothing else needs to know about it.
+// field in the options box, with its range checked there; a row with ShapesTake() is recorded beside a
+// batch run's results; nothing else needs to know about it.
 #include "config/Settings.h"
 
 #include "base/Stringutilities.h"
@@ -36,19 +37,24 @@ const std::vector<SettingDescriptor>& Settings::Descriptors() {
     std::vector<SettingDescriptor> rows = {
         Row("Formant", "PreEmphasis", T::Float, &Settings::formantPreEmphasis, 0.98)
             .Range(0, 0.99, 2)
+            .ShapesTake()
             .Shown(kFormantPage, kAnalysis, "プリエンファシス(&E):", nullptr, "edtFormantPreEmphasis"),
         Row("Formant", "Order", T::Integer, &Settings::formantOrder, 16)
             .Range(4, 32)
+            .ShapesTake()
             .Shown(kFormantPage, kAnalysis, "分析次数(&O):", nullptr, "edtFormantOrder"),
         // On: the analysis picks its own method per block and Order is not used.
         Row("Formant", "AutoOrder", T::Flag, &Settings::formantAutoOrder, 1)
+            .ShapesTake()
             .Shown(kFormantPage, kAnalysis, "次数を自動で選ぶ(&U)", nullptr, "chkFormantAutoOrder", Layout::Beside),
         // dB: blocks below it give no formants.
         Row("Formant", "PowerThreshold", T::Float, &Settings::formantThreshold, 35.0)
             .Range(1, 90, 1)
+            .ShapesTake()
             .Shown(kFormantPage, kAnalysis, "分析対象(&T):", "dB以上", "edtFormantThreshold"),
         Row("Formant", "BandWidth", T::Integer, &Settings::formantBandWidth, 500)
             .Range(1, 5000)
+            .ShapesTake()
             .Shown(kFormantPage, kAnalysis, "最大バンド幅(&B):", "Hz", "edtFormantBandWidth"),
         Row("Formant", "F1DisplayMinFrequency", T::Integer, &Settings::f1DisplayMin, 200)
             .Range(0, 8000)
@@ -68,17 +74,21 @@ const std::vector<SettingDescriptor>& Settings::Descriptors() {
 
         Row("F0", "FrameShift", T::Integer, &Settings::f0FrameShift, 10)
             .Range(1, 9999)
+            .ShapesTake()
             .Shown(kFZeroPage, kAnalysis, "フレームシフト(&F):", "ミリ秒", "edtF0FrameShift"),
         Row("F0", "MinFrequency", T::Integer, &Settings::f0Min, 60)
             .Range(50, 8000)
+            .ShapesTake()
             .Below("MaxFrequency")
             .Shown(kFZeroPage, kAnalysis, "最小周波数(&L):", "Hz", "edtF0Min"),
         Row("F0", "MaxFrequency", T::Integer, &Settings::f0Max, 1000)
             .Range(50, 8000)
+            .ShapesTake()
             .Shown(kFZeroPage, kAnalysis, "最大周波数(&H):", "Hz", "edtF0Max"),
         // dB: the level at which the segmentation takes a stretch for the F0 analysis.
         Row("F0", "PowerThreshold", T::Float, &Settings::f0Threshold, 35.0)
             .Range(1, 100, 1)
+            .ShapesTake()
             .Shown(kFZeroPage, kAnalysis, "分析対象(&T):", "dB以上", "edtF0Threshold"),
         Row("F0", "DisplayMinFrequency", T::Integer, &Settings::f0DisplayMin, 60)
             .Range(0, 8000)
@@ -121,6 +131,7 @@ const std::vector<SettingDescriptor>& Settings::Descriptors() {
         // Minutes: the longest take.
         Row("Record", "MaxRecordMinute", T::Integer, &Settings::maxRecordMinute, 15)
             .Range(1, 120)
+            .ShapesTake()
             .Shown(kRecordPage, nullptr, "最大録音時間(&T):", "分", "edtMaxRecordMinute"),
         // The input's name as the sound system gives it; empty for the system's default. The options box
         // lists the inputs there are, so it is not a row of the table's own.

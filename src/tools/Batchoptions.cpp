@@ -284,21 +284,16 @@ std::unique_ptr<Settings> MakeBatchSettings(const CommandLine& line, std::string
 
 bool WriteSettingsRecord(const std::string& path, const Settings& used, const std::string& version) {
   // The settings' own writer fills a scratch file beside the record, so the keys are those every later
-  // version reads; the record itself is then written whole, with the program's lines, in one step.
+  // version reads; the record itself is then written whole, with the program's lines, in one step. Only
+  // the settings that shape a take are taken from the run; the rest (the window's size, the recent
+  // files of a --user-settings run) stay at their defaults, so a record given away tells nothing else.
   platform::TemporaryFile scratch;
   if (!scratch.Create(path)) return false;
   {
     Settings record(scratch.GetPath());
-    record.SetFormantPreEmphasis(used.GetFormantPreEmphasis());
-    record.SetFormantOrder(used.GetFormantOrder());
-    record.SetFormantAutoOrder(used.GetFormantAutoOrder());
-    record.SetFormantThreshold(used.GetFormantThreshold());
-    record.SetFormantBandWidth(used.GetFormantBandWidth());
-    record.SetF0FrameShift(used.GetF0FrameShift());
-    record.SetF0Min(used.GetF0Min());
-    record.SetF0Max(used.GetF0Max());
-    record.SetF0Threshold(used.GetF0Threshold());
-    record.SetMaxRecordMinute(used.GetMaxRecordMinute());
+    for (const SettingDescriptor& setting : Settings::Descriptors()) {
+      if (setting.shapesTake) record.SetNumber(setting, used.GetNumber(setting));
+    }
     if (!record.Save()) return false;
   }
   std::ifstream written(scratch.GetPath(), std::ios::binary);

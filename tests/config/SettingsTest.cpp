@@ -9,7 +9,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 
+#include "config/Analysissettings.h"
 #include "support/Testfolder.h"
 #include "support/Scopedenv.h"
 
@@ -283,6 +285,30 @@ TEST(SettingTable, EveryRowIsWhole) {
     if (row.layout == SettingLayout::Beside) {
       EXPECT_TRUE(row.IsSwitch());
     }
+  }
+}
+
+// A setting the analysis reads that the table does not mark would be missing from a batch run's record
+// of its settings, which then no longer repeats the run: each setting is moved off its default alone,
+// and any that changes what the analysis is given must be marked.
+TEST(SettingTable, EverySettingTheAnalysisReads_IsMarkedAsShapingTheTake) {
+  const auto asGiven = [](const Settings& settings) {
+    const TakeAnalysisSettings a = GetTakeAnalysisSettings(settings);
+    return std::make_tuple(a.formant.order, a.formant.autoOrder, a.formant.maxBandwidth, a.formant.preEmphasis,
+                           a.formant.powerThreshold, a.fzero.frameShift, a.fzero.minFrequency, a.fzero.maxFrequency,
+                           a.fzero.powerThreshold);
+  };
+  const Settings defaults{std::string{}};
+  for (const SettingDescriptor& row : Settings::Descriptors()) {
+    if (!row.IsNumber() && !row.IsSwitch()) continue;
+    SCOPED_TRACE(row.section + "/" + row.key);
+    // A switch turned over; a number at the end of its range farther from its default.
+    double other = row.defaultValue + 1;
+    if (row.IsSwitch()) other = row.defaultValue != 0 ? 0 : 1;
+    if (row.HasRange()) other = row.max - row.defaultValue > row.defaultValue - row.min ? row.max : row.min;
+    Settings changed{std::string{}};
+    changed.SetNumber(row, other);
+    if (asGiven(changed) != asGiven(defaults)) EXPECT_TRUE(row.shapesTake) << "the analysis reads it";
   }
 }
 
