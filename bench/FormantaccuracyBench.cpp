@@ -10,11 +10,13 @@
 // speaker (5000 Hz for the man, 5500 Hz for the woman and the child) and four formants as an independent
 // reference; then mean and worst per method and the vowels more than 15 % off. A method is judged by its
 // worst source. Then every source's voices under the conditions of real recordings (tests/support/
-// Voiceconditions.h: a room's noise floor, noise, babble, DC, hum, a room, a phone line, MP3); the vowels
+// Voiceconditions.h: a room's noise floor, noise, babble, DC, hum, a room, a phone line, MP3), the peer's Burg
+// reading beside them where praat is installed (where a miss is beyond any all-pole reading); the vowels
 // more than 15 % off read again from the same resonances with a smooth source (where the miss comes from:
 // the source's shape or the fit); every LF cascade vowel once per voice quality from pressed to breathy; a
 // 2-second /a/ -> /i/ glide of each speaker (the blocks where F1 or F2 moves by more than 15 % from the last
-// one), and the Rosenberg vowels at the typical pitches with the spectrum tilted by -6, 0 and +6 dB per octave.
+// one; the peer's frames too), and the Rosenberg vowels at the typical pitches with the spectrum tilted by
+// -6, 0 and +6 dB per octave.
 
 #include <unistd.h>
 
@@ -86,10 +88,9 @@ struct Totals {
   }
 };
 
-// The peer's Burg formants of each sound: median F1 and F2, in the order given; empty when praat is not
-// installed or fails.
-std::vector<std::pair<double, double>> PeerFormants(const std::vector<std::vector<int16_t>>& sounds,
-                                                    const std::vector<double>& ceilings) {
+// The peer's Burg formants of each sound (frames of 25 ms, four formants below the ceiling given per sound):
+// per sound its F1 and F2 frame by frame, 0 where praat found none. Empty when praat is not installed or fails.
+std::vector<Track> PeerTracks(const std::vector<std::vector<int16_t>>& sounds, const std::vector<double>& ceilings) {
   if (!bench::HavePraat()) return {};
   char folder[] = "/tmp/vowelscope-formantbench-XXXXXX";
   if (!mkdtemp(folder)) return {};
@@ -103,22 +104,59 @@ std::vector<std::pair<double, double>> PeerFormants(const std::vector<std::vecto
       out.Write(sounds[k].data(), static_cast<unsigned>(sounds[k].size()), &written);
     }
     script << "sound = Read from file: \"" << name << "\"\n"
-           << "formant = To Formant (burg): 0, 4, " << ceilings[k] << ", 0.025, 50\n"
-           << "d = Get total duration\n"
-           << "f1 = Get quantile: 1, 0.2 * d, 0.8 * d, \"hertz\", 0.5\n"
-           << "f2 = Get quantile: 2, 0.2 * d, 0.8 * d, \"hertz\", 0.5\n"
-           << "appendInfoLine: f1, \" \", f2\n"
+           << "formant = To Formant (burg): 0.025, 4, " << ceilings[k] << ", 0.025, 50\n"
+           << "n = Get number of frames\n"
+           << "line$ = \"\"\n"
+           << "for i to n\n"
+           << "  t = Get time from frame number: i\n"
+           << "  f1 = Get value at time: 1, t, \"hertz\", \"linear\"\n"
+           << "  f2 = Get value at time: 2, t, \"hertz\", \"linear\"\n"
+           << "  if f1 = undefined\n    f1 = 0\n  endif\n"
+           << "  if f2 = undefined\n    f2 = 0\n  endif\n"
+           << "  line$ = line$ + \" \" + fixed$(f1, 1) + \" \" + fixed$(f2, 1)\n"
+           << "endfor\n"
+           << "appendInfoLine: n, line$\n"
            << "removeObject: sound, formant\n";
   }
   script.close();
-  std::vector<std::pair<double, double>> out;
+  std::vector<Track> out;
   if (std::system(("praat --run '" + dir + "/burg.praat' > '" + dir + "/burg.txt' 2>/dev/null").c_str()) == 0) {
     std::ifstream in(dir + "/burg.txt");
-    double f1 = 0.0, f2 = 0.0;
-    while (out.size() < sounds.size() && in >> f1 >> f2) out.emplace_back(f1, f2);
+    size_t frames = 0;
+    while (out.size() < sounds.size() && in >> frames) {
+      Track t;
+      double f1 = 0.0, f2 = 0.0;
+      for (size_t i = 0; i < frames && in >> f1 >> f2; ++i) {
+        t.f1.push_back(f1);
+        t.f2.push_back(f2);
+      }
+      if (t.f1.size() != frames) break;
+      out.push_back(t);
+    }
   }
   std::system(("rm -rf '" + dir + "'").c_str());
   if (out.size() != sounds.size()) out.clear();
+  return out;
+}
+
+// The ceiling a phonetician gives the peer's Burg analysis per speaker.
+double PeerCeiling(testvoices::Speaker s) { return s == testvoices::Speaker::Man ? 5000.0 : 5500.0; }
+
+// Per sound the median F1 and F2 of the peer's frames over the middle 60 %, as for the blocks (frames without
+// a formant left out); empty when praat is not installed or fails.
+std::vector<std::pair<double, double>> PeerFormants(const std::vector<std::vector<int16_t>>& sounds,
+                                                    const std::vector<double>& ceilings) {
+  std::vector<std::pair<double, double>> out;
+  for (const Track& t : PeerTracks(sounds, ceilings)) {
+    auto voiced = [](std::vector<double> v) {
+      if (v.size() > 5) v = std::vector<double>(v.begin() + v.size() / 5, v.end() - v.size() / 5);
+      v.erase(std::remove(v.begin(), v.end(), 0.0), v.end());
+      if (v.empty()) return 0.0;
+      std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+      return v[v.size() / 2];
+    };
+    out.emplace_back(voiced(t.f1), voiced(t.f2));
+  }
   return out;
 }
 
@@ -206,7 +244,7 @@ void SourceTable(const char* title, const std::vector<Sample>& samples, const st
   std::vector<double> ceilings;
   for (const Sample& s : samples) {
     sounds.push_back(s.samples);
-    ceilings.push_back(s.speaker == testvoices::Speaker::Man ? 5000.0 : 5500.0);
+    ceilings.push_back(PeerCeiling(s.speaker));
   }
   const auto peer = PeerFormants(sounds, ceilings);
   for (size_t m = 0; m < methods.size(); ++m) {
@@ -322,9 +360,17 @@ void ConditionTable(const char* source, const std::vector<Sample>& samples, cons
   std::printf("Conditions on the %s voices (all speakers and pitches): F1 mean/worst, F2 mean/worst in per cent, "
               "vowels more than 15 %% off\n", source);
   for (const Condition& c : conditions) {
-    std::vector<Totals> totals(methods.size());
-    std::vector<int> far(methods.size(), 0);
+    // The methods, then the peer's Burg reading of the same sounds when praat is installed.
+    std::vector<Totals> totals(methods.size() + 1);
+    std::vector<int> far(methods.size() + 1, 0);
     bool available = true;
+    std::vector<std::vector<int16_t>> sounds;
+    std::vector<double> ceilings;
+    auto add = [&](size_t m, const Sample& s, double f1, double f2) {
+      const double e1 = 100.0 * (f1 / s.vowel.f1 - 1.0), e2 = 100.0 * (f2 / s.vowel.f2 - 1.0);
+      totals[m].Add(e1, e2);
+      far[m] += std::fabs(e1) > 15.0 || std::fabs(e2) > 15.0;
+    };
     for (const Sample& s : samples) {
       tv::Conditioned voice{s.samples, std::vector<float>(s.samples.size(), static_cast<float>(s.f0)), {}};
       if (!c.apply(voice)) {
@@ -333,20 +379,23 @@ void ConditionTable(const char* source, const std::vector<Sample>& samples, cons
       }
       for (size_t m = 0; m < methods.size(); ++m) {
         const Track t = methods[m].analyse(voice.samples);
-        const double e1 = 100.0 * (Median(t.f1) / s.vowel.f1 - 1.0), e2 = 100.0 * (Median(t.f2) / s.vowel.f2 - 1.0);
-        totals[m].Add(e1, e2);
-        far[m] += std::fabs(e1) > 15.0 || std::fabs(e2) > 15.0;
+        add(m, s, Median(t.f1), Median(t.f2));
       }
+      sounds.push_back(voice.samples);
+      ceilings.push_back(PeerCeiling(s.speaker));
     }
     if (!available) {
       std::printf("  %-22s skipped (lame is not installed)\n", c.name);
       continue;
     }
+    const auto peer = PeerFormants(sounds, ceilings);
+    for (size_t k = 0; k < peer.size(); ++k) add(methods.size(), samples[k], peer[k].first, peer[k].second);
     std::printf("  %-22s", c.name);
-    for (size_t m = 0; m < methods.size(); ++m) {
+    for (size_t m = 0; m < totals.size(); ++m) {
       const Totals& t = totals[m];
-      std::printf(" | %s %5.1f / %5.1f  %5.1f / %5.1f  %2d", methods[m].name, t.f1Sum / t.count, t.f1Worst,
-                  t.f2Sum / t.count, t.f2Worst, far[m]);
+      if (t.count == 0) continue;
+      std::printf(" | %s %5.1f / %5.1f  %5.1f / %5.1f  %2d", m < methods.size() ? methods[m].name : "praat",
+                  t.f1Sum / t.count, t.f1Worst, t.f2Sum / t.count, t.f2Worst, far[m]);
     }
     std::printf("\n");
   }
@@ -566,10 +615,14 @@ int main() {
     recipe.formantsEnd = testvoices::NaturalResonances(speaker, vowels[1].f1, vowels[1].f2, recipe.f0End);
     recipe.formantsEnd.resize(recipe.formants.size(), recipe.formantsEnd.back());
     const auto lf = testvoices::Synthesize(recipe);
-    std::printf("  %-6s Rosenberg: fixed order 16 %2d, old %2d, new %2d;  LF cascade: old %2d, new %2d\n",
+    std::printf("  %-6s Rosenberg: fixed order 16 %2d, old %2d, new %2d;  LF cascade: old %2d, new %2d",
                 testvoices::SpeakerName(speaker), Jumps(Analyse(rosenberg.samples, false)),
                 Jumps(AnalyseOld(rosenberg.samples)), Jumps(AnalyseNew(rosenberg.samples)),
                 Jumps(AnalyseOld(lf.samples)), Jumps(AnalyseNew(lf.samples)));
+    // The peer's frames are 25 ms apart as the blocks are: whether an all-pole reading jumps there too.
+    const auto peer = PeerTracks({rosenberg.samples, lf.samples}, {PeerCeiling(speaker), PeerCeiling(speaker)});
+    if (!peer.empty()) std::printf(";  praat: Rosenberg %2d, LF %2d", Jumps(peer[0]), Jumps(peer[1]));
+    std::printf("\n");
   }
   std::printf("\n");
   TiltTable();
