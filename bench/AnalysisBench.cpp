@@ -34,10 +34,13 @@
 #include "analysis/Soundstreamwindowing.h"
 #include "analysis/Warmroots.h"
 #include "analysis/Windowfunction.h"
+#include "sound/Recordingformat.h"
 #include "sound/Soundmemorystream.h"
 
 using namespace vowelscope;
 namespace {
+
+constexpr unsigned kBlock = kRecordingBlockFrames;
 
 // Processor time of this process for the long runs: on a machine shared with other work, the time spent
 // waiting for the processor is not counted against the code.
@@ -129,13 +132,13 @@ void BenchFZero() {
 std::pair<double, double> FormantBlockTimes(const std::vector<int16_t>& samples, bool autoOrder) {
   FormantAnalyzer analyzer;
   formanttest::PrepareAsRecording(analyzer, autoOrder);
-  std::vector<double> frame(275);
+  std::vector<double> frame(kBlock);
   double power = 0.0, f[8], b[8];
   std::vector<double> times(1000, 1e30);
   for (int run = 0; run < 5; ++run) {
     for (unsigned k = 0; k < 1000; ++k) {
-      const unsigned from = k * 275;
-      for (unsigned i = 0; i < 275; ++i) frame[i] = Hann(i, 275) * samples[from + i];
+      const unsigned from = k * kBlock;
+      for (unsigned i = 0; i < kBlock; ++i) frame[i] = Hann(i, kBlock) * samples[from + i];
       auto t0 = BlockClock::now();
       analyzer.Analyze(frame.data(), power, f, b);
       times[k] = std::min(times[k], Microseconds(t0, BlockClock::now()));
@@ -150,10 +153,10 @@ std::pair<double, double> LivePitchBlockTimes(const std::vector<int16_t>& sample
   std::vector<double> times(1000, 1e30);
   for (int run = 0; run < 5; ++run) {
     LivePitch pitch;
-    pitch.Prepare(11025, 275, 60, 1000, 35.0);
+    pitch.Prepare(kRecordingRate, kBlock, 60, 1000, 35.0);
     for (unsigned k = 0; k < 1000; ++k) {
       auto t0 = BlockClock::now();
-      pitch.Next(samples.data() + k * 275, 275);
+      pitch.Next(samples.data() + k * kBlock, kBlock);
       times[k] = std::min(times[k], Microseconds(t0, BlockClock::now()));
     }
   }
@@ -188,10 +191,10 @@ std::vector<int16_t> VoicesLike() {
 void BenchRoots(const std::vector<int16_t>& samples) {
   constexpr int p = 14;
   std::vector<std::vector<double>> polynomials;
-  std::vector<double> frame(275), work(275), r(p + 1), a(p + 1);
-  for (size_t from = 0; from + 275 <= samples.size(); from += 275) {
-    for (unsigned i = 0; i < 275; ++i) frame[i] = Hann(i, 275) * samples[from + i];
-    PreEmphasisAutocorrelation(frame.data(), work.data(), r.data(), 0.98, p, 275);
+  std::vector<double> frame(kBlock), work(kBlock), r(p + 1), a(p + 1);
+  for (size_t from = 0; from + kBlock <= samples.size(); from += kBlock) {
+    for (unsigned i = 0; i < kBlock; ++i) frame[i] = Hann(i, kBlock) * samples[from + i];
+    PreEmphasisAutocorrelation(frame.data(), work.data(), r.data(), 0.98, p, kBlock);
     if (LevinsonDurbin(r.data(), a.data(), p) > 0.0) polynomials.push_back(a);
   }
   const size_t count = polynomials.size();

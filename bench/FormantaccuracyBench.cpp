@@ -39,11 +39,12 @@
 #include "analysis/Harmonicformants.h"
 #include "analysis/Windowfunction.h"
 #include "sound/Wavefilestream.h"
+#include "sound/Recordingformat.h"
 
 using namespace vowelscope;
 namespace {
 
-constexpr unsigned kBlock = 275;
+constexpr unsigned kBlock = kRecordingBlockFrames;
 
 struct Track {
   std::vector<double> f1, f2;

@@ -35,13 +35,14 @@
 #include "audio/Audiocallback.h"
 #include "engine/Engine.h"
 #include "platform/Virtualwavein.h"
+#include "sound/Recordingformat.h"
 
 using namespace vowelscope;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr unsigned kBlock = 275;
+constexpr unsigned kBlock = kRecordingBlockFrames;
 constexpr unsigned kF0Hop = 110;  // 10 ms, the default F0 frame shift
 constexpr double kMemoryBudget = 1.5;
 

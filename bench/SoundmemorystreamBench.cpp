@@ -29,7 +29,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr unsigned kBlock = 275;
+constexpr unsigned kBlock = kRecordingBlockFrames;
 constexpr size_t kBlockBytes = kBlock * 2;
 
 struct Figures {

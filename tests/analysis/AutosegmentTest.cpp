@@ -8,13 +8,14 @@
 
 #include "Signals.h"
 #include "sound/Soundmemorystream.h"
+#include "sound/Recordingformat.h"
 
 namespace vowelscope {
 namespace {
 
 using testsignals::MonoFormat;
 
-constexpr unsigned kBlock = 275;
+constexpr unsigned kBlock = kRecordingBlockFrames;
 constexpr int16_t kLoud = 3277;  // -20 dBFS
 const double kFullScale16 = 20.0 * std::log10(32768.0);
 
@@ -57,7 +58,7 @@ std::vector<Stretch> AllStretches(std::vector<int16_t>& samples, void (*configur
 
 TEST(AutoSegment, LoudStretchBetweenSilencesWidenedByTheMargin) {
   auto samples = Blocks(Repeat('.', 10) + Repeat('L', 20) + Repeat('.', 20));
-  EXPECT_EQ(AllStretches(samples), (std::vector<Stretch>{{10 * 275 - 2205, 20 * 275 + 2 * 2205}}));  // 545 + 9910
+  EXPECT_EQ(AllStretches(samples), (std::vector<Stretch>{{10 * kBlock - 2205, 20 * kBlock + 2 * 2205}}));
 }
 
 TEST(AutoSegment, ScanStopsAtTheFirstBlockMoreThanTheLongestPauseAfterTheGapBegan) {
@@ -65,20 +66,20 @@ TEST(AutoSegment, ScanStopsAtTheFirstBlockMoreThanTheLongestPauseAfterTheGapBega
   auto samples = Blocks(Repeat('.', 10) + Repeat('L', 20) + Repeat('.', 6) + Repeat('L', 20));
   auto found = AllStretches(samples);
   ASSERT_EQ(found.size(), 2u);
-  EXPECT_EQ(found[0], (Stretch{545, 9910}));
+  EXPECT_EQ(found[0], (Stretch{10 * kBlock - 2205, 20 * kBlock + 2 * 2205}));
   // The next search starts where the widened stretch ended (frame 10455, so block 39) and finds the
   // rest of the second loud run, which lasts to the end.
-  EXPECT_EQ(found[1].start, 39u * 275 - 2205);
+  EXPECT_EQ(found[1].start, 39u * kBlock - 2205);
   EXPECT_EQ(found[1].start + found[1].length, samples.size()) << "no margin past the end";
 }
 
 TEST(AutoSegment, PausesOfUpToFiveBlocksDoNotEndAStretch_SixDo) {
   auto five = Blocks(Repeat('.', 10) + Repeat('L', 10) + Repeat('.', 5) + Repeat('L', 10) + Repeat('.', 20));
-  EXPECT_EQ(AllStretches(five), (std::vector<Stretch>{{545, 25 * 275 + 2 * 2205}}));
+  EXPECT_EQ(AllStretches(five), (std::vector<Stretch>{{10 * kBlock - 2205, 25 * kBlock + 2 * 2205}}));
   auto six = Blocks(Repeat('.', 10) + Repeat('L', 10) + Repeat('.', 6) + Repeat('L', 10) + Repeat('.', 20));
   auto found = AllStretches(six);
   ASSERT_EQ(found.size(), 2u);
-  EXPECT_EQ(found[0], (Stretch{545, 10 * 275 + 2 * 2205}));
+  EXPECT_EQ(found[0], (Stretch{10 * kBlock - 2205, 10 * kBlock + 2 * 2205}));
 }
 
 TEST(AutoSegment, BlipsShorterThanTheShortestVoiceAreDropped) {
@@ -87,7 +88,7 @@ TEST(AutoSegment, BlipsShorterThanTheShortestVoiceAreDropped) {
   // Three blocks of 825 frames too; nothing is found.
   EXPECT_TRUE(AllStretches(samples).empty());
   auto longer = Blocks(Repeat('.', 10) + "L" + Repeat('.', 10) + "LLLLL" + Repeat('.', 20));
-  EXPECT_EQ(AllStretches(longer), (std::vector<Stretch>{{21 * 275 - 2205, 5 * 275 + 2 * 2205}}));
+  EXPECT_EQ(AllStretches(longer), (std::vector<Stretch>{{21 * kBlock - 2205, 5 * kBlock + 2 * 2205}}));
 }
 
 TEST(AutoSegment, ThresholdsHaveHysteresis) {
@@ -96,7 +97,7 @@ TEST(AutoSegment, ThresholdsHaveHysteresis) {
   const int16_t middle = static_cast<int16_t>(32768 * std::pow(10.0, -32.0 / 20.0));
   for (int b = 10; b < 14; ++b) testsignals::FillSquare(samples, b * kBlock, kBlock, middle);
   for (int b = 24; b < 44; ++b) testsignals::FillSquare(samples, b * kBlock, kBlock, middle);
-  EXPECT_EQ(AllStretches(samples), (std::vector<Stretch>{{14 * 275 - 2205, 30 * 275 + 2 * 2205}}));
+  EXPECT_EQ(AllStretches(samples), (std::vector<Stretch>{{14 * kBlock - 2205, 30 * kBlock + 2 * 2205}}));
 }
 
 TEST(AutoSegment, FromStartsAtTheBlockThatBeginsAtOrAfterIt) {
@@ -107,12 +108,12 @@ TEST(AutoSegment, FromStartsAtTheBlockThatBeginsAtOrAfterIt) {
   ASSERT_TRUE(segmentation.Attach(view, true));
   unsigned start = 0, length = 0;
   ASSERT_TRUE(segmentation.FindSegment(0, start, length));
-  EXPECT_EQ(Stretch(start, length), (Stretch{0, 2750}));
+  EXPECT_EQ(Stretch(start, length), (Stretch{0, 10 * kBlock}));
   ASSERT_TRUE(segmentation.FindSegment(1, start, length));
-  EXPECT_EQ(Stretch(start, length), (Stretch{275, 2475}));
-  ASSERT_TRUE(segmentation.FindSegment(275, start, length));
-  EXPECT_EQ(Stretch(start, length), (Stretch{275, 2475}));
-  EXPECT_FALSE(segmentation.FindSegment(2751, start, length));
+  EXPECT_EQ(Stretch(start, length), (Stretch{kBlock, 9 * kBlock}));
+  ASSERT_TRUE(segmentation.FindSegment(kBlock, start, length));
+  EXPECT_EQ(Stretch(start, length), (Stretch{kBlock, 9 * kBlock}));
+  EXPECT_FALSE(segmentation.FindSegment(10 * kBlock + 1, start, length));
   EXPECT_FALSE(segmentation.FindSegment(0xffffffffu, start, length));
 }
 
@@ -127,7 +128,9 @@ TEST(AutoSegment, ZeroPauseAndZeroShortestVoice_StretchesAreRunsOfLoudBlocks) {
   };
   auto samples = Blocks(Repeat('.', 10) + "L" + Repeat('.', 3) + "LL." + "L");
   EXPECT_EQ(AllStretches(samples, configure),
-            (std::vector<Stretch>{{2640, 495}, {14 * 275 - 110, 2 * 275 + 220}, {17 * 275 - 110, 275 + 110}}));
+            (std::vector<Stretch>{{10 * kBlock - 110, kBlock + 220},
+                                  {14 * kBlock - 110, 2 * kBlock + 220},
+                                  {17 * kBlock - 110, kBlock + 110}}));
 }
 
 TEST(AutoSegment, LevelsInDecibelsBelowFullScale) {

@@ -12,13 +12,14 @@
 #include "Signals.h"
 #include "support/Voiceconditions.h"
 #include "support/Voicesources.h"
+#include "sound/Recordingformat.h"
 
 namespace vowelscope {
 namespace {
 
 using testsignals::Formant;
 
-constexpr unsigned kBlock = 275;
+constexpr unsigned kBlock = kRecordingBlockFrames;
 
 // The analyzer as the live path configures it: 11025 Hz, order 16, 500 Hz, 0.98.
 class FormantAnalyzerTest : public ::testing::Test {
@@ -70,7 +71,7 @@ TEST_F(FormantAnalyzerTest, PowerIsTheMeanSquareOfThePreEmphasisedFrameInDecibel
   // A constant frame of 100: after pre-emphasis the first sample stays 100, the rest are 2.
   std::vector<double> frame(kBlock, 100.0);
   ASSERT_TRUE(analyzer.Analyze(frame.data(), power, frequencies, bandwidths));
-  const double meanSquare = (100.0 * 100.0 + 274 * 2.0 * 2.0) / kBlock;
+  const double meanSquare = (100.0 * 100.0 + (kBlock - 1) * 2.0 * 2.0) / kBlock;
   EXPECT_NEAR(power, 10.0 * std::log10(meanSquare), 1e-9);
 }
 

@@ -9,6 +9,7 @@
 #include "Signals.h"
 #include "support/Voiceconditions.h"
 #include "support/Voicesources.h"
+#include "sound/Recordingformat.h"
 
 namespace vowelscope {
 namespace {
@@ -49,8 +50,9 @@ TEST_F(FZeroPassTest, SilenceGivesAZeroValueForEveryHop_AndNoProgress) {
 
 TEST_F(FZeroPassTest, OneLoudBlockIsAnalysedWithItsMargins_AndLandsAtItsHopIndex) {
   std::vector<int16_t> samples(11025, 0);
-  auto tone = testsignals::Sine(200.0, 8000.0, 275);
-  std::copy(tone.begin(), tone.end(), samples.begin() + 2750);
+  // The 11th block loud.
+  auto tone = testsignals::Sine(200.0, 8000.0, kRecordingBlockFrames);
+  std::copy(tone.begin(), tone.end(), samples.begin() + 10 * kRecordingBlockFrames);
   auto result = Run(samples);
   ASSERT_NE(result, nullptr);
   ASSERT_EQ(result->values.size(), 101u);

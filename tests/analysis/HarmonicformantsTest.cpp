@@ -10,11 +10,12 @@
 
 #include "support/Voicesources.h"
 #include "analysis/Windowfunction.h"
+#include "sound/Recordingformat.h"
 
 namespace vowelscope {
 namespace {
 
-constexpr unsigned kBlock = 275;
+constexpr unsigned kBlock = kRecordingBlockFrames;
 
 // The pitch of each block follows the voice when it jumps by an octave either way at once, from one block
 // to the next: the search near the last period must not hold on to the old one.

@@ -9,11 +9,12 @@
 #include "analysis/Notename.h"
 #include "support/Voiceconditions.h"
 #include "support/Voicesources.h"
+#include "sound/Recordingformat.h"
 
 namespace vowelscope {
 namespace {
 
-constexpr unsigned kBlock = 275;
+constexpr unsigned kBlock = kRecordingBlockFrames;
 
 // The settings' defaults: 60 .. 1000 Hz, 35 dB.
 void PrepareDefault(LivePitch& pitch) { ASSERT_TRUE(pitch.Prepare(11025, kBlock, 60, 1000, 35.0)); }

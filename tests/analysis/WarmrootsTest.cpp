@@ -10,11 +10,12 @@
 #include "support/Voicesources.h"
 #include "analysis/Lpc.h"
 #include "analysis/Windowfunction.h"
+#include "sound/Recordingformat.h"
 
 namespace vowelscope {
 namespace {
 
-constexpr unsigned kBlock = 275;
+constexpr unsigned kBlock = kRecordingBlockFrames;
 constexpr double kRate = 11025.0;
 constexpr double kPi = 3.14159265358979323846;
 

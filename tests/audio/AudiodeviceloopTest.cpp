@@ -11,6 +11,7 @@
 #include "Audiotestsupport.h"
 #include "audio/Audioin.h"
 #include "audio/Audioout.h"
+#include "sound/Recordingformat.h"
 #include "sound/Soundmemorystream.h"
 
 namespace vowelscope {
@@ -42,7 +43,7 @@ TEST(AudioDeviceLoop, TonePlayedIntoTheSink_IsRecordedFromItsMonitor) {
   out.AddCallback(CallbackMethod<Listener, AudioCallbackParams>(&played, &Listener::OnAudio));
   SoundMemoryStream recording(format);
 
-  VS_REQUIRE_SOUND(in.Open(format.SecondsToBytes(0.025), 5) ? "" : "PortAudio finds no input device");
+  VS_REQUIRE_SOUND(in.Open(format.SecondsToBytes(kRecordingBlockSeconds), 5) ? "" : "PortAudio finds no input device");
   VS_REQUIRE_SOUND(out.Open(0, 3) ? "" : "PortAudio finds no output device");
   ASSERT_TRUE(in.Start(&recording));
   ASSERT_TRUE(out.Start(&tone));

@@ -11,6 +11,7 @@
 
 #include "RecordingCanvas.h"
 #include "config/Regionslist.h"
+#include "sound/Recordingformat.h"
 
 namespace vowelscope {
 namespace {
@@ -372,7 +373,8 @@ TEST(FormantChart, WholeTakeOfTwoHours_DrawsEachOccupiedCellOnce) {
 // A selection on the lower chart: the blocks whose middle lies in it keep the whole take's colour and are
 // drawn last; the rest are dimmed, or left out when the whole take is not shown.
 TEST(FormantChart, WholeTakeSelection_KeepsItsBlocksAndDimsOrHidesTheRest) {
-  // Blocks 0 ... 3 at four distinct points; block k's middle is frame 275 k + 137.
+  // Blocks 0 ... 3 at four distinct points.
+  const auto middle = [](uint64_t block) { return block * kRecordingBlockFrames + kRecordingBlockFrames / 2; };
   std::vector<FormantValue> track;
   for (int k = 0; k < 4; ++k) track.push_back(FormantValue{60.0, 300.0 + 100.0 * k, 1000.0 + 500.0 * k});
   FormantChart chart;
@@ -392,10 +394,10 @@ TEST(FormantChart, WholeTakeSelection_KeepsItsBlocksAndDimsOrHidesTheRest) {
     std::vector<int> selected;  // blocks in the whole take's colour, drawn last
     size_t dimmed;
   } cases[] = {
-      {412, 962, true, {1, 2}, 2},   // middles 412 and 687 inside, 962 (block 3) excluded
-      {413, 962, true, {2}, 3},      // block 1's middle just before the start
-      {412, 962, false, {1, 2}, 0},  // the whole take not shown: the selection's blocks only
-      {0, 137, true, {}, 4},         // no middle inside: all dimmed
+      {middle(1), middle(3), true, {1, 2}, 2},      // blocks 1 and 2's middles inside, block 3's excluded
+      {middle(1) + 1, middle(3), true, {2}, 3},     // block 1's middle just before the start
+      {middle(1), middle(3), false, {1, 2}, 0},     // the whole take not shown: the selection's blocks only
+      {0, middle(0), true, {}, 4},                  // no middle inside: all dimmed
   };
   for (const Case& c : cases) {
     const std::vector<DrawOp> dots = dotsOf(c.first, c.last, c.showRest);
@@ -607,12 +609,13 @@ TEST(FormantTrail, NewValueGoesToTheFrontAndTheOldestIsDropped) {
 }
 
 TEST(FormantTrail, PlaybackTrailEndsAtTheBlockNearestThePosition) {
+  constexpr uint32_t kBlock = kRecordingBlockFrames;
   std::vector<FormantValue> track(50);
   for (int k = 0; k < 50; ++k) track[k] = FormantValue{40.0 + k, 300.0 + k, 2000.0 + k};
   struct Case {
     uint32_t position;
     int block;
-  } cases[] = {{0, 0}, {137, 0}, {138, 1}, {275 * 45, 45}, {275 * 60, 60}};
+  } cases[] = {{0, 0}, {kBlock / 2, 0}, {kBlock / 2 + 1, 1}, {kBlock * 45, 45}, {kBlock * 60, 60}};
   for (const Case& c : cases) {
     std::vector<FormantValue> trail(FormantChart::kTrailLength, FormantValue{1, 1, 1});
     FormantChart::SetTrailForPlayback(trail, track, c.position);

@@ -12,6 +12,7 @@
 #include "charts/Timeview.h"
 #include "charts/Waverender.h"
 #include "config/Settings.h"
+#include "sound/Recordingformat.h"
 #include "sound/Soundstream.h"
 
 namespace vowelscope {
@@ -461,7 +462,7 @@ TEST(FZeroChart, DisplayRangeFollowsTheVoicedFramesWithAMarginUnlessFixed) {
 // another result's own when one of the same length takes its place.
 TEST(FZeroChart, VoicedRangeCache_FollowsAGrowingResult_AndStartsOverForAnother) {
   VoicedRangeCache cache;
-  auto live = std::make_shared<FZeroResult>(0.025, 0);
+  auto live = std::make_shared<FZeroResult>(kRecordingBlockSeconds, 0);
   EXPECT_EQ(cache.Of(live), std::nullopt);
   const FZeroValue frames[] = {{300.0f, 0.2f, 60.0f}, {200.0f, 0.9f, 60.0f}, {100.0f, 0.9f, 60.0f}, {900.0f, 0.5f, 60.0f}};
   for (const FZeroValue& frame : frames) {

@@ -208,8 +208,8 @@ TEST(Spectrogram, LowerChartDrawsFormantDotsOfLoudBlocksOnItsScaleAndTheF0DotsWh
       if (op.brush.color == f2) f2Dots.push_back(op);
       if (op.brush.color == red) f0Dots.push_back(op);
     }
-    // Block 10's middle is frame 10 * 275 + 137.
-    const int x = 40 + static_cast<int>(int64_t{kPlotW} * (10 * 275 + 137) / 22050);
+    const int64_t middle = 10 * kRecordingBlockFrames + kRecordingBlockFrames / 2;  // of block 10
+    const int x = 40 + static_cast<int>(int64_t{kPlotW} * middle / 22050);
     const auto y = [&](double hz) { return 30 + static_cast<int>(kPlotH - kPlotH * hz / 5512.5); };
     ASSERT_EQ(f1Dots.size(), 1u);
     ASSERT_EQ(f2Dots.size(), 1u);

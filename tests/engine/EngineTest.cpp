@@ -69,7 +69,7 @@ TEST_F(EngineTest, RecordingThatReachesMaxRecordMinute_StopsByItselfWithExactlyT
   EXPECT_EQ(types.front(), 1);
   EXPECT_EQ(types.back(), 2);
   EXPECT_EQ(std::count(types.begin(), types.end(), 4), 0);
-  EXPECT_EQ(listener->Formants().size(), CeilDiv(limit, 275));
+  EXPECT_EQ(listener->Formants().size(), CeilDiv(limit, kRecordingBlockFrames));
 
   engine->StopRecord(false);
   EXPECT_FALSE(engine->IsRecording());
@@ -79,7 +79,7 @@ TEST_F(EngineTest, RecordingThatReachesMaxRecordMinute_StopsByItselfWithExactlyT
   const std::vector<int16_t> sound = SoundSamples(*engine);
   ASSERT_EQ(sound.size(), limit);
   EXPECT_TRUE(std::equal(sound.begin(), sound.end(), source.begin()));
-  ASSERT_EQ(engine->GetFormantTrack()->size(), CeilDiv(limit, 275));
+  ASSERT_EQ(engine->GetFormantTrack()->size(), CeilDiv(limit, kRecordingBlockFrames));
   const auto heard = listener->Formants();
   for (size_t i = 0; i < heard.size(); i += 401) {
     EXPECT_EQ((*engine->GetFormantTrack())[i].power, heard[i].power) << "block " << i;
@@ -105,9 +105,9 @@ TEST_F(EngineTest, RecordingThatReachesMaxRecordMinute_StopsByItselfWithExactlyT
 TEST_F(EngineTest, LastBlockIsCutToTheLimit_AndAShortBlockIsAnalysedOnItsOwn) {
   // 1000 samples: three blocks of 275 and one of 175; the quiet part yields no formants.
   std::vector<int16_t> source = Tone(1000, 200.0, 8000.0);
-  const std::vector<int16_t> quiet = Tone(275, 200.0, 30.0);
-  std::fill(source.begin(), source.begin() + 275, int16_t{0});
-  std::copy(quiet.begin(), quiet.end(), source.begin() + 275);
+  const std::vector<int16_t> quiet = Tone(kRecordingBlockFrames, 200.0, 30.0);
+  std::fill(source.begin(), source.begin() + kRecordingBlockFrames, int16_t{0});
+  std::copy(quiet.begin(), quiet.end(), source.begin() + kRecordingBlockFrames);
   ASSERT_TRUE(RecordAndAnalyse(source, 1000));
 
   EXPECT_EQ(SoundSamples(*engine), source);
@@ -166,7 +166,7 @@ TEST_F(EngineTest, InputFailureMidRecording_EndsTheCapture_KeepsWhatWasRecorded_
   ASSERT_TRUE(listener->WaitAnalyses(1));
 
   const std::vector<int16_t> sound = SoundSamples(*engine);
-  EXPECT_EQ(sound.size(), 12u * 275u);
+  EXPECT_EQ(sound.size(), 12u * kRecordingBlockFrames);
   EXPECT_TRUE(std::equal(sound.begin(), sound.end(), source.begin()));
   EXPECT_EQ(engine->GetFormantTrack()->size(), 12u);
   ASSERT_NE(engine->GetFZeroResult(), nullptr);
@@ -233,7 +233,7 @@ TEST_F(EngineTest, DuringARecording_ThePreviousTrackAndResultStayUntilTheStop) {
 }
 
 TEST_F(EngineTest, DestroyingWhileRecording_EndsTheCaptureWithoutAnalysis) {
-  input->SetSourceSamples(Tone(20 * 275, 200.0, 8000.0), VirtualWaveIn::AtEnd::Stall);
+  input->SetSourceSamples(Tone(20 * kRecordingBlockFrames, 200.0, 8000.0), VirtualWaveIn::AtEnd::Stall);
   ASSERT_TRUE(engine->StartRecord());
   ASSERT_TRUE(listener->WaitFormants(5));
   engine.reset();
@@ -288,7 +288,7 @@ TEST_F(EngineTest, HundredRecordStopAnalyseCycles_WhileAReaderPollsTheF0Result) 
     if (byLimit) {
       EXPECT_EQ(length, 3000u);
     }
-    EXPECT_EQ(engine->GetFormantTrack()->size(), CeilDiv(length, 275));
+    EXPECT_EQ(engine->GetFormantTrack()->size(), CeilDiv(length, kRecordingBlockFrames));
     EXPECT_EQ(engine->GetFZeroResult()->values.size(), CeilDiv(length, 110));
     EXPECT_EQ(listener->AnalysisResults(), std::vector<bool>{true});
   }

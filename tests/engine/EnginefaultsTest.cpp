@@ -48,7 +48,7 @@ bool IsSourcePrefix(const std::vector<int16_t>& sound, const std::vector<int16_t
 // Recording: the capture ends with the type given; the sound is exactly what the input delivered up to
 // that end, the formant track has one value per block of it, and the F0 pass runs over it.
 TEST(EngineFaults, RecordingDeviceFailures_EndTheCapture_KeepWhatWasRecorded_AndTheNextRecordingWorks) {
-  constexpr uint32_t kLimit = 40 * 275;
+  constexpr uint32_t kLimit = 40 * kRecordingBlockFrames;
   enum class Ends { ByLimit, ByUserStop };
   enum Length : uint32_t { kAny = 0xFFFFFFFFu, kStopPoint = 0xFFFFFFFEu };
   struct Case {
@@ -66,7 +66,7 @@ TEST(EngineFaults, RecordingDeviceFailures_EndTheCapture_KeepWhatWasRecorded_And
       {"queue before the start", WaveOperation::Queue, 2, 1, Ends::ByLimit, 4, 0},
       {"start", WaveOperation::Start, 0, 1, Ends::ByLimit, 4, 0},
       // The eighth re-queue: eight blocks were handed over.
-      {"prepare of a re-queue", WaveOperation::Prepare, 5 + 7, 1, Ends::ByLimit, 4, 8 * 275},
+      {"prepare of a re-queue", WaveOperation::Prepare, 5 + 7, 1, Ends::ByLimit, 4, 8 * kRecordingBlockFrames},
       // Taking a buffer back is not checked: the device fills it again all the same.
       {"unprepare", WaveOperation::Unprepare, 3, 5, Ends::ByLimit, 2, kLimit},
       // The reset at the end of the capture, and the one of StopRecord after it.
@@ -78,7 +78,7 @@ TEST(EngineFaults, RecordingDeviceFailures_EndTheCapture_KeepWhatWasRecorded_And
       // A device that does not stop: the data still ends at the stop point.
       {"stop", WaveOperation::Stop, 0, 1, Ends::ByUserStop, 2, kStopPoint},
   };
-  const std::vector<int16_t> source = Tone(60 * 275, 200.0, 8000.0);
+  const std::vector<int16_t> source = Tone(60 * kRecordingBlockFrames, 200.0, 8000.0);
   const std::vector<int16_t> next = Tone(2750, 300.0, 8000.0);
 
   for (const Case& c : cases) {
@@ -118,7 +118,7 @@ TEST(EngineFaults, RecordingDeviceFailures_EndTheCapture_KeepWhatWasRecorded_And
       EXPECT_EQ(sound.size(), c.length);
     }
     EXPECT_TRUE(IsSourcePrefix(sound, source)) << "nothing lost or doubled";
-    EXPECT_EQ(engine->GetFormantTrack()->size(), CeilDiv(sound.size(), 275));
+    EXPECT_EQ(engine->GetFormantTrack()->size(), CeilDiv(sound.size(), kRecordingBlockFrames));
     EXPECT_EQ(listener.Formants().size(), engine->GetFormantTrack()->size());
     ASSERT_NE(engine->GetFZeroResult(), nullptr);
     EXPECT_EQ(engine->GetFZeroResult()->values.size(), CeilDiv(sound.size(), 110));

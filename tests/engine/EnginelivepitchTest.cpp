@@ -42,7 +42,7 @@ TEST(EngineLivePitch, EveryRecordedBlockIsHeardAsOneRecord_WithItsFormantsLivePi
   recipe.seconds = 0.5;
   recipe.f0Start = recipe.f0End = 220.0;
   recipe.formants = testvoices::VowelResonances(testvoices::Speaker::Woman, 850, 1400);
-  std::vector<int16_t> source(275 * 4, 0);  // silence first: unvoiced
+  std::vector<int16_t> source(kRecordingBlockFrames * 4, 0);  // silence first: unvoiced
   const auto voice = testvoices::Synthesize(recipe).samples;
   source.insert(source.end(), voice.begin(), voice.end());
   source.back() = -32768;  // a clipped sample in the last, short block: its peak is 32768
@@ -55,14 +55,15 @@ TEST(EngineLivePitch, EveryRecordedBlockIsHeardAsOneRecord_WithItsFormantsLivePi
 
   const std::vector<FormantValue>& formants = *engine->GetFormantTrack();
   const std::vector<BlockResult>& track = blocks.heard;
-  ASSERT_EQ(track.size(), CeilDiv(source.size(), 275));
+  ASSERT_EQ(track.size(), CeilDiv(source.size(), kRecordingBlockFrames));
   ASSERT_EQ(formants.size(), track.size());
   for (size_t k = 0; k < track.size(); ++k) {
     EXPECT_EQ(track[k].formant.power, formants[k].power) << "block " << k;
     EXPECT_EQ(track[k].formant.f1, formants[k].f1) << "block " << k;
     EXPECT_EQ(track[k].formant.f2, formants[k].f2) << "block " << k;
     int peak = 0;
-    for (size_t i = k * 275; i < std::min(source.size(), (k + 1) * 275); ++i) peak = std::max(peak, std::abs(int{source[i]}));
+    const size_t end = std::min<size_t>(source.size(), (k + 1) * kRecordingBlockFrames);
+    for (size_t i = k * kRecordingBlockFrames; i < end; ++i) peak = std::max(peak, std::abs(int{source[i]}));
     EXPECT_EQ(track[k].peak, peak) << "block " << k;
     // Voiced exactly when the F0 chart draws the dot.
     EXPECT_EQ(track[k].Voiced(), static_cast<double>(track[k].pitch.score) >= kVoicedScore) << "block " << k;

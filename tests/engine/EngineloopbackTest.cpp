@@ -86,7 +86,7 @@ TEST(EngineLoopback, TonePlayedIntoTheSoundServer_IsRecordedAndAnalysedAtItsPitc
 
   const uint32_t length = engine.GetSound()->GetLength();
   ASSERT_GT(length, samples.size()) << "the recording spans the whole tone";
-  EXPECT_EQ(engine.GetFormantTrack()->size(), (length + 274) / 275);
+  EXPECT_EQ(engine.GetFormantTrack()->size(), (length + kRecordingBlockFrames - 1) / kRecordingBlockFrames);
 
   const auto f0 = engine.GetFZeroResult();
   ASSERT_NE(f0, nullptr);

@@ -564,7 +564,7 @@ TEST_F(SessionfilesTest, SpecialFileAsAnyFileOfTheSession_IsRefusedAtOnce_AndKee
 // shortest shift, one formant value per block), allowing for the longest recording and a little slack.
 TEST_F(SessionfilesTest, TrackLongerThanTheLongestRecordingHolds_IsRefused) {
   const uint64_t longest = 120ull * 60 * 11025;
-  const uint64_t mostBlocks = (longest + 274) / 275;
+  const uint64_t mostBlocks = (longest + kRecordingBlockFrames - 1) / kRecordingBlockFrames;
   std::string fr;
   fr.reserve(static_cast<size_t>(mostBlocks + 20) * 10);
   for (uint64_t i = 0; i < mostBlocks + 16; ++i) fr += "0\t1\t2\t3\n";
@@ -585,7 +585,7 @@ TEST_F(SessionfilesTest, TimeColumnsOfA120MinuteSession_EndWithin10msOfTheSound)
   const uint64_t hop = Engine::GetFZeroHop(0.010);
   ASSERT_EQ(hop, 110u);
   const uint64_t frames = (samples + hop - 1) / hop;
-  const uint64_t blocks = (samples + 274) / 275;
+  const uint64_t blocks = (samples + kRecordingBlockFrames - 1) / kRecordingBlockFrames;
   std::string f0, fr;
   for (uint64_t i = 0; i < frames; ++i) f0 += FormatString("%llu\t100\t50\t0.9\r\n", static_cast<unsigned long long>(i * 10));
   for (uint64_t i = 0; i < blocks; ++i) fr += FormatString("%llu\t500\t1500\t50\r\n", static_cast<unsigned long long>(i * 25));
@@ -603,7 +603,7 @@ TEST_F(SessionfilesTest, TimeColumnsOfA120MinuteSession_EndWithin10msOfTheSound)
   const double lastFr = lastTime(ReadFile(Base("out.fr")));
   EXPECT_NEAR(lastF0, endMs, 10.0) << "ms; i x 10 ms put it at " << (frames - 1) * 10;
   EXPECT_NEAR(lastFr, endMs, 25.0) << "ms; the last block starts within one block of the end";
-  EXPECT_NEAR(lastFr, (blocks - 1) * 275 * 1000.0 / 11025.0, 0.5) << "ms";
+  EXPECT_NEAR(lastFr, (blocks - 1) * kRecordingBlockFrames * 1000.0 / kRecordingRate, 0.5) << "ms";
   EXPECT_LE(lastFr, endMs);
 }
 

@@ -6,8 +6,13 @@
 #include <numeric>
 #include <vector>
 
+#include "sound/Recordingformat.h"
+
 namespace vowelscope {
 namespace {
+
+// What the capture thread appends at a time.
+constexpr uint32_t kBlock = kRecordingBlockFrames;
 
 SoundFormat Mono16() {
   SoundFormat f;
@@ -101,17 +106,17 @@ TEST(SoundMemoryStream, WritesPastTheReservationGrowAndKeepEveryFrame) {
   EXPECT_EQ(s.GetCapacity(), 300u);
   EXPECT_EQ(s.GetLength(), 0u);
 
-  // 40 writes of 275 frames: well past the reservation, each block distinct.
+  // 40 writes of a recorded block: well past the reservation, each block distinct.
   std::vector<int16_t> all;
   for (int block = 0; block < 40; ++block) {
-    const auto frames = Ramp(275, static_cast<int16_t>(block * 300));
+    const auto frames = Ramp(kBlock, static_cast<int16_t>(block * 300));
     all.insert(all.end(), frames.begin(), frames.end());
     int put = 0;
-    ASSERT_TRUE(s.Write(frames.data(), 275, &put));
-    ASSERT_EQ(put, 275);
+    ASSERT_TRUE(s.Write(frames.data(), kBlock, &put));
+    ASSERT_EQ(put, static_cast<int>(kBlock));
     ASSERT_GE(s.GetCapacity(), s.GetLength());
   }
-  EXPECT_EQ(s.GetLength(), 11000u);
+  EXPECT_EQ(s.GetLength(), 40 * kBlock);
   const auto* data = reinterpret_cast<const int16_t*>(s.GetData());
   EXPECT_EQ(std::vector<int16_t>(data, data + all.size()), all);
 
@@ -119,7 +124,7 @@ TEST(SoundMemoryStream, WritesPastTheReservationGrowAndKeepEveryFrame) {
   ASSERT_TRUE(s.Seek(100, kSeekBegin));
   const int16_t marker[2] = {-7, -8};
   ASSERT_TRUE(s.Write(marker, 2, nullptr));
-  EXPECT_EQ(s.GetLength(), 11000u);
+  EXPECT_EQ(s.GetLength(), 40 * kBlock);
   EXPECT_EQ(s.Tell(), 102u);
   EXPECT_EQ(reinterpret_cast<const int16_t*>(s.GetData())[101], -8);
 }
@@ -129,20 +134,20 @@ TEST(SoundMemoryStream, ALongRunOfBlockWritesPastTheReservationReallocatesRarely
   // on every 25 ms block of the capture thread.
   SoundMemoryStream s(Mono16());
   ASSERT_TRUE(s.Reserve(300));
-  const auto block = Ramp(275);
+  const auto block = Ramp(kBlock);
   unsigned changes = 0;
   uint32_t capacity = s.GetCapacity();
   for (int i = 0; i < 4000; ++i) {  // 1.1 million frames
-    ASSERT_TRUE(s.Write(block.data(), 275, nullptr));
+    ASSERT_TRUE(s.Write(block.data(), kBlock, nullptr));
     if (s.GetCapacity() != capacity) ++changes;
     capacity = s.GetCapacity();
   }
-  EXPECT_EQ(s.GetLength(), 1100000u);
+  EXPECT_EQ(s.GetLength(), 4000 * kBlock);
   EXPECT_LE(changes, 30u);
   EXPECT_LE(s.GetCapacity(), s.GetLength() * 2);  // the margin stays proportionate
   const auto* data = reinterpret_cast<const int16_t*>(s.GetData());
-  EXPECT_EQ(data[1100000 - 1], 274);
-  EXPECT_EQ(data[275 * 2000 + 7], 7);
+  EXPECT_EQ(data[4000 * kBlock - 1], static_cast<int16_t>(kBlock - 1));
+  EXPECT_EQ(data[kBlock * 2000 + 7], 7);
 }
 
 TEST(SoundMemoryStream, WriteThatWouldPassTheLargestLengthFails) {
@@ -200,8 +205,9 @@ TEST(SoundMemoryStream, ResizeZeroFillsGrowthAndPullsThePositionBack) {
   // The start of a recording: emptied, then 30 s reserved, so the first 30 s never reallocate.
   ASSERT_TRUE(s.Reserve(Mono16().SecondsToFrames(30)));
   const uint8_t* reserved = s.GetData();
-  const auto block = Ramp(275);
-  for (int i = 0; i < 1202; ++i) ASSERT_TRUE(s.Write(block.data(), 275, nullptr));  // 330550 frames
+  const auto block = Ramp(kBlock);
+  // As many whole blocks as the 30 s hold.
+  for (uint32_t i = 0; i < 330750 / kBlock; ++i) ASSERT_TRUE(s.Write(block.data(), kBlock, nullptr));
   EXPECT_EQ(s.GetData(), reserved);
   EXPECT_EQ(s.GetCapacity(), 330750u);
 }

@@ -95,7 +95,7 @@ TEST_F(VowelscopeanalyzeTest, SessionFilesMatchWhatTheEngineRecordsFromTheSameSa
   auto reopened = MakeEngine(settings);
   LoadSession(reopened->GetTake(), (dir / "out.wav").string(), settings);
   EXPECT_EQ(reopened->GetSound()->GetLength(), samples.size());
-  EXPECT_EQ(reopened->GetFormantTrack()->size(), (samples.size() + 274) / 275);
+  EXPECT_EQ(reopened->GetFormantTrack()->size(), enginetest::CeilDiv(samples.size(), kRecordingBlockFrames));
 }
 
 TEST_F(VowelscopeanalyzeTest, FailuresGiveTheProgramsMessageAndANonZeroStatus) {
@@ -297,7 +297,8 @@ TEST_F(VowelscopeanalyzeTest, SettingsOutsideTheDialogRanges_AreClamped_AndGiveA
     EXPECT_EQ(f0.substr(0, 2), "0\t");
     EXPECT_NE(f0.find("\r\n1\t"), std::string::npos);
     const std::string fr = ReadFile((dir / "out.fr").string());
-    EXPECT_EQ(static_cast<size_t>(std::count(fr.begin(), fr.end(), '\n')), (samples.size() + 274) / 275);
+    EXPECT_EQ(static_cast<size_t>(std::count(fr.begin(), fr.end(), '\n')),
+              enginetest::CeilDiv(samples.size(), kRecordingBlockFrames));
   }
 }
 
@@ -359,7 +360,7 @@ TEST_F(VowelscopeanalyzeTest, SeveralInputsAndAFolder_InAnyFormat_MatchTheRecord
   for (const char* name : {"stereo.wav", "take48.flac", "take.ogg"}) {
     SCOPED_TRACE(name);
     const std::vector<double>& row = rows.at(name);
-    EXPECT_NEAR(row[0], reference[0], 0.025) << "duration within one block";
+    EXPECT_NEAR(row[0], reference[0], kRecordingBlockSeconds) << "duration within one block";
     EXPECT_NEAR(row[2], reference[2], reference[2] * 0.01) << "F0 within 1 %";
     EXPECT_NEAR(row[3], reference[3], reference[3] * 0.03) << "F1 within 3 %";
     EXPECT_NEAR(row[4], reference[4], reference[4] * 0.03) << "F2 within 3 %";
