@@ -94,10 +94,11 @@ class WindowAnalysisTest : public ::testing::Test {
 TEST_F(WindowAnalysisTest, AStereoFileAt44100Hz_IsShownAsTheTake_WithItsF0_AndTheConversionInTheStatusBar) {
   AnalyseFile(MakeVoice("phone.wav", 200.0, "-r 44100 -c 2"));
   EXPECT_TRUE(errors.empty()) << errors.front();
-  EXPECT_NEAR(static_cast<double>(window->GetEngine().GetSound()->GetLength()), wndtest::kRate, 275);
+  EXPECT_NEAR(static_cast<double>(window->GetEngine().GetSound()->GetLength()), wndtest::kRate, kRecordingBlockFrames);
   ASSERT_NE(window->GetEngine().GetFZeroResult(), nullptr);
   EXPECT_NEAR(MedianF0(*window->GetEngine().GetFZeroResult()), 200.0, 2.0) << "within 1 %";
-  EXPECT_EQ(window->GetEngine().GetFormantTrack()->size(), (window->GetEngine().GetSound()->GetLength() + 274) / 275);
+  EXPECT_EQ(window->GetEngine().GetFormantTrack()->size(),
+            (window->GetEngine().GetSound()->GetLength() + kRecordingBlockFrames - 1) / kRecordingBlockFrames);
   EXPECT_FALSE(window->GetWavePeaks().empty());
   EXPECT_EQ(window->statusBar()->currentMessage().toStdString(), "44100 Hz ステレオ → 11025 Hz モノラルに変換しました");
   window->UpdateActions();

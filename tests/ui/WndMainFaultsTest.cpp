@@ -517,12 +517,13 @@ TEST_F(MainWindowFaultsTest, AnInputDeviceThatFails_EndsTheRecording_KeepsWhatWa
       EXPECT_GE(kept.size(), voice.size() / 2);
     } else if (f.skip > 0) {
       // Ended by itself part way through the voice.
-      EXPECT_GE(kept.size(), f.skip / 2 * 275u);
+      EXPECT_GE(kept.size(), f.skip / 2 * kRecordingBlockFrames);
       EXPECT_LT(kept.size(), voice.size());
     } else {
       EXPECT_TRUE(kept.empty());
     }
-    EXPECT_EQ(window->GetEngine().GetFormantTrack()->size(), (kept.size() + 274) / 275);
+    EXPECT_EQ(window->GetEngine().GetFormantTrack()->size(),
+              (kept.size() + kRecordingBlockFrames - 1) / kRecordingBlockFrames);
     EXPECT_EQ(Enabled(), Idle(!kept.empty()));
     if (!kept.empty()) {
       EXPECT_EQ(PlayToTheEnd(), PlayedFormOf(kept));

@@ -180,7 +180,8 @@ TEST_F(MainWindowTest, RecordThenStop_ShowsTheAnalysisBox_ClosesItWhenDone_AndPa
   EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty()) << "a stop by the user is no limit";
   const std::vector<FormantValue>& track = *window->GetEngine().GetFormantTrack();
   // One value per delivered block, the last one partial.
-  ASSERT_EQ(track.size(), (window->GetEngine().GetSound()->GetLength() + 274) / 275);
+  ASSERT_EQ(track.size(),
+            (window->GetEngine().GetSound()->GetLength() + kRecordingBlockFrames - 1) / kRecordingBlockFrames);
   EXPECT_GT(track.back().f1, 0);
 }
 
@@ -340,7 +341,7 @@ TEST_F(MainWindowTest, Playback_RunsTheTimerFromItsStartToItsEnd) {
   ASSERT_TRUE(WaitUntil([&] { return window->GetPlayback().GetPosition() > 0; }));
   QTest::qWait(50);
   const std::vector<FormantValue>& track = *window->GetEngine().GetFormantTrack();
-  const uint32_t block = (window->GetPlayback().GetPosition() + 137) / 275;
+  const uint32_t block = (window->GetPlayback().GetPosition() + kRecordingBlockFrames / 2) / kRecordingBlockFrames;
   ASSERT_LT(block, track.size());
   EXPECT_DOUBLE_EQ(window->GetTrail().front().f1, track[block].f1);
 
