@@ -12,14 +12,19 @@
 //    settings) is timed on its own.
 //
 // 3. The F0 chart's view of a long take (the same recording, with an F0 track of a frame every 10 ms,
-//    all voiced) at several zooms: a view change (rendering the shown columns' waveform, what a zoom
-//    or a scroll step costs) and a paint. Goal: a paint within 16 ms at every zoom.
+//    all voiced) at several zooms: a view change (what a zoom or a scroll step costs) and a paint, old
+//    beside new in the same run. Old: the shown columns' waveform read from the sound at every view
+//    change, the dots found among all frames in view by every paint. New: the waveform from the
+//    take's pyramid of bucket peaks (made once per take, its cost printed apart) and the dots found at
+//    the view change (TrackDots), which paints only draw. Both pictures and peaks must be equal.
+//    Goal: a paint within 16 ms at every zoom.
 //
 // 4. The spectrogram: the cost of its columns per second of sound at the default zoom (2 s per width),
 //    wide and narrow band, against a direct DFT of the same windows at the same rows (the arithmetic
 //    without the FFT); then on the long take at the same zooms as 3, with the formant track (a block
 //    every 275 frames) and the F0 dots over it: a view change on an empty cache (making the tiles in
-//    view) and a paint once they are made. Goal: a paint within 16 ms at every zoom.
+//    view; new: and the dots) and a paint once they are made, old beside new as in 3. Goal: a paint
+//    within 16 ms at every zoom.
 //
 //   bench_charts [minutes] [paints]   (defaults 120 and 300)
 
@@ -32,13 +37,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "charts/Drawutilities.h"
 #include "charts/Formantchart.h"
 #include "charts/Fzerochart.h"
 #include "charts/Spectrogram.h"
 #include "charts/Timeview.h"
+#include "charts/Trackdots.h"
 #include "charts/Waverender.h"
+#include "charts/Wavepyramid.h"
 #include "config/Regionslist.h"
 #include "sound/Recordingformat.h"
 #include "sound/Soundmemorystream.h"
@@ -102,10 +111,10 @@ double CopyReference(SoundMemoryStream& stream) {
   });
 }
 
-void BenchWaveRender(unsigned minutes) {
-  std::printf("generating %u minutes of sound...\n", minutes);
-  std::vector<int16_t> samples = LongRecording(minutes);
-  SoundMemoryStream stream(samples.data(), static_cast<unsigned>(samples.size()), RecordingFormat());
+void BenchWaveRender(const std::vector<int16_t>& samples) {
+  const unsigned minutes = static_cast<unsigned>(std::lround(samples.size() / 11025.0 / 60.0));
+  SoundMemoryStream stream(const_cast<int16_t*>(samples.data()), static_cast<unsigned>(samples.size()),
+                           RecordingFormat());
   const size_t columns = static_cast<uint64_t>(870) * samples.size() / FZeroChart::kWindowFrames;
   std::vector<WaveRender::PeakType> peaks(columns), reference(columns);
 
@@ -214,37 +223,157 @@ void BenchPaints(int paints) {
               rebuild.worstMs);
 }
 
-void BenchTimeView(unsigned minutes, int paints) {
-  std::vector<int16_t> samples = LongRecording(minutes);
-  SoundMemoryStream stream(samples.data(), static_cast<unsigned>(samples.size()), RecordingFormat());
-  FZeroResult track(0.01, static_cast<unsigned>(samples.size() / 110));
-  for (size_t i = 0; i < track.values.size(); ++i) {
-    track.values[i] = FZeroValue{static_cast<float>(120.0 + 30.0 * std::sin(i * 0.01)), 0.9f, 60.0f};
+// An F0 track of a take of `frames`: every frame voiced, gliding about 120 Hz.
+std::shared_ptr<const FZeroResult> LongTrack(size_t frames) {
+  auto track = std::make_shared<FZeroResult>(0.01, static_cast<unsigned>(frames / 110));
+  for (size_t i = 0; i < track->values.size(); ++i) {
+    track->values[i] = FZeroValue{static_cast<float>(120.0 + 30.0 * std::sin(i * 0.01)), 0.9f, 60.0f};
   }
+  return track;
+}
+
+// The dots as every paint found and drew them before TrackDots: each frame in view visited, one square
+// per column and row in the order of the frames. Kept here as the reference the cache is timed against.
+class SeenRows {
+ public:
+  explicit SeenRows(int height) : drawn(static_cast<size_t>(std::max(height, 0)) + 1, false) {}
+  bool First(int64_t column, int row) {
+    if (column != current) {
+      std::fill(drawn.begin(), drawn.end(), false);
+      current = column;
+    }
+    if (row < 0 || static_cast<size_t>(row) >= drawn.size()) return true;
+    if (drawn[static_cast<size_t>(row)]) return false;
+    drawn[static_cast<size_t>(row)] = true;
+    return true;
+  }
+
+ private:
+  std::vector<bool> drawn;
+  int64_t current = -1;
+};
+
+void DrawDotsAsBefore(QtCanvas& canvas, const Rect& plot, const FZeroResult& result,
+                      const std::vector<FormantValue>* formants, const FZeroView& view) {
+  ClipCanvas clip(canvas, plot);
+  const int w = plot.Width();
+  const int h = plot.Height();
+  const int p = view.scrollPosition;
+  const auto columnOf = [&](uint64_t frame) { return static_cast<int64_t>(static_cast<uint64_t>(w) * frame / view.windowFrames); };
+  const auto square = [&](int64_t column, int row) {
+    const int x = plot.left + static_cast<int>(column - p);
+    const int y = plot.top + row;
+    canvas.FillRect(Rect{x - 2, y - 2, x + 2, y + 2});
+  };
+  if (formants != nullptr) {
+    constexpr uint64_t kBlock = kRecordingBlockFrames;
+    const uint64_t leftFrame = static_cast<uint64_t>(p) * view.windowFrames / static_cast<uint64_t>(w);
+    const uint64_t first = leftFrame > kBlock / 2 ? (leftFrame - kBlock / 2) / kBlock : 0;
+    SeenRows f1Dots(h), f2Dots(h);
+    for (uint64_t k = first; k < formants->size(); ++k) {
+      const int64_t column = columnOf(k * kBlock + kBlock / 2);
+      if (column >= static_cast<int64_t>(p) + w) break;
+      if (column < p) continue;
+      const FormantValue& value = (*formants)[static_cast<size_t>(k)];
+      if (!(value.f1 > 0.0) || !(value.f2 > 0.0) || value.power < view.formantThreshold) continue;
+      if (const std::optional<int> row = Spectrogram::RowOf(value.f1, h, 11025.0); row && f1Dots.First(column, *row)) {
+        canvas.SetBrush(Brush{Color(255, 140, 0), BrushStyle::Solid});
+        square(column, *row);
+      }
+      if (const std::optional<int> row = Spectrogram::RowOf(value.f2, h, 11025.0); row && f2Dots.First(column, *row)) {
+        canvas.SetBrush(Brush{Color(0, 170, 255), BrushStyle::Solid});
+        square(column, *row);
+      }
+    }
+  }
+  const uint64_t hop = 110;
+  const uint64_t width = static_cast<uint64_t>(w);
+  const uint64_t first = (static_cast<uint64_t>(p) * view.windowFrames + width * hop - 1) / (width * hop);
+  canvas.SetBrush(Brush{Color(255, 0, 0), BrushStyle::Solid});
+  SeenRows dots(h);
+  for (uint64_t i = first; i < result.values.size(); ++i) {
+    const int64_t column = columnOf(i * hop);
+    if (column >= static_cast<int64_t>(p) + w) break;
+    const FZeroValue& value = result.values[static_cast<size_t>(i)];
+    if (!IsVoiced(value)) continue;
+    const std::optional<int> row = view.RowOf(static_cast<double>(value.frequency), h);
+    if (row && dots.First(column, *row)) square(column, *row);
+  }
+}
+
+// The lower chart as a paint drew it before TrackDots: the chart without its dots, then the dots found now.
+void PaintAsBefore(QImage& image, const QSize& size, const std::vector<WaveRender::PeakType>& peaks,
+                   const FZeroResult& result, FZeroView view) {
+  QPainter painter(&image);
+  QtCanvas canvas(painter);
+  const std::vector<FormantValue>* formants = view.formants;
+  view.formants = nullptr;
+  const FZeroResult none(result.frameShift, 0);  // the F0 scale without dots
+  FZeroChart::Paint(canvas, size.width(), size.height(), peaks, &none, view);
+  DrawDotsAsBefore(canvas, Rect{FZeroChart::kPlotLeft, FZeroChart::kPlotTop, size.width(), size.height()}, result,
+                   formants, view);
+}
+
+void PrintViewFigures(const char* zoom, const PaintFigures& oldChange, const PaintFigures& newChange,
+                      const PaintFigures& oldPaint, const PaintFigures& newPaint) {
+  std::printf("  %-10s  view change %8.3f -> %7.3f ms (%5.2fx)   paint %7.3f -> %6.3f ms (%5.2fx), worst %6.3f ms"
+              "   (goal <= 16 ms: %s)\n",
+              zoom, oldChange.worstMs, newChange.worstMs, newChange.worstMs / oldChange.worstMs, oldPaint.medianMs,
+              newPaint.medianMs, newPaint.medianMs / oldPaint.medianMs, newPaint.worstMs,
+              newPaint.worstMs <= 16 ? "met" : "MISSED");
+}
+
+// Old: the peaks read from the sound at every view change and the dots found by every paint. New: the
+// peaks from the pyramid (made once per take, its cost printed apart) and the dots found at the view
+// change, then only drawn.
+void BenchTimeView(const std::vector<int16_t>& samples, int paints) {
+  SoundMemoryStream stream(const_cast<int16_t*>(samples.data()), static_cast<unsigned>(samples.size()),
+                           RecordingFormat());
+  const std::shared_ptr<const FZeroResult> track = LongTrack(samples.size());
   const QSize size = DefaultFZeroChartSize();
+  const int plotWidth = FZeroChart::GetPlotWidth(size.width());
+  const int plotHeight = size.height() - FZeroChart::kPlotTop;
   QImage target(size, QImage::Format_RGB32);
-  std::printf("\nF0 chart view of %u min, %d paints per zoom (median / worst):\n", minutes, paints);
+  WavePyramid pyramid;
+  const double made = TimeMs([&] { pyramid.Extend(stream); });
+  std::printf("\nF0 chart view of %.0f min, %d paints per zoom; view change worst of %d, paint median, old -> new:\n",
+              samples.size() / 11025.0 / 60.0, paints, std::max(paints / 30, 3));
+  std::printf("  pyramid of the take, made once: %.1f ms, %zu KiB\n", made, pyramid.GetBucketCount() * 4 / 1024);
+  bool samePeaks = true, samePixels = true;
   for (const BenchZoom& zoom : kBenchZooms) {
-    const TimeView view = ViewAt(zoom, samples.size(), FZeroChart::GetPlotWidth(size.width()));
-    WaveRender render;
-    std::vector<WaveRender::PeakType> peaks;
-    const PaintFigures change = TimePaints(std::max(paints / 30, 3), [&](int) {
-      FZeroChart::RenderVisible(render, &stream, view, peaks);
-    });
+    const TimeView view = ViewAt(zoom, samples.size(), plotWidth);
     FZeroView paintView;
     paintView.windowFrames = view.GetWindowFrames();
     paintView.scrollPosition = view.GetScroll();
     paintView.peaksFrom = view.GetScroll();
     paintView.displayMin = 80;
     paintView.displayMax = 200;
-    const PaintFigures paint = TimePaints(paints, [&](int) {
+    WaveRender render;
+    std::vector<WaveRender::PeakType> oldPeaks, peaks;
+    TrackDots dots;
+    const int changes = std::max(paints / 30, 3);
+    const PaintFigures oldChange = TimePaints(changes, [&](int) { FZeroChart::RenderVisible(render, &stream, view, oldPeaks); });
+    const PaintFigures newChange = TimePaints(changes, [&](int) {
+      FZeroChart::RenderVisible(render, &stream, view, peaks, &pyramid);
+      dots.Forget();
+      dots.Update(track, paintView, plotWidth, plotHeight);
+    });
+    samePeaks = samePeaks && peaks == oldPeaks;
+    const PaintFigures oldPaint = TimePaints(paints, [&](int) { PaintAsBefore(target, size, oldPeaks, *track, paintView); });
+    const QImage oldImage = target.copy();
+    FZeroView cached = paintView;
+    cached.dots = &dots;
+    const PaintFigures newPaint = TimePaints(paints, [&](int) {
+      dots.Update(track, paintView, plotWidth, plotHeight);  // nothing to do: the view is the same
       QPainter painter(&target);
       QtCanvas canvas(painter);
-      FZeroChart::Paint(canvas, size.width(), size.height(), peaks, &track, paintView);
+      FZeroChart::Paint(canvas, size.width(), size.height(), peaks, track.get(), cached);
     });
-    std::printf("  %-10s  view change %8.3f / %8.3f ms   paint %7.3f / %7.3f ms   (goal <= 16 ms: %s)\n", zoom.name,
-                change.medianMs, change.worstMs, paint.medianMs, paint.worstMs, paint.worstMs <= 16 ? "met" : "MISSED");
+    samePixels = samePixels && target == oldImage;
+    PrintViewFigures(zoom.name, oldChange, newChange, oldPaint, newPaint);
   }
+  std::printf("  peaks from the pyramid equal to those read: %s; pictures equal: %s\n", samePeaks ? "yes" : "NO",
+              samePixels ? "yes" : "NO");
 }
 
 // The levels of `rows` rows up to 5.5 kHz of one Hann window by a direct sum per row: what each
@@ -271,9 +400,10 @@ double DirectColumnMs(const std::vector<int16_t>& samples, size_t length, int co
   return ms / columns;
 }
 
-void BenchSpectrogram(unsigned minutes, int paints) {
-  std::vector<int16_t> samples = LongRecording(minutes);
-  SoundMemoryStream stream(samples.data(), static_cast<unsigned>(samples.size()), RecordingFormat());
+void BenchSpectrogram(const std::vector<int16_t>& samples, int paints) {
+  const unsigned minutes = static_cast<unsigned>(std::lround(samples.size() / 11025.0 / 60.0));
+  SoundMemoryStream stream(const_cast<int16_t*>(samples.data()), static_cast<unsigned>(samples.size()),
+                           RecordingFormat());
   const QSize size = DefaultFZeroChartSize();
   const int plotWidth = FZeroChart::GetPlotWidth(size.width());
 
@@ -303,21 +433,16 @@ void BenchSpectrogram(unsigned minutes, int paints) {
   for (size_t k = 0; k < formants.size(); ++k) {
     formants[k] = FormantValue{60.0, 500.0 + 200.0 * std::sin(k * 0.02), 1500.0 + 400.0 * std::cos(k * 0.015)};
   }
-  FZeroResult track(0.01, static_cast<unsigned>(samples.size() / 110));
-  for (size_t i = 0; i < track.values.size(); ++i) {
-    track.values[i] = FZeroValue{static_cast<float>(120.0 + 30.0 * std::sin(i * 0.01)), 0.9f, 60.0f};
-  }
+  const std::shared_ptr<const FZeroResult> track = LongTrack(samples.size());
+  const int plotHeight = size.height() - FZeroChart::kPlotTop;
   QImage target(size, QImage::Format_RGB32);
-  std::printf("\nSpectrogram view of %u min with the formant and F0 dots, %d paints per zoom (median / worst):\n",
-              minutes, paints);
+  std::printf("\nSpectrogram view of %u min with the formant and F0 dots, %d paints per zoom; view change worst of 3, "
+              "paint median, old -> new:\n", minutes, paints);
+  bool samePixels = true;
   for (const BenchZoom& zoom : kBenchZooms) {
     const TimeView view = ViewAt(zoom, samples.size(), plotWidth);
     const SpectrogramSpan span{view.GetWindowFrames(), view.GetScroll(), plotWidth};
     Spectrogram spectrogram;
-    const PaintFigures change = TimePaints(3, [&](int) {
-      spectrogram.SetSound(&stream);  // an empty cache
-      spectrogram.Prepare(span);
-    });
     FZeroView paintView;
     paintView.windowFrames = view.GetWindowFrames();
     paintView.scrollPosition = view.GetScroll();
@@ -326,14 +451,34 @@ void BenchSpectrogram(unsigned minutes, int paints) {
     paintView.spectrogram = &spectrogram;
     paintView.formants = &formants;
     paintView.formantThreshold = 35.0;
-    const PaintFigures paint = TimePaints(paints, [&](int) {
+    TrackDots dots;
+    const PaintFigures oldChange = TimePaints(3, [&](int) {
+      spectrogram.SetSound(&stream);  // an empty cache
+      spectrogram.Prepare(span);
+    });
+    const PaintFigures newChange = TimePaints(3, [&](int) {
+      spectrogram.SetSound(&stream);
+      spectrogram.Prepare(span);
+      dots.Forget();
+      dots.Update(track, paintView, plotWidth, plotHeight);
+    });
+    const PaintFigures oldPaint = TimePaints(paints, [&](int) { PaintAsBefore(target, size, {}, *track, paintView); });
+    const QImage oldImage = target.copy();
+    FZeroView cached = paintView;
+    cached.dots = &dots;
+    const PaintFigures newPaint = TimePaints(paints, [&](int) {
+      dots.Update(track, paintView, plotWidth, plotHeight);
       QPainter painter(&target);
       QtCanvas canvas(painter);
-      FZeroChart::Paint(canvas, size.width(), size.height(), {}, &track, paintView);
+      FZeroChart::Paint(canvas, size.width(), size.height(), {}, track.get(), cached);
     });
-    std::printf("  %-10s  view change %8.3f / %8.3f ms   paint %7.3f / %7.3f ms   (goal <= 16 ms: %s)\n", zoom.name,
-                change.medianMs, change.worstMs, paint.medianMs, paint.worstMs, paint.worstMs <= 16 ? "met" : "MISSED");
+    // The reference draws its dots over the F0 scale inside the plot's right edge, the chart under it.
+    for (int y = 0; y < size.height(); ++y) {
+      for (int x = 0; x < size.width() - FZeroChart::kPlotLeft; ++x) samePixels = samePixels && target.pixel(x, y) == oldImage.pixel(x, y);
+    }
+    PrintViewFigures(zoom.name, oldChange, newChange, oldPaint, newPaint);
   }
+  std::printf("  pictures equal (left of the F0 scale): %s\n", samePixels ? "yes" : "NO");
   std::printf("  memory: at most %zu tiles of %zu KiB\n", Spectrogram::kMaxTiles,
               static_cast<size_t>(Spectrogram::kTileColumns) * Spectrogram::kRows / 1024);
 }
@@ -346,8 +491,10 @@ int main(int argc, char** argv) {
   const unsigned minutes = argc > 1 ? static_cast<unsigned>(std::atoi(argv[1])) : 120;
   const int paints = argc > 2 ? std::atoi(argv[2]) : 300;
   BenchPaints(std::max(paints, 1));
-  BenchWaveRender(std::max(minutes, 1u));
-  BenchTimeView(std::max(minutes, 1u), std::max(paints / 10, 3));
-  BenchSpectrogram(std::max(minutes, 1u), std::max(paints / 10, 3));
+  std::printf("\ngenerating %u minutes of sound...\n", std::max(minutes, 1u));
+  const std::vector<int16_t> samples = LongRecording(std::max(minutes, 1u));
+  BenchWaveRender(samples);
+  BenchTimeView(samples, std::max(paints / 10, 3));
+  BenchSpectrogram(samples, std::max(paints / 10, 3));
   return 0;
 }

@@ -4,18 +4,17 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <tuple>
 
 #include "analysis/Fzero.h"
 #include "charts/Axisdrawer.h"
-#include "charts/Columndots.h"
 #include "charts/Drawutilities.h"
 #include "charts/Formantchart.h"
 #include "charts/Spectrogram.h"
 #include "charts/Timeaxis.h"
 #include "charts/Timeview.h"
+#include "charts/Trackdots.h"
+#include "charts/Wavepyramid.h"
 #include "config/Settings.h"
-#include "engine/Engine.h"
 #include "sound/Soundstream.h"
 
 namespace vowelscope {
@@ -225,66 +224,21 @@ void DrawWaveform(Canvas& canvas, const Rect& plot, const std::vector<WaveRender
   }
 }
 
-// Frame k of the track lies k hops (whole samples, as the F0 pass steps) into the sound, so the dots
-// are placed by samples like the waveform and the cursor, and stay on their sound however long the
-// recording. A shift of no whole sample (or an empty display range) leaves them out.
-void DrawFZeroDots(Canvas& canvas, const Rect& plot, const FZeroResult* result, const FZeroView& view) {
-  const int w = plot.Width();
-  const int h = plot.Height();
-  const int p = view.scrollPosition;
-  const uint64_t hop = result != nullptr ? Engine::GetFZeroHop(result->frameShift) : 0;
-  if (hop == 0 || view.windowFrames == 0 || !view.RowOf(view.displayMax, h) || p < 0) return;
-  const uint64_t count = result->values.size();
-  const uint64_t width = static_cast<uint64_t>(w);
-  // The first frame whose column is at least p.
-  const uint64_t first = (static_cast<uint64_t>(p) * view.windowFrames + width * hop - 1) / (width * hop);
-  canvas.SetBrush(Brush{kFZeroDotColor, BrushStyle::Solid});
-  ColumnDots dots(h);
-  for (uint64_t i = first; i < count; ++i) {
-    const int64_t column = ColumnOf(w, i * hop, view.windowFrames);
-    if (column >= static_cast<int64_t>(p) + w) break;
-    const FZeroValue& value = result->values[static_cast<size_t>(i)];
-    if (!IsVoiced(value)) continue;
-    const std::optional<int> row = view.RowOf(static_cast<double>(value.frequency), h);
-    if (!row || !dots.First(column, *row)) continue;
-    const int x = plot.left + static_cast<int>(column - p);
-    const int y = plot.top + *row;
-    canvas.FillRect(Rect{x - 2, y - 2, x + 2, y + 2});
-  }
-}
-
-// F1 and F2 of each block loud enough to be measured, at the block's middle, on the spectrogram's
-// frequency scale: the dots lie on the dark formant bands when the analysis found them.
-void DrawFormantDots(Canvas& canvas, const Rect& plot, const std::vector<FormantValue>& track,
-                     const FZeroView& view) {
-  const int w = plot.Width();
-  const int h = plot.Height();
-  const int p = view.scrollPosition;
-  if (view.windowFrames == 0 || p < 0 || w <= 0) return;
-  const double rate = view.sampleRate > 0.0 ? view.sampleRate : FZeroChart::kWindowFrames / FZeroChart::kWindowSeconds;
-  constexpr uint64_t kBlock = kRecordingBlockFrames;
-  // The first block whose middle lies at or right of the plot's left edge.
-  const uint64_t leftFrame = static_cast<uint64_t>(p) * view.windowFrames / static_cast<uint64_t>(w);
-  const uint64_t first = leftFrame > kBlock / 2 ? (leftFrame - kBlock / 2) / kBlock : 0;
-  ColumnDots f1Dots(h);
-  ColumnDots f2Dots(h);
-  for (uint64_t k = first; k < track.size(); ++k) {
-    const int64_t column = ColumnOf(w, k * kBlock + kBlock / 2, view.windowFrames);
-    if (column >= static_cast<int64_t>(p) + w) break;
-    if (column < p) continue;
-    const FormantValue& value = track[static_cast<size_t>(k)];
-    if (!(value.f1 > 0.0) || !(value.f2 > 0.0) || value.power < view.formantThreshold) continue;
-    const int x = plot.left + static_cast<int>(column - p);
-    for (const auto& [frequency, colour, dots] :
-         {std::tuple<double, Color, ColumnDots*>{value.f1, kF1DotColor, &f1Dots},
-          std::tuple<double, Color, ColumnDots*>{value.f2, kF2DotColor, &f2Dots}}) {
-      const std::optional<int> row = Spectrogram::RowOf(frequency, h, rate);
-      if (!row || !dots->First(column, *row)) continue;
-      const int y = plot.top + *row;
+// The dots of the tracks, each track in its colour.
+void DrawDots(Canvas& canvas, const Rect& plot, const TrackDots& dots) {
+  std::optional<TrackDots::Kind> brush;
+  dots.ForEachRun([&](const TrackDots::Run& run) {
+    if (run.kind != brush) {
+      brush = run.kind;
+      const Color colour = run.kind == TrackDots::Kind::FZero ? kFZeroDotColor
+                           : run.kind == TrackDots::Kind::F1  ? kF1DotColor
+                                                              : kF2DotColor;
       canvas.SetBrush(Brush{colour, BrushStyle::Solid});
-      canvas.FillRect(Rect{x - 2, y - 2, x + 2, y + 2});
     }
-  }
+    const int x = plot.left + run.x;
+    constexpr int reach = TrackDots::kDotReach;
+    canvas.FillRect(Rect{x - reach, plot.top + run.top - reach, x + reach, plot.top + run.bottom + reach});
+  });
 }
 
 // A frequency axis in hertz along the band's right edge, labels left of the ticks, spaced by the
@@ -443,8 +397,14 @@ void FZeroChart::Paint(Canvas& canvas, int width, int height, const std::vector<
       canvas.LineTo(plot.left + x, plot.bottom);
     }
 
-    if (light && view.formants != nullptr) DrawFormantDots(canvas, plot, *view.formants, view);
-    if (view.showFZero) DrawFZeroDots(canvas, plot, result, view);
+    // The dots the view keeps when they are this paint's, else found now.
+    std::optional<TrackDots> found;
+    const TrackDots* dots = view.dots;
+    if (dots == nullptr || !dots->IsFor(result, view, w, h)) {
+      found = TrackDots::Of(result, view, w, h);
+      dots = &*found;
+    }
+    DrawDots(canvas, plot, *dots);
   }
 
   const double rate = view.sampleRate > 0.0 ? view.sampleRate : kWindowFrames / kWindowSeconds;
@@ -516,7 +476,7 @@ std::optional<int> FZeroChart::FollowPlayback(int paintWidth, int scrollPosition
 namespace vowelscope {
 
 void FZeroChart::RenderVisible(WaveRender& render, SoundStream* sound, const TimeView& view,
-                               std::vector<WaveRender::PeakType>& peaks) {
+                               std::vector<WaveRender::PeakType>& peaks, WavePyramid* pyramid) {
   const int w = view.GetPlotWidth();
   const int64_t columns = std::clamp<int64_t>(view.GetColumns() - view.GetScroll(), 0, w);
   peaks.assign(static_cast<size_t>(columns), WaveRender::PeakType{});
@@ -524,6 +484,12 @@ void FZeroChart::RenderVisible(WaveRender& render, SoundStream* sound, const Tim
   const uint64_t first = view.FrameAt(0);
   const uint64_t last = view.FrameAt(static_cast<int>(columns));
   if (last <= first) return;
+  if (pyramid != nullptr && WavePyramid::Pays((last - first) / static_cast<uint64_t>(columns))) {
+    // Made on from where it stopped: the first view of a take reads it once, every later one little.
+    pyramid->Extend(*sound);
+    pyramid->Render(*sound, first, last - first, peaks.size(), peaks.data());
+    return;
+  }
   if (!sound->Seek(static_cast<int>(first), kSeekBegin)) return;
   render.Render(*sound, peaks.size(), peaks.data(), last - first);
 }

@@ -6,7 +6,8 @@
 // labelled notes). The frequency range follows the voice of the take unless a fixed range is chosen.
 // The scroll position is the column shown at the plot's left edge. The envelope comes from the peaks
 // WaveRender made whenever the recording, the plot width or the view changed (RebuildWaveform,
-// RenderVisible); a paint draws only the visible columns.
+// RenderVisible, from the take's WavePyramid when zoomed far out); a paint draws only the visible
+// columns, and the dots a TrackDots found when the view changed, when the view holds one.
 // In place of the waveform the plot may show the take's spectrogram (0 to 5.5 kHz on the left axis),
 // with the formant track's F1 and F2 as dots over it and the F0 dots on their own scale, whose values
 // are written inside the plot's right edge.
@@ -31,6 +32,8 @@ class Settings;
 class SoundStream;
 class Spectrogram;
 class TimeView;
+class TrackDots;
+class WavePyramid;
 
 // What one paint of the F0 chart shows besides the peaks and the F0 result.
 struct FZeroView {
@@ -53,8 +56,14 @@ struct FZeroView {
   Spectrogram* spectrogram = nullptr;
   bool spectrogramMayRead = true;  // off: only the columns already made (see Spectrogram::Paint)
   const std::vector<FormantValue>* formants = nullptr;
+  // Blocks of `formants` that may be read: fewer than its size while a recording still adds to it.
+  size_t formantCount = kWholeTrack;
   double formantThreshold = 0.0;
   bool showFZero = true;
+  // The dots of this view found ahead of the paint (null, or made for another view: found by the paint).
+  const TrackDots* dots = nullptr;
+
+  static constexpr size_t kWholeTrack = SIZE_MAX;
 
   // The semitone axis starts no lower than this: no F0 below it is ever measured, and a display minimum
   // of 0 Hz could not be placed on a logarithmic axis.
@@ -122,9 +131,10 @@ class FZeroChart {
 
   // The peaks of the columns the view shows (from its scroll position to the plot's right edge or the
   // take's end), for a paint with peaksFrom at the scroll position: what a zoomed view of a long take
-  // needs, without a peak for every column of the take.
+  // needs, without a peak for every column of the take. With a pyramid of the sound (carried on here
+  // as the sound grew), long columns come from its buckets, and a view far out costs little reading.
   static void RenderVisible(WaveRender& render, SoundStream* sound, const TimeView& view,
-                            std::vector<WaveRender::PeakType>& peaks);
+                            std::vector<WaveRender::PeakType>& peaks, WavePyramid* pyramid = nullptr);
 
   // The scroll bar's set-up for a sound of `frames` frames in a chart `paintWidth` pixels wide, as
   // RebuildWaveform gives it, but with the position at the last page: where a recording's live end is.

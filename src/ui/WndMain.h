@@ -30,6 +30,8 @@
 #include "charts/Fzerochart.h"
 #include "charts/Practice.h"
 #include "charts/Spectrogram.h"
+#include "charts/Trackdots.h"
+#include "charts/Wavepyramid.h"
 #include "charts/Timeview.h"
 #include "charts/Waverender.h"
 #include "config/Regionslist.h"
@@ -407,6 +409,14 @@ class TfrmMain : public QMainWindow, private TakeListener {
   // The range the F0 chart follows the voice with, read from the shown result only as far as it is new.
   VoicedRangeCache voicedRange;
   int64_t wavePeaksFrom = 0;  // the column of the take that wavePeaks[0] stands for
+  // The take's bucket peaks, from which a view far out takes its waveform, and the dots of the view
+  // shown, found when it changed: both go with the take (ForgetTakeViews).
+  WavePyramid wavePyramid;
+  TrackDots lowerDots;
+  void ForgetTakeViews();
+  // The dots of the lower chart's view for a paint: found again only when the view changed, read on
+  // when the track grew.
+  void SetLowerDotsOf(FZeroView& view, const std::shared_ptr<const FZeroResult>& result);
   int hoverX = -1;            // the mouse over the F0 plot, in plot columns; -1 when elsewhere
   // Renders the shown columns' peaks (not while recording), sets the bar from the view and repaints.
   void ShowTimeView();

@@ -115,7 +115,8 @@ FZeroView TfrmMain::MakeLowerView(const std::shared_ptr<const FZeroResult>& resu
 
 void TfrmMain::pbxFZeroPaint(QPainter& painter) {
   const std::shared_ptr<const FZeroResult> result = take.GetShownFZero();
-  const FZeroView view = MakeLowerView(result, timeView.GetScroll(), wavePeaksFrom);
+  FZeroView view = MakeLowerView(result, timeView.GetScroll(), wavePeaksFrom);
+  SetLowerDotsOf(view, result);
   QtCanvas canvas(painter);
   FZeroChart::Paint(canvas, pbxFZero->ChartWidth(), pbxFZero->ChartHeight(), wavePeaks, result.get(), view);
 }
@@ -138,6 +139,7 @@ void TfrmMain::RebuildWaveform() {
   // shows it from its start at the default zoom.
   wholeTakeStale = true;
   ClearPlayCursor();
+  ForgetTakeViews();
   spectrogram.SetSound(engine.IsRecording() ? nullptr : engine.GetSound());
   if (engine.IsRecording()) return;
   SoundMemoryStream* sound = engine.GetSound();
@@ -185,7 +187,7 @@ void TfrmMain::FollowPlayback(uint32_t position) {
 void TfrmMain::ShowTimeView() {
   // While recording the capture thread appends to the sound: no waveform then.
   if (!engine.IsRecording()) {
-    FZeroChart::RenderVisible(waveRender, engine.GetSound(), timeView, wavePeaks);
+    FZeroChart::RenderVisible(waveRender, engine.GetSound(), timeView, wavePeaks, &wavePyramid);
     wavePeaksFrom = timeView.GetScroll();
     PrepareSpectrogram();
   }

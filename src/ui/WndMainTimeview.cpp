@@ -151,3 +151,18 @@ void TfrmMain::ShowReading(int x) {
 }
 
 }  // namespace vowelscope
+
+namespace vowelscope {
+
+void TfrmMain::ForgetTakeViews() {
+  wavePyramid.Clear();
+  lowerDots.Forget();
+}
+
+void TfrmMain::SetLowerDotsOf(FZeroView& view, const std::shared_ptr<const FZeroResult>& result) {
+  lowerDots.Update(result, view, FZeroChart::GetPlotWidth(pbxFZero->ChartWidth()),
+                   pbxFZero->ChartHeight() - FZeroChart::kPlotTop);
+  view.dots = &lowerDots;
+}
+
+}  // namespace vowelscope
