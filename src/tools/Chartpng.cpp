@@ -5,6 +5,7 @@
 // OUTDIR/fzero-scrolled.png (the following two seconds). The guide set is the one of the regions folder
 // beside the program whose caption matches (default: the Japanese male set).
 
+#include <QFile>
 #include <QGuiApplication>
 #include <cstdio>
 #include <string>
@@ -15,6 +16,7 @@
 #include "config/Regionslist.h"
 #include "base/Error.h"
 #include "tools/Chartdemo.h"
+#include "ui/Chartexport.h"
 #include "ui/Chartimage.h"
 
 using namespace vowelscope;
@@ -61,7 +63,7 @@ int main(int argc, char** argv) {
   for (const auto& [name, image] : {std::pair{"formant.png", &formant}, std::pair{"fzero.png", &fzero},
                                     std::pair{"fzero-scrolled.png", &next}}) {
     const std::string path = folder + "/" + name;
-    if (SaveChartPng(*image, path)) {
+    if (WritePngImage(QFile::decodeName(path.c_str()), *image)) {
       std::printf("%s\n", path.c_str());
     } else {
       std::fprintf(stderr, "cannot write %s\n", path.c_str());

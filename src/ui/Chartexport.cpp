@@ -20,6 +20,13 @@ namespace {
 
 constexpr int kScreenDpi = 96;  // the canvas's fonts are sized for it; the vector writers use it too
 
+// Kept by the one writer of kept files (synced, renamed into place, the folder synced): a picture that
+// fails leaves the old file whole.
+bool KeepPicture(const QString& path, const QByteArray& bytes) {
+  return platform::ReplaceFileContents(NarrowPath(path),
+                                       std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+}
+
 void PaintScaled(QPainter& painter, QSize size, const PicturePainter& paint) {
   const int scale = PictureScale(size);
   const QSize logical(std::max(size.width() / scale, 1), std::max(size.height() / scale, 1));
@@ -51,7 +58,7 @@ QImage RenderPicture(QSize size, const PicturePainter& paint) {
 bool WritePicture(const QString& path, QSize size, const PicturePainter& paint) {
   const std::optional<PictureFormat> format = PictureFormatOf(path);
   if (!format || size.isEmpty()) return false;
-  // Made in memory, then kept by the one writer of kept files: a picture that fails leaves the old file whole.
+  // Made in memory, then kept whole.
   QByteArray bytes;
   QBuffer file(&bytes);
   if (!file.open(QIODevice::WriteOnly)) return false;
@@ -90,7 +97,15 @@ bool WritePicture(const QString& path, QSize size, const PicturePainter& paint) 
     }
   }
   file.close();
-  return platform::ReplaceFileContents(NarrowPath(path), std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+  return KeepPicture(path, bytes);
+}
+
+bool WritePngImage(const QString& path, const QImage& image) {
+  QByteArray bytes;
+  QBuffer file(&bytes);
+  if (image.isNull() || !file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG")) return false;
+  file.close();
+  return KeepPicture(path, bytes);
 }
 
 }  // namespace vowelscope

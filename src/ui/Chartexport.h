@@ -31,6 +31,10 @@ int PictureScale(QSize size);
 // the suffix names no format.
 bool WritePicture(const QString& path, QSize size, const PicturePainter& paint);
 
+// An image made already, written to `path` as PNG and kept as WritePicture keeps its files; false (the
+// file as it was) when it cannot be written.
+bool WritePngImage(const QString& path, const QImage& image);
+
 // The picture in memory, as WritePicture paints a PNG: for the clipboard and for tests.
 QImage RenderPicture(QSize size, const PicturePainter& paint);
 

@@ -1,7 +1,6 @@
 #include "ui/Chartimage.h"
 
 #include <QPainter>
-#include <QString>
 
 #include "ui/QtCanvas.h"
 
@@ -25,10 +24,6 @@ QImage RenderFZeroChartImage(QSize size, const std::vector<WaveRender::PeakType>
   QtCanvas canvas(painter);
   FZeroChart::Paint(canvas, size.width(), size.height(), peaks, result, view);
   return image;
-}
-
-bool SaveChartPng(const QImage& image, const std::string& path) {
-  return !image.isNull() && image.save(QString::fromStdString(path), "PNG");
 }
 
 }  // namespace vowelscope

@@ -1,10 +1,10 @@
 #pragma once
 // Paints the two charts off-screen into images at a given size, through the same painters and canvas
-// the window uses: for the chart pictures written to PNG files and for tests that look at pixels.
+// the window uses: for the chart pictures written to PNG files (WritePngImage) and for tests that look at
+// pixels.
 
 #include <QImage>
 #include <QSize>
-#include <string>
 #include <vector>
 
 #include "analysis/Formantvalue.h"
@@ -26,8 +26,5 @@ QImage RenderFormantChartImage(FormantChart& chart, QSize size, const std::vecto
                                const FormantView& view, const Regions* regions);
 QImage RenderFZeroChartImage(QSize size, const std::vector<WaveRender::PeakType>& peaks, const FZeroResult* result,
                              const FZeroView& view);
-
-// False when the file cannot be written.
-bool SaveChartPng(const QImage& image, const std::string& path);
 
 }  // namespace vowelscope

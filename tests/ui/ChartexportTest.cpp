@@ -94,5 +94,27 @@ TEST(ChartExport, AnUnknownSuffixOrAFolderThatIsNotThereWritesNothing) {
   EXPECT_FALSE(PictureFormatOf(QStringLiteral("png")).has_value()) << "a name without a suffix";
 }
 
+// The chart pictures of the README are images made already: kept the same way, whole or not at all.
+TEST(ChartExport, AnImageMadeAlready_IsKeptAsPng_AndAFailureLeavesTheFileAsItWas) {
+  const fs::path folder = testsupport::TestFolder("chartexportimage");
+  QImage image(40, 20, QImage::Format_RGB32);
+  image.fill(QColor(0, 0, 255));
+  image.setPixelColor(39, 19, QColor(255, 0, 0));
+  const fs::path file = folder / "chart.png";
+  ASSERT_TRUE(WritePngImage(QString::fromStdString(file.string()), image));
+  const QImage read(QString::fromStdString(file.string()));
+  ASSERT_EQ(read.size(), image.size());
+  EXPECT_EQ(read.pixelColor(0, 0), QColor(0, 0, 255));
+  EXPECT_EQ(read.pixelColor(39, 19), QColor(255, 0, 0));
+
+  const QByteArray before = Head(file, 1 << 20);
+  EXPECT_FALSE(WritePngImage(QString::fromStdString(file.string()), QImage())) << "no image";
+  EXPECT_EQ(Head(file, 1 << 20), before);
+  EXPECT_FALSE(WritePngImage(QString::fromStdString((folder / "none" / "chart.png").string()), image));
+  size_t entries = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) entries += entry.path() == file ? 0 : 1;
+  EXPECT_EQ(entries, 0u) << "no temporary left behind";
+}
+
 }  // namespace
 }  // namespace vowelscope
