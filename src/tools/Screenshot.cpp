@@ -44,6 +44,7 @@
 #include "platform/Virtualwaveout.h"
 #include "sound/Recordingformat.h"
 #include "sound/Soundimport.h"
+#include "ui/Chartexport.h"
 #include "ui/DlgGuide.h"
 #include "ui/Timebox.h"
 #include "ui/WndMain.h"
@@ -69,7 +70,8 @@ void TriggerAction(TfrmMain& window, const char* name) {
 // was written.
 void SavePicture(TfrmMain& window, const QString& picture, bool analysed) {
   window.repaint();
-  const bool saved = window.grab().save(picture, "PNG");
+  // Kept as the window keeps its exported pictures: whole, or the old picture left as it was.
+  const bool saved = vowelscope::WritePngImage(picture, window.grab().toImage());
   if (!saved) std::fprintf(stderr, "could not write %s\n", qPrintable(picture));
   if (!analysed) std::fprintf(stderr, "the take was not analysed in time\n");
   QApplication::exit(saved && analysed ? 0 : 1);
