@@ -21,6 +21,7 @@
 #include "config/Settings.h"
 #include "engine/Engine.h"
 #include "engine/Sessionfiles.h"
+#include "tools/Batchanalysis.h"
 #include "support/Testfolder.h"
 #include "support/Wavewriter.h"
 
@@ -300,6 +301,25 @@ TEST_F(VowelscopeanalyzeTest, SettingsOutsideTheDialogRanges_AreClamped_AndGiveA
     EXPECT_EQ(static_cast<size_t>(std::count(fr.begin(), fr.end(), '\n')),
               enginetest::CeilDiv(samples.size(), kRecordingBlockFrames));
   }
+}
+
+// The share of a file a person waits on: it rises through the reading and the analysis, never falls back
+// between them, and ends whole once the session is saved.
+TEST_F(VowelscopeanalyzeTest, AnItemsProgress_RisesThroughReadingAndAnalysis_ToTheWhole) {
+  ASSERT_TRUE(soxfiles::Convert(Voice(3 * 11025), 11025, "-r 44100 -c 2", dir / "phone.wav"));
+  Settings settings{std::string()};
+  std::vector<double> shares;
+  const BatchItem item{(dir / "phone.wav").string(), (dir / "out" / "phone").string(), true, {}};
+  const BatchResult result = AnalyseBatchItem(settings, item, BatchOptions{}, [&](double share) {
+    shares.push_back(share);
+  });
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_TRUE(fs::exists(dir / "out" / "phone.fr"));
+  ASSERT_GE(shares.size(), 3u);
+  EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+  EXPECT_GE(shares.front(), 0.0);
+  EXPECT_LT(shares[shares.size() / 2], 1.0);
+  EXPECT_EQ(shares.back(), 1.0);
 }
 
 // Several inputs and a folder, in the formats phones and other programs write, analysed side by side:
