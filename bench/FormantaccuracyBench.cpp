@@ -607,15 +607,9 @@ int main() {
   std::printf("2-second /a/ -> /i/ glide: blocks where F1 or F2 moves by more than 15 %% (goal: at most 1)\n");
   for (const auto speaker : {testvoices::Speaker::Man, testvoices::Speaker::Woman, testvoices::Speaker::Child}) {
     const auto vowels = testvoices::JapaneseVowels(speaker);
-    auto recipe = testvoices::VowelGlide(speaker, vowels[0], vowels[1], 2.0);
-    const auto rosenberg = testvoices::Synthesize(recipe);
+    const auto rosenberg = testvoices::Synthesize(testvoices::VowelGlide(speaker, vowels[0], vowels[1], 2.0));
     // The same glide from the LF source (Rd 1.3) through five natural resonances.
-    recipe.source = testvoices::Source::Lf;
-    recipe.rd = 1.3;
-    recipe.formants = testvoices::NaturalResonances(speaker, vowels[0].f1, vowels[0].f2, recipe.f0Start);
-    recipe.formantsEnd = testvoices::NaturalResonances(speaker, vowels[1].f1, vowels[1].f2, recipe.f0End);
-    recipe.formantsEnd.resize(recipe.formants.size(), recipe.formantsEnd.back());
-    const auto lf = testvoices::Synthesize(recipe);
+    const auto lf = testvoices::Synthesize(testvoices::NaturalVowelGlide(speaker, vowels[0], vowels[1], 2.0, 1.3));
     std::printf("  %-6s Rosenberg: fixed order 16 %2d, old %2d, new %2d;  LF cascade: old %2d, new %2d",
                 testvoices::SpeakerName(speaker), Jumps(Analyse(rosenberg.samples, false)),
                 Jumps(AnalyseOld(rosenberg.samples)), Jumps(AnalyseNew(rosenberg.samples)),

@@ -189,6 +189,7 @@ void HarmonicFormants::Release() {
   sinceFullSearch = 0;
   tiltExcess = 0.0;
   tiltPitch = 0.0;
+  lastF1 = lastF2 = 0.0;
   frameLength = 0;
 }
 
@@ -473,16 +474,25 @@ bool HarmonicFormants::Sharper(const Candidate& c, const Candidate& than) {
   return c.b[0] + c.b[1] < than.b[0] + than.b[1];
 }
 
-int HarmonicFormants::Best(int& score) const {
+bool HarmonicFormants::Continues(const Candidate& c) const {
+  if (!(lastF1 > 0.0 && lastF2 > 0.0 && c.f[0] > 0.0 && c.f[1] > 0.0)) return false;
+  return std::fabs(std::log(c.f[0] / lastF1)) < kOtherF2 && std::fabs(std::log(c.f[1] / lastF2)) < kOtherF2;
+}
+
+int HarmonicFormants::Best(int& score, bool follow) const {
   // The fewest doubts wins, a merge that another model sees counting two; on a tie the sharper F1 and F2
-  // where the answers differ in F2 (a merged pair and a split formant are broad), else the first model.
+  // where the answers differ in F2 (a merged pair and a split formant are broad); else, with `follow`, an
+  // answer free of doubt and sharp that continues the last block's sure answer over one that moves F1 or
+  // F2 by more than 15 % (two models that read a breathy voice a harmonic apart would otherwise take turns
+  // from block to block, and the trail would jump); else the first model.
   int chosen = 0;
   score = 1 << 20;
   for (int k = 0; k < candidateCount; ++k) {
     const int s = Score(k);
     const Candidate& c = candidates[k];
     const Candidate& best = candidates[chosen];
-    if (s < score || (s == score && Sharper(c, best))) {
+    const bool continues = follow && !Sharper(best, c) && Trusted(c) && Continues(c) && !Continues(best);
+    if (s < score || (s == score && (Sharper(c, best) || continues))) {
       chosen = k;
       score = s;
     }
@@ -519,19 +529,21 @@ void HarmonicFormants::Choose(const double* frame, double sampleRate, double pre
     Take(f, b, kMaxOrder);
   }
   int score = 0;
-  int chosen = Best(score);
-  // The wider model only when neither answer so far is free of doubt.
-  if (score > 0 && DiscreteAllPole(kWideOrder)) {
+  int chosen = Best(score, true);
+  // The wider model when no answer so far is free of doubt, or when the answer, broad, would move the trail
+  // away from the last block's sure answer: the wider model may continue it.
+  const bool moves = lastF1 > 0.0 && !Trusted(candidates[chosen]) && !Continues(candidates[chosen]);
+  if ((score > 0 || moves) && DiscreteAllPole(kWideOrder)) {
     Resonances(kWideOrder, sampleRate, maxBandwidth, f, b, kMaxOrder);
     Take(f, b, kMaxOrder);
-    chosen = Best(score);
+    chosen = Best(score, true);
   }
   // No model of the harmonics found F1 at all (a resonance below the first harmonics can slip between them):
   // linear prediction of the frame sees it whatever the pitch.
   if (pitch >= kDensePitch && !(candidates[chosen].f[0] > 0.0 && candidates[chosen].f[0] <= kHighestF1) &&
       LowPath(frame, sampleRate, preEmphasis, maxBandwidth, pitch, false, true, true, f, b, kMaxOrder)) {
     Take(f, b, kMaxOrder);
-    chosen = Best(score);
+    chosen = Best(score, true);
   }
   Give(chosen, frequencies, bandwidths, count);
 }
@@ -549,7 +561,8 @@ void HarmonicFormants::ChooseLow(const double* frame, double sampleRate, double 
   if (!LowPath(frame, sampleRate, preEmphasis, maxBandwidth, pitch, false, false, false, f, b, kMaxOrder)) return;
   Take(f, b, kMaxOrder);
   int score = 0;
-  Give(Best(score), frequencies, bandwidths, count);
+  // The further lift is the low path's answer: on a tie it stays, whatever the last block read.
+  Give(Best(score, false), frequencies, bandwidths, count);
 }
 
 bool HarmonicFormants::Merged(const double* four, const double* five) {
@@ -692,6 +705,21 @@ bool HarmonicFormants::LowPath(const double* frame, double sampleRate, double pr
 
 void HarmonicFormants::Analyze(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth,
                                double* frequencies, double* bandwidths, int count) {
+  Fit(frame, sampleRate, preEmphasis, maxBandwidth, frequencies, bandwidths, count);
+  // What the next block follows: a voiced block's F1 and F2 when the answer is sure (free of doubt and
+  // sharp); a doubtful one is not followed, lest a wrong answer hold the trail block after block.
+  Candidate given;
+  for (int i = 0; i < kCandidateFormants; ++i) {
+    given.f[i] = i < count ? frequencies[i] : 0.0;
+    given.b[i] = i < count ? bandwidths[i] : 0.0;
+  }
+  const bool sure = lastPitch > 0.0 && count >= 2 && Trusted(given);
+  lastF1 = sure ? frequencies[0] : 0.0;
+  lastF2 = sure ? frequencies[1] : 0.0;
+}
+
+void HarmonicFormants::Fit(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth,
+                           double* frequencies, double* bandwidths, int count) {
   lastPitch = 0.0;
   lastHarmonic = false;
   if (!IsPrepared()) {

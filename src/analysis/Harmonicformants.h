@@ -37,10 +37,16 @@
 // counting double: one answer merged F1 and F2 when another finds two resonances either side of its F1
 // and has its F2 as F3. On a tie between answers that put F2 in different places the one with the sharper
 // F1 and F2 wins (a merged pair and a split formant are broad); otherwise the first model stays, so a voice
-// this analysis always read well reads the same. An F1 near or below the first harmonic (a child's /i/ or
-// /u/ at 300-400 Hz, pressed or breathy) can slip between the harmonics so that no model of them has an F1
-// at all and F2 takes its place (seven times the true F1); linear prediction of the frame still sees it,
-// so such a block asks it at any pitch.
+// this analysis always read well reads the same. The one exception is the trail: for a breathy voice the
+// four resonances may read F1 a harmonic low with a broad F2, where the wider model reads it right and
+// sharp, and when the doubts of the four came and went from block to block the two took turns and the
+// trail jumped by 15 % and back. So a block remembers its answer when it is sure (free of doubt, F1 and F2
+// sharp), and the next one follows it: a broad answer that moves F1 or F2 more than 15 % from it asks the
+// wider model too, and on a tie a sure answer that continues it wins. A doubtful answer is not followed,
+// lest a wrong one hold the trail; nor does the low path follow (its further lift stays its answer). An F1
+// near or below the first harmonic (a child's /i/ or /u/ at 300-400 Hz, pressed or breathy) can slip
+// between the harmonics so that no model of them has an F1 at all and F2 takes its place (seven times the
+// true F1); linear prediction of the frame still sees it, so such a block asks it at any pitch.
 //
 // What no choice of model mends is the source's own shape at the lowest harmonics. The fits read F1
 // within a few per cent from a source whose harmonics fall smoothly (6 to 12 dB per octave); a pressed
@@ -112,6 +118,9 @@ class HarmonicFormants {
   double TiltExcess() const { return tiltExcess; }
 
  private:
+  // The block's formants: Analyze less remembering the answer for the next block.
+  void Fit(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth, double* frequencies,
+           double* bandwidths, int count);
   double Pitch(const double* frame, double sampleRate);
   void PowerSpectrum(const double* frame);
   // Over the correlation at lags from .. to (and one either side): the highest local peak (0 when
@@ -146,7 +155,9 @@ class HarmonicFormants {
   // Candidates: Take adds one (from formants in ascending order, `from` of them given), Best is the one
   // with the least score (and that score), Give copies it to the caller's arrays.
   void Take(const double* f, const double* b, int from);
-  int Best(int& score) const;
+  int Best(int& score, bool follow) const;
+  // Whether c's F1 and F2 each lie within 15 % of the last block's sure answer (false when there was none).
+  bool Continues(const Candidate& c) const;
   static bool Sharper(const Candidate& c, const Candidate& than);
   void Give(int chosen, double* frequencies, double* bandwidths, int count) const;
   // Replace the block's answer in frequencies and bandwidths by another model's when that one has fewer
@@ -174,6 +185,7 @@ class HarmonicFormants {
   bool chooseModel = true;
   Candidate candidates[3];  // the models' answers for a doubtful block
   int candidateCount = 0;
+  double lastF1 = 0.0, lastF2 = 0.0;  // the last block's sure answer, 0 when it had none
   double tiltExcess = 0.0;  // smoothed source slope beyond the usual, dB per octave, + darker
   double tiltPitch = 0.0;   // the pitch of the last periodic low-path block, Hz
   bool haveSpectrum = false;  // `power` holds this frame's spectrum

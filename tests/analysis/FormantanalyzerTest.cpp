@@ -275,6 +275,27 @@ TEST(FormantAnalyzerAuto, AVowelGlideIsFollowedWithoutJumps) {
   }
 }
 
+// The same glide from a natural glottal source (LF, Rd 1.3) through five resonances with natural widths. Two
+// models read such a voice's F1 about a harmonic apart, a woman's F1 the four-resonance fit a harmonic low
+// with a broad F2; when the choice took them in turns from block to block, her trail jumped three times.
+TEST(FormantAnalyzerAuto, AGlideFromANaturalSourceDoesNotJumpBetweenModels) {
+  for (const auto speaker : {testvoices::Speaker::Man, testvoices::Speaker::Woman, testvoices::Speaker::Child}) {
+    const auto vowels = testvoices::JapaneseVowels(speaker);
+    const auto voice = testvoices::Synthesize(testvoices::NaturalVowelGlide(speaker, vowels[0], vowels[1], 2.0, 1.3));
+    const auto track = formanttest::BlockTrack(voice.samples);
+    ASSERT_GT(track.size(), 70u);
+    const char* name = testvoices::SpeakerName(speaker);
+    for (size_t k = 1; k < track.size() && (k + 1) * kBlock <= voice.samples.size(); ++k) {
+      const double centre = (k + 0.5) * kBlock;
+      EXPECT_NEAR(track[k].f1, voice.F1At(centre), 0.2 * voice.F1At(centre)) << name << " F1 Hz (20 %), block " << k;
+      EXPECT_NEAR(track[k].f2, voice.F2At(centre), 0.2 * voice.F2At(centre)) << name << " F2 Hz (20 %), block " << k;
+      if (k < 2) continue;
+      EXPECT_NEAR(track[k].f1, track[k - 1].f1, 0.15 * track[k - 1].f1) << name << " F1 Hz moved > 15 %, block " << k;
+      EXPECT_NEAR(track[k].f2, track[k - 1].f2, 0.15 * track[k - 1].f2) << name << " F2 Hz moved > 15 %, block " << k;
+    }
+  }
+}
+
 // With the automatic order off nothing changes: the same analyzer without the flag gives the same bits.
 TEST(FormantAnalyzerAuto, OffIsTheFixedOrderAnalysisBitForBit) {
   FormantAnalyzer fixed, switchedOff;

@@ -307,6 +307,16 @@ VoiceRecipe VowelGlide(Speaker s, const VowelTarget& from, const VowelTarget& to
   return recipe;
 }
 
+VoiceRecipe NaturalVowelGlide(Speaker s, const VowelTarget& from, const VowelTarget& to, double seconds, double rd) {
+  VoiceRecipe recipe = VowelGlide(s, from, to, seconds);
+  recipe.source = Source::Lf;
+  recipe.rd = rd;
+  recipe.formants = NaturalResonances(s, from.f1, from.f2, recipe.f0Start);
+  recipe.formantsEnd = NaturalResonances(s, to.f1, to.f2, recipe.f0End);
+  recipe.formantsEnd.resize(recipe.formants.size(), recipe.formantsEnd.back());
+  return recipe;
+}
+
 std::vector<int16_t> HeldVowels(Speaker s, double seconds) {
   std::vector<int16_t> take(2205, 0);
   unsigned seed = 1;

@@ -145,6 +145,8 @@ VoiceRecipe VowelRecipe(Family family, Speaker s, const VowelTarget& vowel, doub
 // A speaker gliding from one vowel to another over `seconds`, the pitch rising from the speaker's typical
 // one by a tenth.
 VoiceRecipe VowelGlide(Speaker s, const VowelTarget& from, const VowelTarget& to, double seconds);
+// The same glide from the LF source of voice quality `rd` through five resonances with natural widths.
+VoiceRecipe NaturalVowelGlide(Speaker s, const VowelTarget& from, const VowelTarget& to, double seconds, double rd);
 
 // A take of the five vowels each held for `seconds` at the speaker's typical pitch with a light vibrato,
 // 200 ms of silence before, between and after: what a speaker records to make a guide set.
