@@ -48,6 +48,9 @@ class AudioIn : public AudioDeviceBase<WaveInDevice> {
   // Ends the capture at the current device position; returns once the capture thread has ended.
   bool Stop();
   bool IsRecording() const;
+  // The capture thread of the last Start is done with the device (on its own, or by Stop); it notifies
+  // its end right after.
+  bool HasEnded() const { return finished.load(); }
 
   unsigned GetBufferCount() const { return bufferCount; }
   unsigned GetBufferBytes() const { return bufferBytes; }

@@ -136,13 +136,15 @@ void Engine::StopRecord(bool skipAnalysis) {
   audioIn.Close();
   recovery.Close();
   blockAnalyzer.Release();
-  take.EndRecording();
   if (skipAnalysis) {
     take.SetBusy(false);
+    take.EndRecording();
     return;
   }
 
   formantTrack = formantList;
+  // Its listeners see the whole sound and formant track, before the F0 job takes the sound.
+  take.EndRecording();
   // The take stays busy: the F0 job reads the sound from here on.
   SetAnalysing(true);
   if (!threadController.Run(&Engine::FZeroJob)) {
@@ -156,6 +158,8 @@ void Engine::StopRecord(bool skipAnalysis) {
 }
 
 bool Engine::IsRecording() const { return audioIn.IsRecording(); }
+
+bool Engine::HasCaptureEnded() const { return audioIn.HasEnded(); }
 
 bool Engine::IsAnalysing() const { return analysing.load(); }
 

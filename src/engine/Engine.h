@@ -86,6 +86,9 @@ class Engine {
   void StopRecord(bool skipAnalysis);
   // True from a successful StartRecord until StopRecord, also after the capture has ended by itself.
   bool IsRecording() const;
+  // While recording: the capture has ended by itself (the length limit, a device that failed or stopped
+  // delivering), and StopRecord is what is left to do. False while it still runs.
+  bool HasCaptureEnded() const;
   // From the start of an F0 job until it has installed its result (its listeners are told after that).
   bool IsAnalysing() const;
 

@@ -42,7 +42,15 @@ void Take::AddLiveBlock(const BlockResult& block) {
   Announce(TakeChange::LiveBlock);
 }
 
-void Take::BeginAnalysis() {
+void Take::EndRecording() {
+  if (!recording) return;
+  recording = false;
+  unsaved = sound.GetLength() > 0;
+  Announce(TakeChange::Recorded);
+}
+
+void Take::BeginAnalysis(AnalysisOf what) {
+  analysis = what;
   analysisPending = true;
   analysisFailed = false;
   Announce(TakeChange::Analysing);

@@ -28,10 +28,17 @@ class Take;
 enum class TakeChange {
   Recording,  // a recording began: the last take's sound, tracks and name are gone
   LiveBlock,  // a recorded block arrived, with its live pitch
+  Recorded,   // the recording ended: its sound and formant track are whole (its F0 pass may follow)
   Analysing,  // an analysis of the take began (after a recording, of a file, or again)
   Analysed,   // its analysis reported its end: the new tracks, or after a failure those that were there
   Opened,     // a saved session was read into it
   Named,      // its name, folder or saved state changed
+};
+
+// What an analysis works on.
+enum class AnalysisOf {
+  Recording,  // the F0 pass over the take just recorded: its sound and formant track stay
+  Sound,      // a file, the take again or a recovered one: on success the sound and both tracks are new
 };
 
 // Told of every change, on the user-interface thread.
@@ -69,17 +76,20 @@ class Take {
   // A recorded block's record as it reached this thread; ignored once the recording is over (a block
   // still queued then belongs to no take on screen).
   void AddLiveBlock(const BlockResult& block);
-  // The recording is over (its analysis may follow with BeginAnalysis).
-  void EndRecording() { recording = false; }
+  // The recording is over, its sound whole: unsaved when it holds anything. Its analysis, when one
+  // follows, is begun before this.
+  void EndRecording();
   // The live F0 of the recording, one value per block; empty before the first recording.
   const FZeroResult& GetLivePitch() const { return *livePitch; }
 
   // An analysis was asked for and its end is awaited; EndAnalysis when it reported (success or not). A
   // failure reported since BeginAnalysis stays the last analysis's verdict.
-  void BeginAnalysis();
+  void BeginAnalysis(AnalysisOf what);
   void EndAnalysis(bool success);
   bool IsAnalysisPending() const { return analysisPending; }
   bool LastAnalysisFailed() const { return analysisFailed; }
+  // What the pending or last analysis works on.
+  AnalysisOf GetAnalysisOf() const { return analysis; }
   // What the F0 chart shows: the live track while recording and until the analysis reports, then the
   // F0 result (null without one).
   std::shared_ptr<const FZeroResult> GetShownFZero() const;
@@ -111,6 +121,7 @@ class Take {
   bool recording = false;
   bool analysisPending = false;
   bool analysisFailed = false;
+  AnalysisOf analysis = AnalysisOf::Recording;
   std::string name;
   std::string folder;
   bool unsaved = false;

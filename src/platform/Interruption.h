@@ -19,6 +19,12 @@ int InterruptingSignal();
 // Forgets the signal caught (the window's user chose to stay).
 void ClearInterruption();
 
+// A descriptor that becomes readable when one of the signals is caught, so that a program with an event
+// loop hears of it when it comes instead of asking now and then; -1 before the first Catch call (or when
+// it could not be made). Read it empty with DrainInterruptionDescriptor before asking for the signal.
+int InterruptionDescriptor();
+void DrainInterruptionDescriptor();
+
 // The exit status a shell gives a process ended by that signal (128 + its number: 130 for SIGINT).
 int ExitStatusForSignal(int signal);
 

@@ -138,7 +138,6 @@ void PlayScript(TfrmMain& window, vowelscope::VirtualWaveOut& output, unsigned f
   QTimer::singleShot(kSettleMs, &window, [&window, &output, frames, picture, makeGuide, view] {
     TriggerAction(window, "actAnalyseFile");
     const bool analysed = window.GetEngine().GetFZeroResult() != nullptr;
-    window.UpdateActions();
     if (makeGuide) TriggerAction(window, "actMakeGuide");
     for (const QString& step : view) ViewStep(window, step);
     TriggerAction(window, "actStartPlay");

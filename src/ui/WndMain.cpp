@@ -10,6 +10,7 @@
 #include <QStyleOptionComboBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QSocketNotifier>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -122,7 +123,7 @@ void TfrmMain::OfferRecoveredTake() {
     engine.DiscardRecovery();
     return;
   }
-  take.BeginAnalysis();
+  take.BeginAnalysis(AnalysisOf::Sound);
   if (!engine.RecoverTake()) {
     take.EndAnalysis(false);
     throw Error(kRecoveryFailed);
@@ -130,7 +131,6 @@ void TfrmMain::OfferRecoveredTake() {
   // Unsaved until the user saves it; the file stays until then.
   take.ClearFile(true);
   if (!ShowAnalysisProgress()) throw Error(kAnalysisStartFailed);
-  ShowAnalysedTake();
 }
 
 void TfrmMain::OnTerminationRequest() {
@@ -140,12 +140,14 @@ void TfrmMain::OnTerminationRequest() {
   terminationPending = true;
 }
 
+void TfrmMain::OnInterruptionSignal() {
+  platform::DrainInterruptionDescriptor();
+  if (platform::InterruptingSignal() == 0 || destroying) return;
+  platform::ClearInterruption();
+  RunCommand([this] { OnTerminationRequest(); });
+}
+
 void TfrmMain::UpdateActions() {
-  if (platform::InterruptingSignal() != 0 && !destroying) {
-    // Not from inside whatever command asked for the update.
-    platform::ClearInterruption();
-    QTimer::singleShot(0, this, [this] { OnTerminationRequest(); });
-  }
   if (terminationPending && !engine.IsRecording() && !engine.IsAnalysing() && !take.IsAnalysisPending() &&
       QApplication::activeModalWidget() == nullptr) {
     terminationPending = false;
@@ -153,10 +155,13 @@ void TfrmMain::UpdateActions() {
   }
   const bool recording = engine.IsRecording();
   const bool playing = playback.IsPlaying();
+  // Until the take has the analysis's verdict, whatever the worker's state: the actions change with
+  // what the take announces, not a moment before.
+  const bool analysing = engine.IsAnalysing() || take.IsAnalysisPending();
   actStartRecord->setEnabled(!playing && !recording);
   actStopRecord->setEnabled(recording);
   bool haveSound = false;
-  if (!recording && !playing && !engine.IsAnalysing()) {
+  if (!recording && !playing && !analysing) {
     const SoundMemoryStream* sound = engine.GetSound();
     haveSound = sound != nullptr && sound->GetLength() > 0;
   }
@@ -168,7 +173,7 @@ void TfrmMain::UpdateActions() {
   actLoad->setEnabled(!recording);
   actAnalyseFile->setEnabled(!recording);
   bool haveTake = false;
-  if (!recording && !engine.IsAnalysing()) haveTake = engine.GetSound()->GetLength() > 0;
+  if (!recording && !analysing) haveTake = engine.GetSound()->GetLength() > 0;
   actReanalyse->setEnabled(haveTake);
   actFitRanges->setEnabled(!recording && SelectedRegions() != nullptr);
   actMakeGuide->setEnabled(haveTake && HaveFormants());
@@ -190,6 +195,11 @@ void TfrmMain::FormCreate() {
     // No guide sets: the selector simply stays empty.
   }
   take.AddListener(this);
+  // A termination signal is heard when it comes (also one caught before the window was made).
+  if (const int descriptor = platform::InterruptionDescriptor(); descriptor >= 0) {
+    auto* notifier = new QSocketNotifier(static_cast<qintptr>(descriptor), QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] { OnInterruptionSignal(); });
+  }
   engine.AddAudioCallback(CallbackMethod<TfrmMain, AudioCallbackParams>(this, &TfrmMain::OnAudioInEvent));
   engine.AddBlockCallback(CallbackMethod<TfrmMain, BlockResult>(this, &TfrmMain::OnFormantValue));
   engine.AddFZeroAnalyzeCallback(CallbackMethod<TfrmMain, bool>(this, &TfrmMain::OnAnalysisDone));
@@ -305,16 +315,10 @@ void TfrmMain::actStartRecordExecute() {
   if (engine.IsRecording()) return;
   if (!MayReplaceTake()) return;
   statusBar()->clearMessage();
-  // The charts show the new take only: no dots, waveform or trail of the last one.
-  wavePeaks.clear();
+  // The capture thread adds to the trail from its first block: emptied before it starts. The rest of
+  // the last take goes when the new one announces itself.
   ClearTrail();
-  pbxFZero->update();
-  practice.Start();
-  if (!engine.StartRecord()) {
-    // The last take stays, so its waveform comes back.
-    RebuildWaveform();
-    throw Error(kRecordStartFailed);
-  }
+  if (!engine.StartRecord()) throw Error(kRecordStartFailed);
   if (!engine.GetMissingInput().empty()) {
     ShowWarning(QString::fromUtf8(kInputMissing).arg(FileTextToDisplay(engine.GetMissingInput())));
   }
@@ -322,32 +326,26 @@ void TfrmMain::actStartRecordExecute() {
 
 void TfrmMain::actStopRecordExecute() {
   if (!engine.IsRecording()) return;
-  take.BeginAnalysis();
+  take.BeginAnalysis(AnalysisOf::Recording);
   engine.StopRecord(false);
 }
 
 void TfrmMain::OnRecordEnded(bool deviceLost) {
   if (engine.IsRecording()) {
+    // The capture of this recording still runs: the message is from the last one, which the user
+    // stopped (and this one replaced) before it came. It must not end this one.
+    if (!engine.HasCaptureEnded()) return;
     // Ended by itself (length limit or device failure): this is the real stop, and the analysis starts.
-    take.BeginAnalysis();
+    take.BeginAnalysis(AnalysisOf::Recording);
     engine.StopRecord(false);
   }
   if (destroying) return;
   const uint32_t length = engine.GetSound()->GetLength();
-  take.SetUnsaved(length > 0);
   if (length > 0 && length >= engine.GetMaxRecordSamples()) statusBar()->showMessage(QString::fromUtf8(kRecordLimitReached));
   // Said where the user looks while speaking, and kept until the next message.
   if (deviceLost) ShowWarning(QString::fromUtf8(kInputLost));
-  pnlLevel->SetLevel(0);
-  pnlPitch->Clear();
-  // The last stretch of the take is an attempt too.
-  practice.Finish();
-  ShowScore();
-  tmrFade->start();
-  RebuildWaveform();
-  pbxFZero->update();
-  // Nothing to wait for when no analysis was started for this recording.
-  if (!take.IsAnalysisPending()) return;
+  // Nothing to wait for when no analysis was started for this recording, or its verdict is in already.
+  if (!take.IsAnalysisPending() || progressDialog != nullptr) return;
 
   if (!ShowAnalysisProgress()) throw Error(kAnalysisStartFailed);
 }
@@ -359,29 +357,44 @@ bool TfrmMain::ShowAnalysisProgress() {
   dialog->exec();
   progressDialog = nullptr;
   dialog.reset();
-  pbxFZero->update();
   return !take.LastAnalysisFailed();
 }
 
-void TfrmMain::OnAnalysisDoneMessage(bool success) {
-  take.EndAnalysis(success);
-  if (progressDialog != nullptr) progressDialog->Finish();
-}
-
 void TfrmMain::TakeChanged(Take&, TakeChange change) {
+  if (destroying) return;
   switch (change) {
     case TakeChange::Recording:
+      // The charts show the new take only: no dots, waveform or live F0 of the last one.
       pnlPitch->Clear();
+      wavePeaks.clear();
+      practice.Start();
+      pbxFZero->update();
       break;
     case TakeChange::LiveBlock: {
       const FZeroValue& newest = take.GetLivePitch().values.back();
       pnlPitch->SetPitch(newest.frequency > 0.0f ? static_cast<double>(newest.frequency) : 0.0);
       FollowLiveEnd();
-      break;
+      // Forty times a second, and nothing the actions depend on.
+      return;
     }
+    case TakeChange::Recorded:
+      pnlLevel->SetLevel(0);
+      pnlPitch->Clear();
+      // The last stretch of the take is an attempt too.
+      practice.Finish();
+      ShowScore();
+      tmrFade->start();
+      RebuildWaveform();
+      break;
     case TakeChange::Analysing:
       break;
     case TakeChange::Analysed:
+      if (take.GetAnalysisOf() == AnalysisOf::Sound && !take.LastAnalysisFailed()) {
+        // A new sound: the trail held the last live values, and the new take has none until it is played.
+        ClearTrail();
+        pnlLevel->SetLevel(0);
+        RebuildWaveform();
+      }
       pbxFZero->update();
       // The whole take's dots waited for the finished track.
       pbxFormant->update();
@@ -390,13 +403,14 @@ void TfrmMain::TakeChanged(Take&, TakeChange change) {
       // The live trail belongs to another take.
       ClearTrail();
       RebuildWaveform();
-      pbxFZero->update();
       if (!take.GetOpenWarning().empty()) ShowWarning(QString::fromStdString(take.GetOpenWarning()));
       break;
     case TakeChange::Named:
       break;
   }
-  UpdateTitle();
+  UpdateActions();
+  // The box waited for this verdict; the window behind it is up to date when it goes.
+  if (change == TakeChange::Analysed && progressDialog != nullptr) progressDialog->Finish();
 }
 
 void TfrmMain::tmrFadeTimer() {
@@ -510,7 +524,7 @@ bool TfrmMain::event(QEvent* event) {
     RunCommand([&] { OnRecordEnded(lost); });
   } else if (type == UM_ANALYSIS_DONE) {
     const bool success = static_cast<TMessageEvent*>(event)->wParam != 0;
-    RunCommand([&] { OnAnalysisDoneMessage(success); });
+    RunCommand([&] { take.EndAnalysis(success); });
   } else if (type == UM_BLOCK_RESULT) {
     OnBlockMessage(static_cast<TBlockMessage*>(event)->block);
   } else if (type == UM_ANALYSIS_PROGRESS) {

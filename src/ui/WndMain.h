@@ -124,10 +124,6 @@ class TfrmMain : public QMainWindow, private TakeListener {
   explicit TfrmMain(Environment environment = {});
   ~TfrmMain() override;
 
-  // Sets every action's enabled state from the recording and playback state. Runs after every command
-  // and message and from a short timer, so the actions follow state changes of the devices too.
-  void UpdateActions();
-
   // The message shown when a recording could not start.
   static const char* const kRecordStartFailed;
   // The message shown when the F0 analysis of a finished recording could not run.
@@ -249,6 +245,9 @@ class TfrmMain : public QMainWindow, private TakeListener {
   // Runs a command or message handler; an Error ends it with a message box, so no exception reaches the
   // event loop. The actions are updated afterwards.
   void RunCommand(const std::function<void()>& function);
+  // Sets every action's enabled state from the recording, playback and analysis state: after every
+  // command and message, and whenever the take announces a change, so that no action is ever stale.
+  void UpdateActions();
   void ShowError(const QString& message);
   // Something the user should know that did not stop the command (a session whose parts disagree, a
   // file cut short): on the status bar until the next message, never a box that would stop the work.
@@ -258,6 +257,8 @@ class TfrmMain : public QMainWindow, private TakeListener {
   // SIGTERM or SIGHUP came (a logout, a polite kill): the take in progress is ended and kept, and the
   // window closes as when the user closes it, asking about an unsaved take.
   void OnTerminationRequest();
+  // The signal's wake-up came: the request is taken (once) and handled.
+  void OnInterruptionSignal();
 
   void FormCreate();
   void FormDestroy();
@@ -321,10 +322,9 @@ class TfrmMain : public QMainWindow, private TakeListener {
   void OfferFileAnalysis(const std::string& wavePath, const char* missing);
   void OfferReanalysis();
   bool AskYesNo(const QString& question);
-  // Shows the progress box until the running analysis reports its end; false when it could not run.
+  // Shows the progress box until the take has the running analysis's verdict (the take's announcement
+  // closes it); false when the analysis failed or could not run.
   bool ShowAnalysisProgress();
-  // After a sound analysed from memory: the waveform, the charts and the trail show the new take.
-  void ShowAnalysedTake();
 
   void StartPlayback();
   // Plays `sound` (the take, or a stretch of it starting `offset` frames in, which the trail and the F0
@@ -335,13 +335,14 @@ class TfrmMain : public QMainWindow, private TakeListener {
   // Where the playback stands in frames of the take, whatever stretch of it is playing.
   uint32_t TakePlaybackPosition() const { return playback.GetPosition() + playbackOffset; }
   void StopPlayback();
-  // deviceLost: the input stopped delivering, which the user is told.
+  // A capture thread's end reached this thread: a capture that ended by itself is stopped as by the
+  // user; what ended it is said, and the box waits for the analysis. deviceLost: the input stopped
+  // delivering. The redraws follow the take's own announcement of the stop.
   void OnRecordEnded(bool deviceLost = false);
   // The trail after a recording: one step darker per block time until nothing is lit.
   void tmrFadeTimer();
   // The trail emptied at once, for a new take or a session that replaces the live one.
   void ClearTrail();
-  void OnAnalysisDoneMessage(bool success);
   void tmrPlayingTimer();
 
   // Listeners, each on the thread named.
@@ -352,7 +353,8 @@ class TfrmMain : public QMainWindow, private TakeListener {
   void OnAudioOutEvent(AudioCallbackParams& params);     // playback thread
   void OnAnalysisProgress(ProgressCallbackParams& params);  // F0 worker thread
 
-  // What the take announces: the charts, the readout, the practice and the title follow it.
+  // What the take announces: the charts, the readout, the practice, the actions and the title follow
+  // it, and the analysis box closes on its verdict.
   void TakeChanged(Take& changed, TakeChange change) override;
 
   // Practice (WndMainPractice.cpp). A recorded block's record, on this thread: the meter and the
@@ -505,7 +507,6 @@ class TfrmMain : public QMainWindow, private TakeListener {
 
   bool destroying = false;
   bool terminationPending = false;  // SIGTERM or SIGHUP came: close once the take is in
-  QTimer* tmrUpdate = nullptr;
 };
 
 }  // namespace vowelscope

@@ -1,6 +1,7 @@
 // The main window's analyses of sound that was not just recorded: any audio file, a session's sound
 // without its analyses, and the take on screen again after the settings changed. The Engine does the
-// work on its worker; the window shows the progress box and then the new take.
+// work on its worker; the window shows the progress box until the take reports the verdict, and the
+// charts show the new take from that report.
 #include <QAbstractButton>
 #include <QFile>
 #include <QFileDialog>
@@ -57,7 +58,7 @@ void TfrmMain::AnalyseFile(const std::string& path) {
   // The playback timer reads the formant track, which the analysis replaces.
   StopPlayback();
   // The file is read and converted on the Engine's worker, behind the progress box from the start.
-  take.BeginAnalysis();
+  take.BeginAnalysis(AnalysisOf::Sound);
   if (!engine.StartFileAnalysis(path)) {
     take.EndAnalysis(false);
     throw Error(kAnalysisStartFailed);
@@ -68,7 +69,6 @@ void TfrmMain::AnalyseFile(const std::string& path) {
     throw Error(message.empty() ? std::string(kAnalysisStartFailed) : message);
   }
   take.SetFile(path, true);
-  ShowAnalysedTake();
   if (!engine.GetImportWarning().empty()) {
     // Stays until the next message: the take on screen is not the whole recording.
     ShowWarning(QString::fromStdString(engine.GetImportWarning()));
@@ -86,27 +86,17 @@ void TfrmMain::actReanalyseExecute() {
   if (engine.IsRecording() || engine.IsAnalysing()) return;
   if (engine.GetSound()->GetLength() == 0) return;
   StopPlayback();
-  take.BeginAnalysis();
+  take.BeginAnalysis(AnalysisOf::Sound);
   if (!engine.StartReanalysis()) {
     take.EndAnalysis(false);
     throw Error(kReanalysisFailed);
   }
   if (!ShowAnalysisProgress()) throw Error(kAnalysisStartFailed);
-  ShowAnalysedTake();
 }
 
 void TfrmMain::OfferReanalysis() {
   if (engine.IsRecording() || engine.IsAnalysing() || engine.GetSound()->GetLength() == 0) return;
   if (AskYesNo(QStringLiteral("表示中の音声を新しい設定で再分析しますか？"))) actReanalyseExecute();
-}
-
-void TfrmMain::ShowAnalysedTake() {
-  // The trail held the last live values; the new take has none until it is played.
-  ClearTrail();
-  pnlLevel->SetLevel(0);
-  RebuildWaveform();
-  pbxFormant->update();
-  pbxFZero->update();
 }
 
 }  // namespace vowelscope

@@ -45,7 +45,6 @@ constexpr int kSplitterWidth = 6;
 // its frame known.
 constexpr int kTitleBarAllowance = 32;
 constexpr int kFrameAllowance = 8;
-constexpr int kActionUpdateMs = 100;
 constexpr int kTrailFadeMs = 25;
 
 QFrame* LoweredPanel(QFrame* frame) {
@@ -235,11 +234,6 @@ void TfrmMain::CreateControls() {
   tmrFade->setObjectName(QStringLiteral("tmrFade"));
   tmrFade->setInterval(kTrailFadeMs);
   connect(tmrFade, &QTimer::timeout, this, [this] { RunCommand([this] { tmrFadeTimer(); }); });
-
-  tmrUpdate = new QTimer(this);
-  tmrUpdate->setInterval(kActionUpdateMs);
-  connect(tmrUpdate, &QTimer::timeout, this, [this] { UpdateActions(); });
-  tmrUpdate->start();
 
   // The design size is the client area: the menu and status bars come on top of it. The F0 panel starts
   // 200 high, the formant chart takes the rest and any later growth.

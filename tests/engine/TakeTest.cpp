@@ -51,9 +51,10 @@ TEST(Take, ARecordingsBlocksMakeItsLivePitch_ShownUntilTheAnalysisReports_ThenTh
   EXPECT_EQ(live.get(), &take.GetLivePitch());
 
   take.EndRecording();
+  EXPECT_FALSE(take.IsUnsaved()) << "a recording of nothing leaves nothing to save";
   take.AddLiveBlock(Block(120.0f));  // still queued when the recording ended
   EXPECT_EQ(take.GetLivePitch().values.size(), 2u);
-  take.BeginAnalysis();
+  take.BeginAnalysis(AnalysisOf::Recording);
   EXPECT_TRUE(take.IsAnalysisPending());
   EXPECT_EQ(take.GetShownFZero(), live) << "the live dots stay until the analysis reports";
   auto result = std::make_shared<FZeroResult>(0.01, 3);
@@ -67,29 +68,30 @@ TEST(Take, ARecordingsBlocksMakeItsLivePitch_ShownUntilTheAnalysisReports_ThenTh
   take.BeginRecording();
   EXPECT_TRUE(take.GetLivePitch().values.empty());
   EXPECT_EQ(live->values.size(), 2u);
-  take.BeginAnalysis();
+  take.BeginAnalysis(AnalysisOf::Sound);
+  EXPECT_EQ(take.GetAnalysisOf(), AnalysisOf::Sound);
   take.EndAnalysis(false);
   EXPECT_TRUE(take.LastAnalysisFailed());
 
   EXPECT_EQ(heard.changes,
             (std::vector<TakeChange>{TakeChange::Recording, TakeChange::LiveBlock, TakeChange::LiveBlock,
-                                     TakeChange::Analysing, TakeChange::Analysed, TakeChange::Recording,
-                                     TakeChange::Analysing, TakeChange::Analysed}));
+                                     TakeChange::Recorded, TakeChange::Analysing, TakeChange::Analysed,
+                                     TakeChange::Recording, TakeChange::Analysing, TakeChange::Analysed}));
   take.RemoveListener(&heard);
   take.BeginRecording();
-  EXPECT_EQ(heard.changes.size(), 8u) << "a removed listener hears nothing";
+  EXPECT_EQ(heard.changes.size(), 9u) << "a removed listener hears nothing";
 }
 
 // A worker that cannot start reports at once; a success reported after it (already queued) must not make
 // the window, which reads the verdict when its box closes, believe the analysis ran.
 TEST(Take, AFailureReportedSinceTheAnalysisBegan_StaysItsVerdict_UntilTheNextAnalysis) {
   Take take(Engine::GetSoundFormat());
-  take.BeginAnalysis();
+  take.BeginAnalysis(AnalysisOf::Sound);
   take.EndAnalysis(false);
   take.EndAnalysis(true);
   EXPECT_TRUE(take.LastAnalysisFailed());
   EXPECT_FALSE(take.IsAnalysisPending());
-  take.BeginAnalysis();
+  take.BeginAnalysis(AnalysisOf::Sound);
   EXPECT_FALSE(take.LastAnalysisFailed());
   take.EndAnalysis(true);
   EXPECT_FALSE(take.LastAnalysisFailed());
@@ -138,8 +140,28 @@ TEST(Take, AnEnginesTakeIsBusyWhileRecordedIntoOrAnalysed_AndASaveOrOpenOfItIsRe
     }
   }
   ASSERT_TRUE(listener.WaitFormants(10));
+  // The end is announced with the take whole: its listeners redraw the waveform and the formant chart
+  // from it, and the title marks it unsaved.
+  struct AtTheEnd : TakeListener {
+    size_t soundBlocks = 0, trackBlocks = 0;
+    bool unsaved = false, recording = true;
+    void TakeChanged(Take& told, TakeChange change) override {
+      if (change != TakeChange::Recorded) return;
+      soundBlocks = (told.GetSound().GetLength() + kRecordingBlockFrames - 1) / kRecordingBlockFrames;
+      trackBlocks = told.GetFormantTrack().size();
+      unsaved = told.IsUnsaved();
+      recording = told.IsRecording();
+    }
+  } atTheEnd;
+  take.AddListener(&atTheEnd);
+  take.BeginAnalysis(AnalysisOf::Recording);
   engine->StopRecord(false);
+  take.RemoveListener(&atTheEnd);
   EXPECT_FALSE(take.IsRecording());
+  EXPECT_GE(atTheEnd.soundBlocks, 10u);
+  EXPECT_EQ(atTheEnd.trackBlocks, atTheEnd.soundBlocks);
+  EXPECT_TRUE(atTheEnd.unsaved);
+  EXPECT_FALSE(atTheEnd.recording);
   ASSERT_TRUE(listener.WaitAnalyses(1));
   EXPECT_FALSE(take.IsBusy());
   SaveSession(take, path);

@@ -101,7 +101,6 @@ TEST_F(WindowAnalysisTest, AStereoFileAt44100Hz_IsShownAsTheTake_WithItsF0_AndTh
             (window->GetEngine().GetSound()->GetLength() + kRecordingBlockFrames - 1) / kRecordingBlockFrames);
   EXPECT_FALSE(window->GetWavePeaks().empty());
   EXPECT_EQ(window->statusBar()->currentMessage().toStdString(), "44100 Hz ステレオ → 11025 Hz モノラルに変換しました");
-  window->UpdateActions();
   EXPECT_TRUE(Action(*window, "actStartPlay")->isEnabled());
   EXPECT_TRUE(Action(*window, "actReanalyse")->isEnabled());
 }

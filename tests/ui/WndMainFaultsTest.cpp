@@ -156,7 +156,6 @@ class MainWindowFaultsTest : public ::testing::Test {
 
   // Enabled state of record, stop, play, stop play, options, save, open.
   std::vector<bool> Enabled() {
-    window->UpdateActions();
     std::vector<bool> states;
     for (QAction* action : {Action(*window, "actStartRecord"), Action(*window, "actStopRecord"), Action(*window, "actStartPlay"), Action(*window, "actStopPlay"),
                             Action(*window, "actOption"), Action(*window, "actSave"), Action(*window, "actLoad")}) {
@@ -410,6 +409,8 @@ TEST_F(MainWindowFaultsTest, ATerminationSignalDuringARecording_EndsTheTake_AndA
   input->SetSourceSamples(Voice(0.5, 150), VirtualWaveIn::AtEnd::Silence);
   Action(*window, "actStartRecord")->trigger();
   ASSERT_TRUE(window->GetEngine().IsRecording());
+  // The signal is heard at once: the take must hold something first, or there is nothing to ask about.
+  ASSERT_TRUE(WaitUntil([&] { return input->SourceLeft() == 0; }));
   ASSERT_EQ(::raise(SIGTERM), 0);
   ASSERT_TRUE(WaitUntil([&] { return !asked.empty(); }));
   WaitSettled();

@@ -226,7 +226,6 @@ TEST_F(MainWindowPracticeTest, ASetFittedToAChild_ScoresTheChildsVowel_IsRemembe
   // A calibration take: the held vowel named /a/ gives sqrt(1005/750 x 1595/1190) = 1.34.
   RecordUntilHeard(ManVowel(1005, 1595, 1.0));
   StopAndWaitForTheAnalysis();
-  window->UpdateActions();
   ASSERT_TRUE(Action(*window, "actFitGuide")->isEnabled());
   QStringList offered;
   hooks.runGuide = [&](TfrmGuide& dialog) {
@@ -299,7 +298,6 @@ TEST_F(MainWindowPracticeTest, AGuideMadeFromHeldVowels_IsWrittenToTheUsersFolde
   RecordUntilHeard(testvoices::HeldVowels(testvoices::Speaker::Man, 0.8));
   EXPECT_FALSE(Action(*window, "actMakeGuide")->isEnabled()) << "while recording";
   StopAndWaitForTheAnalysis();
-  window->UpdateActions();
   ASSERT_TRUE(Action(*window, "actMakeGuide")->isEnabled());
 
   QString recording;
@@ -351,7 +349,6 @@ TEST_F(MainWindowPracticeTest, ATakeWithoutAHeldVowelSaysSo_AndWritesNothing) {
   }
   RecordUntilHeard(take);
   StopAndWaitForTheAnalysis();
-  window->UpdateActions();
   ASSERT_TRUE(Action(*window, "actMakeGuide")->isEnabled());
   Action(*window, "actMakeGuide")->trigger();
 
@@ -447,7 +444,6 @@ TEST_F(MainWindowGuideRemovalTest, OnlyTheUsersOwnSetsCanBeRemoved_AndNotWhileRe
   ASSERT_TRUE(window->GetEngine().IsRecording());
   EXPECT_FALSE(Remove()->isEnabled());
   StopAndWaitForTheAnalysis();
-  window->UpdateActions();
   EXPECT_TRUE(Remove()->isEnabled());
 }
 

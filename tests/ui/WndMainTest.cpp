@@ -129,12 +129,12 @@ class MainWindowTest : public ::testing::Test {
     ASSERT_TRUE(window->GetEngine().IsRecording());
     ASSERT_TRUE(WaitUntil([&] { return input->SourceLeft() == 0; }));
     Action(*window, "actStopRecord")->trigger();
+    // Until the take has the verdict: the worker may be done long before the window has heard of it.
     ASSERT_TRUE(WaitUntil([&] {
-      return !window->GetEngine().IsAnalysing() && !window->IsAnalysisBoxShown() &&
+      return !window->IsAnalysisPending() && !window->GetEngine().IsAnalysing() && !window->IsAnalysisBoxShown() &&
              QApplication::activeModalWidget() == nullptr && (watch == nullptr || watch->Gone());
     }));
     QApplication::processEvents();
-    window->UpdateActions();
   }
 
   // Pure red pixels of the F0 chart: its voiced frames.
@@ -142,7 +142,6 @@ class MainWindowTest : public ::testing::Test {
 
   // Enabled state of record, stop, play, stop play, options, save, open, about, exit.
   std::vector<bool> Enabled() {
-    window->UpdateActions();
     std::vector<bool> states;
     for (QAction* action : {Action(*window, "actStartRecord"), Action(*window, "actStopRecord"), Action(*window, "actStartPlay"), Action(*window, "actStopPlay"),
                             Action(*window, "actOption"), Action(*window, "actSave"), Action(*window, "actLoad"), Action(*window, "actAbout"), Action(*window, "actExit")}) {
@@ -227,7 +226,6 @@ TEST_F(MainWindowTest, ANewRecordingOrAnOpenedSession_ClearsTheLastTakesDotsWave
       return !window->GetPlayback().IsPlaying() && !window->GetPlayback().HoldsCopy() &&
              !Child<QTimer>(*window, "tmrPlaying")->isActive();
     }));
-    window->UpdateActions();
     ASSERT_GT(lit(), 0);
   };
   playHalfWay();
@@ -511,9 +509,7 @@ TEST_F(MainWindowTest, AnUnsavedTake_IsOfferedForSavingBeforeAnyCommandReplacesI
       }
       if (window->GetEngine().IsRecording()) {
         ASSERT_TRUE(WaitUntil([&] { return input->SourceLeft() == 0; }));
-        Action(*window, "actStopRecord")->trigger();
-        ASSERT_TRUE(WaitUntil([&] { return !window->GetEngine().IsAnalysing(); }));
-        noModal();
+        ASSERT_TRUE(wndtest::StopRecordAndWaitForTheAnalysis(*window));
       }
     }
   }
@@ -540,7 +536,6 @@ TEST_F(MainWindowTest, Keys_SpaceTogglesPlayback_CtrlSpaceRecording_CtrlSSaves_C
   ASSERT_TRUE(WaitUntil([&] {
     return !window->GetEngine().IsAnalysing() && !window->IsAnalysisBoxShown() && QApplication::activeModalWidget() == nullptr;
   }));
-  window->UpdateActions();
   // The analysis box had the focus; the window gets it back.
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -551,7 +546,6 @@ TEST_F(MainWindowTest, Keys_SpaceTogglesPlayback_CtrlSpaceRecording_CtrlSSaves_C
   press(Qt::Key_Space, Qt::NoModifier);
   EXPECT_FALSE(window->GetPlayback().IsPlaying());
   ASSERT_TRUE(WaitUntil([&] { return !window->GetPlayback().HoldsCopy(); }));
-  window->UpdateActions();
 
   int saveAsked = 0;
   int openAsked = 0;

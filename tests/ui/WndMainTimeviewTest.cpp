@@ -37,6 +37,7 @@ class MainWindowTimeViewTest : public ::testing::Test {
     fs::create_directories(folder / "regions");
     wndtest::InMemoryWindow opened = wndtest::OpenInMemoryWindow(folder, hooks);
     input = std::move(opened.input);
+    output = std::move(opened.output);
     window = std::move(opened.window);
     bar = Child<QScrollBar>(*window, "sclFZero");
     box = Child<QWidget>(*window, "pbxFZero");
@@ -75,6 +76,7 @@ class MainWindowTimeViewTest : public ::testing::Test {
 
   fs::path folder;
   std::shared_ptr<VirtualWaveIn> input;
+  std::shared_ptr<VirtualWaveOut> output;
   TfrmMain::Hooks hooks;
   std::unique_ptr<TfrmMain> window;
   QScrollBar* bar = nullptr;
@@ -139,7 +141,9 @@ TEST_F(MainWindowTimeViewTest, AClickPlacesTheCursor_ADragSelects_AndSpacePlaysT
   EXPECT_TRUE(status->currentMessage().contains(QStringLiteral("0.50"))) << status->currentMessage().toStdString();
   EXPECT_TRUE(status->currentMessage().contains(QStringLiteral("長さ 0.5"))) << status->currentMessage().toStdString();
 
-  // Space plays the selection: the playback starts at its first frame and ends at its last.
+  // Space plays the selection: the playback starts at its first frame and ends at its last. The output
+  // stands still, so that where each playback starts is what it reports.
+  output->SetManual();
   Action(*window, "actStartPlay")->trigger();
   ASSERT_TRUE(window->GetPlayback().IsPlaying());
   EXPECT_GE(window->GetPlayback().GetPosition(), selected.first);
