@@ -27,8 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using wndtest::Action;
-using wndtest::Child;
-using wndtest::Voice;
 using wndtest::WaitUntil;
 
 // The commands whose state changes with the take and the devices, as on or off.
@@ -43,22 +41,19 @@ States Commands(const TfrmMain& window) {
   return states;
 }
 
-const States kIdleNoTake = {{"actStartRecord", true}, {"actStopRecord", false}, {"actStartPlay", false},
-                            {"actPlayWhole", false},  {"actStopPlay", false},   {"actSave", true},
-                            {"actLoad", true},        {"actAnalyseFile", true}, {"actReanalyse", false}};
-const States kIdleWithTake = {{"actStartRecord", true}, {"actStopRecord", false}, {"actStartPlay", true},
-                              {"actPlayWhole", true},   {"actStopPlay", false},   {"actSave", true},
-                              {"actLoad", true},        {"actAnalyseFile", true}, {"actReanalyse", true}};
-const States kRecording = {{"actStartRecord", false}, {"actStopRecord", true},   {"actStartPlay", false},
-                           {"actPlayWhole", false},   {"actStopPlay", false},    {"actSave", false},
-                           {"actLoad", false},        {"actAnalyseFile", false}, {"actReanalyse", false}};
+// files: save, open and analyse a file; play: both play commands.
+States Expected(bool record, bool stop, bool play, bool stopPlay, bool files, bool reanalyse) {
+  return {{"actStartRecord", record}, {"actStopRecord", stop},  {"actStartPlay", play},
+          {"actPlayWhole", play},     {"actStopPlay", stopPlay}, {"actSave", files},
+          {"actLoad", files},         {"actAnalyseFile", files}, {"actReanalyse", reanalyse}};
+}
+
+const States kIdleNoTake = Expected(true, false, false, false, true, false);
+const States kIdleWithTake = Expected(true, false, true, false, true, true);
+const States kRecording = Expected(false, true, false, false, false, false);
 // Stopped, the analysis not yet reported: nothing plays or analyses a take that is being analysed.
-const States kAnalysing = {{"actStartRecord", true}, {"actStopRecord", false}, {"actStartPlay", false},
-                           {"actPlayWhole", false},  {"actStopPlay", false},   {"actSave", true},
-                           {"actLoad", true},        {"actAnalyseFile", true}, {"actReanalyse", false}};
-const States kPlaying = {{"actStartRecord", false}, {"actStopRecord", false}, {"actStartPlay", false},
-                         {"actPlayWhole", false},   {"actStopPlay", true},    {"actSave", true},
-                         {"actLoad", true},         {"actAnalyseFile", true}, {"actReanalyse", true}};
+const States kAnalysing = Expected(true, false, false, false, true, false);
+const States kPlaying = Expected(false, false, false, true, true, true);
 
 // Runs `seen` at the moment the analysis box hides, before anything else runs: what the window shows
 // when the take's verdict closes it.
@@ -88,14 +83,11 @@ class MainWindowActionsTest : public ::testing::Test {
   void SetUp() override {
     folder = testsupport::TestFolder("wndactions");
     fs::create_directories(folder / "regions");
-    wndtest::InMemoryWindow opened = wndtest::OpenInMemoryWindow(folder, hooks);
-    input = std::move(opened.input);
-    output = std::move(opened.output);
-    window = std::move(opened.window);
     hooks.showError = [this](const QString& message) { errors.push_back(message.toStdString()); };
+    opened = wndtest::OpenInMemoryWindow(folder, hooks);
   }
 
-  void TearDown() override { window.reset(); }
+  void TearDown() override { opened.window.reset(); }
 
   // Until the analysis box has come and gone and nothing else is modal.
   bool WaitForTheVerdict(const AtTheBoxsEnd& watch, int boxes) {
@@ -106,10 +98,11 @@ class MainWindowActionsTest : public ::testing::Test {
 
   fs::path folder;
   TfrmMain::Hooks hooks;
-  std::shared_ptr<VirtualWaveIn> input;
-  std::shared_ptr<VirtualWaveOut> output;
-  std::unique_ptr<TfrmMain> window;
   std::vector<std::string> errors;
+  wndtest::InMemoryWindow opened;
+  std::unique_ptr<TfrmMain>& window = opened.window;
+  std::shared_ptr<VirtualWaveIn>& input = opened.input;
+  std::shared_ptr<VirtualWaveOut>& output = opened.output;
 };
 
 // Each change is seen in the commands when it happens: the tests never ask the window to look again,
@@ -118,7 +111,7 @@ TEST_F(MainWindowActionsTest, EachChangeOfTheTakeOrTheDevices_SetsTheCommandsAtO
   EXPECT_EQ(Commands(*window), kIdleNoTake);
   EXPECT_FALSE(window->isWindowModified());
 
-  input->SetSourceSamples(Voice(0.6, 140), VirtualWaveIn::AtEnd::Stall);
+  input->SetSourceSamples(wndtest::Voice(0.6, 140), VirtualWaveIn::AtEnd::Stall);
   Action(*window, "actStartRecord")->trigger();
   EXPECT_EQ(Commands(*window), kRecording);
   ASSERT_TRUE(WaitUntil([&] { return input->SourceLeft() == 0; }));
@@ -140,7 +133,7 @@ TEST_F(MainWindowActionsTest, EachChangeOfTheTakeOrTheDevices_SetsTheCommandsAtO
   output->SetManual();
   Action(*window, "actStartPlay")->trigger();
   EXPECT_EQ(Commands(*window), kPlaying);
-  QTimer* playing = Child<QTimer>(*window, "tmrPlaying");
+  QTimer* playing = wndtest::Child<QTimer>(*window, "tmrPlaying");
   ASSERT_TRUE(WaitUntil([&] { return playing->isActive(); }));
   ASSERT_TRUE(WaitUntil([&] {
     output->Step(kRecordingBlockFrames);
@@ -164,7 +157,7 @@ TEST_F(MainWindowActionsTest, EachChangeOfTheTakeOrTheDevices_SetsTheCommandsAtO
 // one take and started the next before that message came (a loaded machine, two quick presses) lost the
 // new take: the late message ended it at once, as if its own capture had ended.
 TEST_F(MainWindowActionsTest, TheLateEndOfAStoppedRecording_DoesNotEndTheNextOne) {
-  input->SetSourceSamples(Voice(0.3, 140), VirtualWaveIn::AtEnd::Stall);
+  input->SetSourceSamples(wndtest::Voice(0.3, 140), VirtualWaveIn::AtEnd::Stall);
   Action(*window, "actStartRecord")->trigger();
   ASSERT_TRUE(WaitUntil([&] { return input->SourceLeft() == 0; }));
   Action(*window, "actStopRecord")->trigger();
@@ -175,7 +168,7 @@ TEST_F(MainWindowActionsTest, TheLateEndOfAStoppedRecording_DoesNotEndTheNextOne
   }
   ASSERT_FALSE(window->GetEngine().IsAnalysing());
 
-  const std::vector<int16_t> next = Voice(0.5, 220, 300, 2200);
+  const std::vector<int16_t> next = wndtest::Voice(0.5, 220, 300, 2200);
   input->SetSourceSamples(next, VirtualWaveIn::AtEnd::Stall);
   Action(*window, "actStartRecord")->trigger();
   ASSERT_TRUE(window->GetEngine().IsRecording());
