@@ -344,7 +344,8 @@ void TfrmMain::OnRecordEnded(bool deviceLost) {
   if (length > 0 && length >= engine.GetMaxRecordSamples()) statusBar()->showMessage(QString::fromUtf8(kRecordLimitReached));
   // Said where the user looks while speaking, and kept until the next message.
   if (deviceLost) ShowWarning(QString::fromUtf8(kInputLost));
-  // Nothing to wait for when no analysis was started for this recording, or its verdict is in already.
+  // Nothing to wait for when no analysis was started for this recording or its verdict is in already;
+  // a box already shown waits for it itself.
   if (!take.IsAnalysisPending() || progressDialog != nullptr) return;
 
   if (!ShowAnalysisProgress()) throw Error(kAnalysisStartFailed);
