@@ -483,6 +483,82 @@ void BenchSpectrogram(const std::vector<int16_t>& samples, int paints) {
               static_cast<size_t>(Spectrogram::kTileColumns) * Spectrogram::kRows / 1024);
 }
 
+// A recording followed live at the default zoom (2 s per width, the view at the live end), block by
+// block: old, a paint of the dots alone, as the chart showed a recording before; new, the waveform and
+// the spectrogram of the part recorded so far made on (the view stream, the pyramid, the spectrogram's
+// new columns) and painted with the dots. The difference is what showing the take live adds per block.
+void BenchLive(const std::vector<int16_t>& samples, double seconds) {
+  const QSize size = DefaultFZeroChartSize();
+  const int plotWidth = FZeroChart::GetPlotWidth(size.width());
+  const int plotHeight = size.height() - FZeroChart::kPlotTop;
+  const size_t total = std::min(samples.size(), static_cast<size_t>(seconds * 11025.0));
+  const std::shared_ptr<const FZeroResult> whole = LongTrack(total);
+  std::vector<FormantValue> formants(total / kRecordingBlockFrames);
+  for (size_t k = 0; k < formants.size(); ++k) {
+    formants[k] = FormantValue{60.0, 500.0 + 200.0 * std::sin(k * 0.02), 1500.0 + 400.0 * std::cos(k * 0.015)};
+  }
+  QImage target(size, QImage::Format_RGB32);
+  std::vector<double> oldTimes, newTimes;
+  for (bool live : {false, true}) {
+    Spectrogram spectrogram;
+    WavePyramid pyramid;
+    WaveRender render;
+    TrackDots dots;
+    std::vector<WaveRender::PeakType> peaks;
+    std::unique_ptr<SoundMemoryStream> part;
+    auto track = std::make_shared<FZeroResult>(0.01, 0);
+    for (size_t frames = kRecordingBlockFrames; frames <= total; frames += kRecordingBlockFrames) {
+      const size_t blocks = frames / kRecordingBlockFrames;
+      const size_t values = frames / 110;
+      track->values.assign(whole->values.begin(), whole->values.begin() + static_cast<ptrdiff_t>(values));
+      TimeView view;
+      view.SetTake(frames, 11025.0);
+      view.SetPlotWidth(plotWidth);
+      view.SetScroll(view.GetMaxScroll());
+      FZeroView paintView;
+      paintView.windowFrames = view.GetWindowFrames();
+      paintView.scrollPosition = view.GetScroll();
+      paintView.peaksFrom = view.GetScroll();
+      paintView.displayMin = 80;
+      paintView.displayMax = 200;
+      const double ms = TimeMs([&] {
+        if (live) {
+          auto grown = std::make_unique<SoundMemoryStream>(const_cast<int16_t*>(samples.data()),
+                                                           static_cast<unsigned>(frames), RecordingFormat());
+          if (part == nullptr) {
+            spectrogram.SetSound(grown.get());
+          } else {
+            spectrogram.Grow(grown.get());
+          }
+          part = std::move(grown);
+          FZeroChart::RenderVisible(render, part.get(), view, peaks, &pyramid);
+          spectrogram.Prepare(SpectrogramSpan{view.GetWindowFrames(), view.GetScroll(), plotWidth});
+          paintView.spectrogram = &spectrogram;
+          paintView.formants = &formants;
+          paintView.formantCount = blocks;
+          paintView.formantThreshold = 35.0;
+        }
+        dots.Update(track, paintView, plotWidth, plotHeight);
+        paintView.dots = &dots;
+        QPainter painter(&target);
+        QtCanvas canvas(painter);
+        FZeroChart::Paint(canvas, size.width(), size.height(), peaks, track.get(), paintView);
+      });
+      (live ? newTimes : oldTimes).push_back(ms);
+    }
+  }
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  const auto worst = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
+  std::printf("\nA recording of %.0f s followed live at 2 s per width, per 25 ms block (median / worst):\n", seconds);
+  std::printf("  old: the dots alone           %6.3f / %6.3f ms\n", median(oldTimes), worst(oldTimes));
+  std::printf("  new: waveform or spectrogram  %6.3f / %6.3f ms   added %6.3f ms per block (%.0f%% of the block)\n",
+              median(newTimes), worst(newTimes), median(newTimes) - median(oldTimes),
+              100.0 * (median(newTimes) - median(oldTimes)) / 25.0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -496,5 +572,6 @@ int main(int argc, char** argv) {
   BenchWaveRender(samples);
   BenchTimeView(samples, std::max(paints / 10, 3));
   BenchSpectrogram(samples, std::max(paints / 10, 3));
+  BenchLive(samples, 60.0);
   return 0;
 }

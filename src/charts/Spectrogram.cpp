@@ -39,6 +39,14 @@ void Spectrogram::SetSound(SoundStream* value) {
   ResetAnalysis();
 }
 
+void Spectrogram::Grow(SoundStream* value) {
+  if (value == nullptr || sound == nullptr || value->GetFormat().GetBitsPerSample() != 16) {
+    SetSound(value);
+    return;
+  }
+  sound = value;
+}
+
 void Spectrogram::SetOptions(const SpectrogramOptions& value) {
   const bool bandChanged = value.narrowBand != options.narrowBand;
   options = value;
@@ -114,7 +122,10 @@ const Spectrogram::Tile* Spectrogram::TileFor(uint64_t windowFrames, int width, 
   for (auto it = tiles.begin(); it != tiles.end(); ++it) {
     if (it->windowFrames == windowFrames && it->width == width && it->index == index) {
       tiles.splice(tiles.begin(), tiles, it);
-      return &tiles.front();
+      Tile& tile = tiles.front();
+      // The take grew since: its columns that reached the old end are made again.
+      if (mayRead && tile.whole < kTileColumns && tile.madeAt != sound->GetLength()) MakeColumns(tile, tile.whole);
+      return &tile;
     }
   }
   if (!mayRead) return nullptr;
@@ -123,20 +134,33 @@ const Spectrogram::Tile* Spectrogram::TileFor(uint64_t windowFrames, int width, 
   tile.width = width;
   tile.index = index;
   tile.levels.assign(static_cast<size_t>(kTileColumns) * kRows, 0);
-  const uint64_t length = sound->GetLength();
-  for (int k = 0; k < kTileColumns; ++k) {
-    const auto column = static_cast<uint64_t>(index * kTileColumns + k);
-    // Through long double, as the chart's own column arithmetic: exact for any take.
-    const auto frameOf = [&](uint64_t c) {
-      return static_cast<uint64_t>(static_cast<long double>(c) * windowFrames / static_cast<uint64_t>(width));
-    };
-    const uint64_t first = frameOf(column);
-    if (first >= length) break;
-    MakeColumn(first, std::min(frameOf(column + 1), length), tile.levels.data() + static_cast<size_t>(k) * kRows);
-  }
+  MakeColumns(tile, 0);
   tiles.push_front(std::move(tile));
   while (tiles.size() > kMaxTiles) tiles.pop_back();
   return &tiles.front();
+}
+
+void Spectrogram::MakeColumns(Tile& tile, int from) {
+  const uint64_t length = sound->GetLength();
+  // Through long double, as the chart's own column arithmetic: exact for any take.
+  const auto frameOf = [&](uint64_t c) {
+    return static_cast<uint64_t>(static_cast<long double>(c) * tile.windowFrames / static_cast<uint64_t>(tile.width));
+  };
+  tile.whole = from;
+  tile.madeAt = length;
+  for (int k = from; k < kTileColumns; ++k) {
+    const auto column = static_cast<uint64_t>(tile.index * kTileColumns + k);
+    const uint64_t first = frameOf(column);
+    uint8_t* levels = tile.levels.data() + static_cast<size_t>(k) * kRows;
+    if (first >= length) {
+      std::fill_n(levels, kRows, 0);  // silence until the take reaches it
+      continue;
+    }
+    const uint64_t last = frameOf(column + 1);
+    MakeColumn(first, std::min(last, length), levels);
+    // Whole when its stretch and the half window past its end lie inside the take.
+    if (tile.whole == k && last + frame.size() <= length) tile.whole = k + 1;
+  }
 }
 
 void Spectrogram::Prepare(const SpectrogramSpan& span) {

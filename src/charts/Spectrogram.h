@@ -12,7 +12,9 @@
 // Columns are made in tiles of kTileColumns, only when a paint (or Prepare) needs them, and at most
 // kMaxTiles are kept, the least recently used going first: the memory is bounded too. A tile belongs to
 // one zoom and plot width, so scrolling reuses it and the same column always shows the same sound.
-// Everything here runs on the user-interface thread and reads the sound there: not while it grows.
+// A take that grows (a recording, read through a view of the part recorded so far) keeps its tiles:
+// only the columns that were not whole when made are made again, so the live end costs a few columns
+// per block. Everything here runs on the user-interface thread.
 
 #include <cstddef>
 #include <cstdint>
@@ -60,6 +62,9 @@ class Spectrogram {
 
   // The take shown from now on (null: none); every tile goes. Only 16-bit sound is pictured.
   void SetSound(SoundStream* sound);
+  // The same take, longer (its first frames unchanged), from now on read through `sound`: the tiles
+  // stay, and the columns that reached past the old end are made again when next shown.
+  void Grow(SoundStream* sound);
   // A new band drops the tiles; a new dynamic range only repaints.
   void SetOptions(const SpectrogramOptions& value);
   const SpectrogramOptions& GetOptions() const { return options; }
@@ -89,7 +94,11 @@ class Spectrogram {
     int width = 0;
     int64_t index = 0;             // the take's columns index * kTileColumns on
     std::vector<uint8_t> levels;   // kRows per column, column after column, in steps of kLevelStep
+    int whole = 0;                 // leading columns made of sound wholly inside the take
+    uint64_t madeAt = 0;           // the take's length when the others were made
   };
+  // Makes the tile's columns from `from` on, as far as the take reaches.
+  void MakeColumns(Tile& tile, int from);
   // The tile, made now when it is not kept (null then without mayRead).
   const Tile* TileFor(uint64_t windowFrames, int width, int64_t index, bool mayRead = true);
   void MakeColumn(uint64_t first, uint64_t last, uint8_t* levels);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -101,15 +102,30 @@ bool Engine::StartRecord() {
       return false;
   }
 
-  const unsigned reserved = sound.GetFormat().SecondsToFrames(kReservedSeconds);
-  sound.Resize(0);
-  sound.Reserve(reserved);
-
   maxRecordSamples = recordLimitOverride ? *recordLimitOverride
                                          : RecordLimitFromMinutes(settings->GetMaxRecordMinute());
 
+  // Room for the whole recording now, so that the capture thread never reallocates (which would cost it
+  // time and move the memory the window reads the recorded part from). Only reserved: the pages are
+  // taken as the sound reaches them. Where the whole cannot be had, the sound grows as it comes, and
+  // the window does not read it until the recording is over.
+  sound.Resize(0);
   formantList.clear();
-  formantList.reserve(reserved / frameLength + 1);
+  formantList.shrink_to_fit();
+  recordedFrames.store(0, std::memory_order_release);
+  liveReadable = sound.Reserve(maxRecordSamples);
+  if (liveReadable) {
+    try {
+      formantList.reserve(maxRecordSamples / frameLength + 1);
+    } catch (const std::bad_alloc&) {
+      liveReadable = false;
+    }
+  }
+  if (!liveReadable) {
+    const unsigned reserved = sound.GetFormat().SecondsToFrames(kReservedSeconds);
+    sound.Reserve(reserved);
+    formantList.reserve(reserved / frameLength + 1);
+  }
   analysisSettings = GetTakeAnalysisSettings(*settings);
   blockAnalyzer.Prepare(analysisSettings.formant, kSampleRate, frameLength);
   livePitch.Prepare(kSampleRate, frameLength, settings->GetF0Min(), settings->GetF0Max(), settings->GetF0Threshold());
@@ -162,6 +178,14 @@ bool Engine::IsRecording() const { return audioIn.IsRecording(); }
 bool Engine::HasCaptureEnded() const { return audioIn.HasEnded(); }
 
 bool Engine::IsAnalysing() const { return analysing.load(); }
+
+Engine::LiveTake Engine::GetLiveTake() const {
+  if (!IsRecording() || !liveReadable) return {};
+  const uint32_t frames = recordedFrames.load(std::memory_order_acquire);
+  // The sound's and the list's memory stay where they are for the whole recording: only their
+  // elements are written, past the published ones.
+  return LiveTake{reinterpret_cast<const int16_t*>(sound.GetData()), frames, &formantList, frames / frameLength};
+}
 
 void Engine::SetAnalysing(bool value) {
   analysing.store(value);
@@ -233,6 +257,8 @@ void Engine::ProcessBlock(const int16_t* samples, unsigned count) {
   block.formant = blockAnalyzer.Analyse(samples, count);
   formantList.push_back(block.formant);
   sound.Write(samples, count, nullptr);  // a failed write loses these samples but not the analysis
+  // The block's samples and formants are in place before the window may read them.
+  if (liveReadable) recordedFrames.store(sound.GetLength(), std::memory_order_release);
   formantTrackCallbacks.Notify(block.formant);
   block.pitch = livePitch.Next(samples, count);
   for (unsigned i = 0; i < count; ++i) block.peak = std::max(block.peak, std::abs(static_cast<int>(samples[i])));

@@ -89,6 +89,16 @@ class Engine {
   // While recording: the capture has ended by itself (the length limit, a device that failed or stopped
   // delivering), and StopRecord is what is left to do. False while it still runs.
   bool HasCaptureEnded() const;
+  // The part of the recording under way that this thread may read while the capture thread goes on
+  // writing after it: the samples and the formant values of the blocks recorded so far. Empty when not
+  // recording, or when the room for the whole recording could not be reserved at its start.
+  struct LiveTake {
+    const int16_t* samples = nullptr;
+    uint32_t frames = 0;
+    const std::vector<FormantValue>* formants = nullptr;  // read only its first `blocks` values
+    size_t blocks = 0;
+  };
+  LiveTake GetLiveTake() const;
   // From the start of an F0 job until it has installed its result (its listeners are told after that).
   bool IsAnalysing() const;
 
@@ -201,6 +211,11 @@ class Engine {
   std::vector<FormantValue> formantList;
   uint32_t maxRecordSamples;
   std::optional<uint32_t> recordLimitOverride;
+  // Whether the sound and the formant list have room for the whole recording, so that neither moves
+  // while it runs (set before the capture starts); the frames recorded so far, published by the
+  // capture thread after each block's samples and formants are written.
+  bool liveReadable = false;
+  std::atomic<uint32_t> recordedFrames{0};
   std::atomic<bool> analysing{false};
   // A file's sound while its analysis runs: it takes the place of `sound` only when the job has
   // succeeded, and is emptied at the end either way. Handed to the worker by the thread start.

@@ -416,6 +416,12 @@ class TfrmMain : public QMainWindow, private TakeListener {
   WavePyramid wavePyramid;
   TrackDots lowerDots;
   void ForgetTakeViews();
+  // While recording: the part recorded so far (a view of the Engine's sound, which does not move while
+  // it records) and its formant blocks, shown as the take grows: the waveform and the spectrogram
+  // column by column.
+  std::unique_ptr<SoundMemoryStream> liveSound;
+  Engine::LiveTake liveTake;
+  void ShowLiveTake();
   // The dots of the lower chart's view for a paint: found again only when the view changed, read on
   // when the track grew.
   void SetLowerDotsOf(FZeroView& view, const std::shared_ptr<const FZeroResult>& result);

@@ -164,6 +164,7 @@ void TfrmMain::FollowLiveEnd() {
     if (atEnd) sclFZero->setValue(range.position);
   }
   timeView.SetScroll(sclFZero->value());
+  ShowLiveTake();
   pbxFZero->update();
 }
 

@@ -95,8 +95,19 @@ void TfrmMain::LowerViewOptionChanged() {
 }
 
 void TfrmMain::SetLowerViewOf(FZeroView& view) {
-  // The sound grows on the capture thread while recording: the dots alone then, on the waveform's plot.
-  if (!settings.GetShowSpectrogram() || engine.IsRecording()) return;
+  if (!settings.GetShowSpectrogram()) return;
+  if (engine.IsRecording()) {
+    // The part recorded so far, as ShowLiveTake last took it; nothing when it may not be read.
+    if (liveSound == nullptr) return;
+    view.spectrogram = &spectrogram;
+    if (settings.GetShowFormantTrack()) {
+      view.formants = liveTake.formants;
+      view.formantCount = liveTake.blocks;
+    }
+    view.formantThreshold = settings.GetFormantThreshold();
+    view.showFZero = settings.GetShowFZeroTrack();
+    return;
+  }
   view.spectrogram = &spectrogram;
   // An analysis may be replacing the sound and the formant track (a file being read): the columns made
   // before it stay, and the tracks come back when it is over.

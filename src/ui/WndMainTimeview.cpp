@@ -157,6 +157,30 @@ namespace vowelscope {
 void TfrmMain::ForgetTakeViews() {
   wavePyramid.Clear();
   lowerDots.Forget();
+  liveSound.reset();
+  liveTake = {};
+}
+
+void TfrmMain::ShowLiveTake() {
+  const Engine::LiveTake live = engine.GetLiveTake();
+  if (live.samples == nullptr || live.frames == 0) return;
+  auto grown = std::make_unique<SoundMemoryStream>(const_cast<int16_t*>(live.samples), live.frames,
+                                                   Engine::GetSoundFormat());
+  if (liveSound == nullptr || live.frames < liveSound->GetLength()) {
+    // The recording's first block: the views of the last take go.
+    wavePyramid.Clear();
+    lowerDots.Forget();
+    spectrogram.SetSound(grown.get());
+  } else {
+    spectrogram.Grow(grown.get());
+  }
+  liveSound = std::move(grown);
+  liveTake = live;
+  FZeroChart::RenderVisible(waveRender, liveSound.get(), timeView, wavePeaks, &wavePyramid);
+  wavePeaksFrom = timeView.GetScroll();
+  if (settings.GetShowSpectrogram()) {
+    spectrogram.Prepare(SpectrogramSpan{timeView.GetWindowFrames(), timeView.GetScroll(), timeView.GetPlotWidth()});
+  }
 }
 
 void TfrmMain::SetLowerDotsOf(FZeroView& view, const std::shared_ptr<const FZeroResult>& result) {

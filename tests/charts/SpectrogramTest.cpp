@@ -178,6 +178,42 @@ TEST(Spectrogram, TilesStayBoundedAndAColumnLooksTheSameAfterItsTileWasDropped) 
   EXPECT_EQ(spectrogram.GetTileCount(), 0u);
 }
 
+TEST(Spectrogram, ATakeShownWhileItGrowsEndsAsTheWholeTakeMadeAtOnce) {
+  // 1.2 s at one second per 200 columns: the live end crosses a tile's edge.
+  std::vector<int16_t> samples = Sines(1.2, {{700.0, 6000.0}, {2100.0, 2000.0}});
+  uint32_t noise = 3;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    noise = noise * 1664525u + 1013904223u;
+    if ((i / 2000) % 2 == 1) samples[i] = static_cast<int16_t>(static_cast<int>(noise >> 22) - 512);
+  }
+  const SpectrogramSpan span{11025, 0, 200};
+  const Rect plot{0, 0, 200, 64};
+  Spectrogram live;
+  std::unique_ptr<SoundMemoryStream> part;
+  for (size_t frames = kRecordingBlockFrames; ; frames += kRecordingBlockFrames) {
+    frames = std::min(frames, samples.size());
+    auto grown = std::make_unique<SoundMemoryStream>(samples.data(), static_cast<unsigned>(frames), RecordingFormat());
+    if (part == nullptr) {
+      live.SetSound(grown.get());
+    } else {
+      live.Grow(grown.get());
+    }
+    part = std::move(grown);
+    RecordingCanvas canvas;
+    live.Paint(canvas, plot, span);
+    if (frames == samples.size()) break;
+  }
+  Take take(samples);
+  Spectrogram whole;
+  whole.SetSound(&take.stream);
+  RecordingCanvas grownCanvas, wholeCanvas;
+  live.Paint(grownCanvas, plot, span);
+  whole.Paint(wholeCanvas, plot, span);
+  ASSERT_EQ(grownCanvas.OfKind(DrawOp::Image).size(), 1u);
+  EXPECT_EQ(grownCanvas.OfKind(DrawOp::Image)[0].imageSize, (Size{200, 64}));
+  EXPECT_EQ(grownCanvas.OfKind(DrawOp::Image)[0].imagePixels, wholeCanvas.OfKind(DrawOp::Image)[0].imagePixels);
+}
+
 // The lower chart with the spectrogram: formant dots of loud blocks in two colours on its scale, the F0
 // dots on their own, each switchable.
 TEST(Spectrogram, LowerChartDrawsFormantDotsOfLoudBlocksOnItsScaleAndTheF0DotsWhenAsked) {

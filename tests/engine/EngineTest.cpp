@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -100,6 +101,47 @@ TEST_F(EngineTest, RecordingThatReachesMaxRecordMinute_StopsByItselfWithExactlyT
     ASSERT_EQ(p.maximum, static_cast<int32_t>(f0->values.size()));
     ASSERT_LE(p.position, p.maximum);
   }
+}
+
+TEST_F(EngineTest, WhileRecording_TheRecordedPartMayBeReadAsItGrows_AndItsMemoryNeverMoves) {
+  // Longer than the half minute the capture used to reserve before it reallocated.
+  settings->SetMaxRecordMinute(1);
+  const uint32_t limit = 11025 * 60;
+  std::vector<int16_t> source = Tone(limit + 3000, 150.0, 8000.0);
+  for (size_t i = 0; i < source.size(); i += 7) source[i] = static_cast<int16_t>(i % 30011);  // no two blocks alike
+  input->SetSourceSamples(source, VirtualWaveIn::AtEnd::Stall);
+
+  EXPECT_EQ(engine->GetLiveTake().samples, nullptr);  // nothing before a recording
+  ASSERT_TRUE(engine->StartRecord());
+  const int16_t* memory = nullptr;
+  const std::vector<FormantValue>* formants = nullptr;
+  uint32_t seen = 0;
+  // This thread reads the published part while the capture writes after it, as the window does; the
+  // read after the capture's end sees all of it.
+  for (bool ended = false; !ended;) {
+    ended = listener->WaitCaptureEnd(std::chrono::seconds(0));
+    const Engine::LiveTake live = engine->GetLiveTake();
+    ASSERT_NE(live.samples, nullptr);
+    if (memory == nullptr) {
+      memory = live.samples;
+      formants = live.formants;
+    }
+    ASSERT_EQ(live.samples, memory);
+    ASSERT_EQ(live.formants, formants);
+    ASSERT_GE(live.frames, seen);
+    ASSERT_EQ(live.blocks, live.frames / kRecordingBlockFrames);
+    if (live.frames > seen) {
+      ASSERT_TRUE(std::equal(live.samples + seen, live.samples + live.frames, source.begin() + seen)) << seen;
+      if (live.blocks > 0) EXPECT_TRUE(std::isfinite((*live.formants)[live.blocks - 1].power));
+      seen = live.frames;
+    }
+  }
+  EXPECT_EQ(seen, limit);
+  engine->StopRecord(false);
+  EXPECT_EQ(engine->GetLiveTake().samples, nullptr);
+  ASSERT_TRUE(listener->WaitAnalyses(1));
+  // The take is the memory that was recorded into.
+  EXPECT_EQ(reinterpret_cast<const int16_t*>(engine->GetSound()->GetData()), memory);
 }
 
 TEST_F(EngineTest, LastBlockIsCutToTheLimit_AndAShortBlockIsAnalysedOnItsOwn) {

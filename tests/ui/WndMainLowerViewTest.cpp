@@ -127,6 +127,28 @@ TEST_F(MainWindowLowerViewTest, SpectrogramTakesTheWaveformsPlace_WithEachTrackS
   EXPECT_NE(SettingsText().find("ShowSpectrogram=0"), std::string::npos);
 }
 
+TEST_F(MainWindowLowerViewTest, WhileRecording_TheSpectrogramAndTheWaveformShowTheTakeSoFar) {
+  Action(*window, "actViewSpectrogram")->trigger();
+  input->SetSourceSamples(Voice(1.5, 150.0), VirtualWaveIn::AtEnd::Stall);
+  Action(*window, "actStartRecord")->trigger();
+  ASSERT_TRUE(window->GetEngine().IsRecording());
+  ASSERT_TRUE(WaitUntil([&] { return input->SourceLeft() == 0; }));
+  WaitUntil([] { return false; }, 200);  // the last posted blocks
+  ASSERT_TRUE(window->GetEngine().IsRecording());
+  const int plotPixels = (box->width() - kPlotLeft) * (box->height() - kPlotTop);
+  const PlotPixels live = Count();
+  EXPECT_GT(live.grey, plotPixels / 4) << "the voice's spectrum so far";
+  EXPECT_GT(live.f1, 0);
+  EXPECT_GT(live.f2, 0);
+  EXPECT_GT(live.f0, 0);
+
+  Action(*window, "actViewWaveform")->trigger();
+  const PlotPixels wave = Count();
+  const int envelope = plotPixels - wave.black - wave.f0;
+  EXPECT_GT(envelope, plotPixels / 10) << "the envelope of the take so far";
+  ASSERT_TRUE(wndtest::StopRecordAndWaitForTheAnalysis(*window));
+}
+
 TEST_F(MainWindowLowerViewTest, NarrowBandAndDynamicRangeChangeThePicture) {
   Record(Voice(1.0, 120.0));
   Action(*window, "actViewSpectrogram")->trigger();
