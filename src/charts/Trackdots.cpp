@@ -106,9 +106,15 @@ void TrackDots::ReadFZero(const FZeroResult& result, const FZeroView& view, size
   const uint64_t width = static_cast<uint64_t>(w);
   // The first frame whose column is at least p.
   const uint64_t first = (static_cast<uint64_t>(p) * view.windowFrames + width * hop - 1) / (width * hop);
+  // The column is worked out once per column, not per frame: far out a column holds hundreds of frames.
+  int64_t column = -1;
+  uint64_t nextColumnFrame = 0;  // the first frame of the column after `column`
   for (uint64_t i = std::max<uint64_t>(first, fzeroRead); i < count; ++i) {
-    const int64_t column = ColumnOf(w, i * hop, view.windowFrames);
-    if (column >= static_cast<int64_t>(p) + w) break;
+    if (i >= nextColumnFrame) {
+      column = ColumnOf(w, i * hop, view.windowFrames);
+      if (column >= static_cast<int64_t>(p) + w) break;
+      nextColumnFrame = (static_cast<uint64_t>(column + 1) * view.windowFrames + width * hop - 1) / (width * hop);
+    }
     const FZeroValue& value = result.values[static_cast<size_t>(i)];
     if (!IsVoiced(value)) continue;
     const std::optional<int> row = view.RowOf(static_cast<double>(value.frequency), h);
@@ -128,9 +134,18 @@ void TrackDots::ReadFormants(const std::vector<FormantValue>& track, const FZero
   // The first block whose middle lies at or right of the plot's left edge.
   const uint64_t leftFrame = static_cast<uint64_t>(p) * view.windowFrames / static_cast<uint64_t>(w);
   const uint64_t first = leftFrame > kBlock / 2 ? (leftFrame - kBlock / 2) / kBlock : 0;
+  // As for the F0 dots, the column is worked out once per column.
+  int64_t column = -1;
+  uint64_t nextColumnBlock = 0;  // the first block whose middle lies in a column after `column`
   for (uint64_t k = std::max<uint64_t>(first, formantRead); k < count; ++k) {
-    const int64_t column = ColumnOf(w, k * kBlock + kBlock / 2, view.windowFrames);
-    if (column >= static_cast<int64_t>(p) + w) break;
+    if (k >= nextColumnBlock) {
+      column = ColumnOf(w, k * kBlock + kBlock / 2, view.windowFrames);
+      if (column >= static_cast<int64_t>(p) + w) break;
+      const uint64_t nextFrame = (static_cast<uint64_t>(column + 1) * view.windowFrames + static_cast<uint64_t>(w) - 1) /
+                                 static_cast<uint64_t>(w);
+      nextColumnBlock = nextFrame > kBlock / 2 ? (nextFrame - kBlock / 2 + kBlock - 1) / kBlock : 0;
+      nextColumnBlock = std::max(nextColumnBlock, k + 1);
+    }
     if (column < p) continue;
     const FormantValue& value = track[static_cast<size_t>(k)];
     if (!(value.f1 > 0.0) || !(value.f2 > 0.0) || value.power < view.formantThreshold) continue;
