@@ -116,7 +116,10 @@ std::unique_ptr<FZeroResult> FZeroAnalyzer::Analyze(SoundStream& source, unsigne
 
       const unsigned found = finder.Find(curve.data(), kPeakFloor, candidates);
       if (found > 0) {
-        const double unvoiced = voicing.Assess(x, curve.data(), curveFrom, power, candidates.data(), found);
+        // The relative level check judges the frame at its centre (see PitchVoicing); the value keeps the
+        // whole frame's power.
+        const double unvoiced = voicing.Assess(x, curve.data(), curveFrom, PitchVoicing::CentreLevel(x, N, lagMax),
+                                               candidates.data(), found);
         if (path.Frames() == 0) runStart = i;
         path.Add(candidates.data(), found, unvoiced);
         powers.push_back(power);

@@ -7,8 +7,8 @@
 // 3. The peaks of that curve, each moved to its true lag and height between whole lags by interpolation
 //    (PitchCandidateFinder): a period that is not a whole number of samples no longer loses to its own
 //    double, which does line up, and the frequency is not rounded to a whole lag.
-// 4. The voicing checks (PitchVoicing): how far the frame lies below the take's loudest level, which
-//    candidates sit at the edge of the range, which are a multiple of the pitch a sub-harmonic's
+// 4. The voicing checks (PitchVoicing): how far the frame's centre lies below the take's loudest level,
+//    which candidates sit at the edge of the range, which are a multiple of the pitch a sub-harmonic's
 //    harmonics show. They give every frame an unvoiced candidate and mark suspect ones.
 // 5. Over the frames that have peaks, one candidate (or unvoiced) per frame by a path that favours the
 //    higher of two near-equal candidates and penalises octave jumps and changes of voicing (PitchPath),
