@@ -85,6 +85,7 @@ std::unique_ptr<FZeroResult> FZeroAnalyzer::Analyze(SoundStream& source, unsigne
     return nullptr;
   }
   const double* correlation = curve.data() + (lagMin - curveFrom);  // from lagMin
+  const unsigned centreFrom = (N - lagMax) / 2;                     // the longest period round the centre
 
   // The frames of a run get their values when the run ends.
   unsigned runStart = 0;
@@ -116,10 +117,11 @@ std::unique_ptr<FZeroResult> FZeroAnalyzer::Analyze(SoundStream& source, unsigne
 
       const unsigned found = finder.Find(curve.data(), kPeakFloor, candidates);
       if (found > 0) {
-        // The relative level check judges the frame at its centre (see PitchVoicing); the value keeps the
-        // whole frame's power.
-        const double unvoiced = voicing.Assess(x, curve.data(), curveFrom, PitchVoicing::CentreLevel(x, N, lagMax),
-                                               candidates.data(), found);
+        // The relative level check judges the frame at its centre, over the longest period (see
+        // PitchVoicing); the value keeps the whole frame's power.
+        const double centre = lagCorrelation->SquaresBetween(centreFrom, centreFrom + lagMax);
+        const double level = centre > 0.0 ? 10.0 * std::log10(centre / lagMax) : 0.0;
+        const double unvoiced = voicing.Assess(x, curve.data(), curveFrom, level, candidates.data(), found);
         if (path.Frames() == 0) runStart = i;
         path.Add(candidates.data(), found, unvoiced);
         powers.push_back(power);

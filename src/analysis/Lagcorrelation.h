@@ -22,6 +22,10 @@ class LagCorrelation {
 
   unsigned LagCount() const { return count; }
 
+  // The sum of squares of the last computed frame's samples from .. to - 1 (from <= to <= N), from the
+  // prefix sums the correlations were computed with.
+  double SquaresBetween(unsigned from, unsigned to) const { return prefixSquares[to] - prefixSquares[from]; }
+
  private:
   unsigned N;
   unsigned lagMin;

@@ -65,6 +65,9 @@ bool LivePitch::Prepare(unsigned sampleRate, unsigned blockLength, int minFreque
   highPass = HighPassFilter(fs);
   threshold = powerThreshold;
   frameLength = N;
+  // The block the value stands for, and at least one longest period so that every voice of the range
+  // shows a whole period in it.
+  levelSpan = std::min(N, std::max(lagMax, blockLength));
   return true;
 }
 
@@ -119,8 +122,11 @@ FZeroValue LivePitch::Next(const int16_t* samples, unsigned count) {
   PitchCandidateFinder::Candidates candidates;
   const unsigned found = finder->Find(curve.data(), kPeakFloor, candidates);
   if (found == 0) return unvoiced(power);
+  // The relative level check judges the newest sound, which the value stands for (see PitchVoicing).
+  const double newest = correlation->SquaresBetween(frameLength - levelSpan, frameLength);
+  const double level = newest > 0.0 ? 10.0 * std::log10(newest / levelSpan) : 0.0;
   const double unvoicedStrength =
-      voicing.Assess(frame.data(), curve.data(), curveStart, power, candidates.data(), found);
+      voicing.Assess(frame.data(), curve.data(), curveStart, level, candidates.data(), found);
   unsigned best = 0;
   double bestStrength = -1e30;
   unsigned held = found;  // the strongest candidate near the last pitch, if any

@@ -3,8 +3,8 @@
 // chooses its track by a path through every frame; live there is only the sound so far. So each block's
 // value comes from one frame of the newest sound (two of the longest periods searched, at most two
 // blocks), through the same 50 Hz high-pass (run causally, block by block), with the same lag
-// correlation, refined peaks and voicing checks as the whole-take analysis (PitchVoicing: the level
-// against the take's loudest frame so far, suspect edges of the range, sub-harmonics), and one rule in
+// correlation, refined peaks and voicing checks as the whole-take analysis (PitchVoicing: the newest
+// block's level against the take's loudest frame so far, suspect edges of the range, sub-harmonics), and one rule in
 // place of the path: the strongest candidate, unless one near the last voiced block's pitch is almost as
 // strong, so that a held note does not flip to its octave for a block while a real jump is followed. The
 // block is voiced when that candidate beats the unvoiced one and scores as the chart draws.
@@ -51,6 +51,7 @@ class LivePitch {
  private:
   unsigned rate = 0;
   unsigned frameLength = 0;
+  unsigned levelSpan = 0;  // the newest samples whose level the relative check judges
   double threshold = 0.0;
   std::vector<int16_t> ring;  // the newest samples, written at `head`
   unsigned head = 0;

@@ -88,15 +88,6 @@ void PitchVoicing::Reset() {
   for (Verdict& verdict : verdicts) verdict = Verdict{};
 }
 
-double PitchVoicing::CentreLevel(const double* frame, unsigned frameLength, unsigned span) {
-  span = std::min(span, frameLength);
-  if (span == 0) return 0.0;
-  const double* x = frame + (frameLength - span) / 2;
-  double squares = 0.0;
-  for (unsigned k = 0; k < span; ++k) squares += x[k] * x[k];
-  return squares > 0.0 ? 10.0 * std::log10(squares / span) : 0.0;
-}
-
 double PitchVoicing::OwnHarmonicShare(const double* frame, double frequency, unsigned multiple) {
   // The amplitudes at the harmonics k * frequency and, as the level of what lies between them, at
   // (k + 1/2) * frequency, from Goertzel filters run side by side over the middle of the frame, Hann

@@ -5,9 +5,10 @@
 // 1. Level relative to the take: a frame far below the take's loudest stretch is the background, not
 //    speech (as the best trackers' silence threshold: about 30 dB down), whatever its correlation. The
 //    absolute gate stays beside it. This is the unvoiced candidate's strength: a voicing threshold, plus
-//    a bonus that grows as the frame falls below that level. The level is the one at the frame's centre,
-//    the mean square over the longest period searched around it (CentreLevel), not over the whole frame:
-//    a frame stands for the time at its centre, and a loud edge belongs to the neighbouring frames. As a
+//    a bonus that grows as the frame falls below that level. The level is the one at the time the frame
+//    stands for, not the whole frame's: the mean square over the longest period searched around the
+//    centre of a whole-take frame, over the newest block (at least the longest period) of a live one; a
+//    loud edge belongs to the neighbouring frames. As a
 //    vowel fades, the frame after its last pulse still holds that pulse's ringing at its start, some
 //    20 dB above the breath behind it; the ringing sets both the whole frame's level and its correlation
 //    (a decaying resonance correlates almost perfectly at its own period), and such a frame was drawn
@@ -41,19 +42,13 @@ class PitchVoicing {
   // Frames of frameLength samples at sampleRate; candidates' lags are searched within [shortest, longest].
   void Prepare(double sampleRate, unsigned frameLength, double shortestLag, double longestLag);
 
-  // The level at the centre of a frame of frameLength samples: dB on the integer sample scale (as the
-  // frame powers) of the mean square of the `span` samples around its middle (all of them when the
-  // frame is shorter), 0 when that is not positive.
-  static double CentreLevel(const double* frame, unsigned frameLength, unsigned span);
-
   // Forgets the verdicts of earlier frames (a new take or stretch).
   void Reset();
 
   // The take's loudest level, dB on the integer sample scale as the frame powers (none: no relative check).
   void SetReference(double powerDb) { reference = powerDb; hasReference = true; }
 
-  // `powerDb` is the frame's level for the relative check (the whole-take analysis gives its CentreLevel
-  // over the longest period).
+  // `powerDb` is the frame's level for the relative check, at the time the frame stands for (see above).
   // Sets the candidates' penalties (edge, a ripple rather than a peak, multiple of another candidate's
   // period) and returns the strength of the frame's unvoiced candidate, on the scale of the candidates'
   // correlations. `curve` holds the frame's correlations from lag curveFrom on (none: no ripple check).

@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <functional>
-#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
@@ -266,83 +263,25 @@ TEST_F(FZeroPassTest, AManThroughAPhoneLineIsNotReadAtTwiceOrThreeTimesHisPitch)
   EXPECT_LE(f.gross, 1.0) << "% of drawn frames more than 20 % off";
 }
 
-// A vowel at 113 Hz that fades over its last 20 ms into a pause of faint breath through a narrow first
-// formant of 753 Hz (70 Hz wide), as a formant synthesiser makes it: impulses through a glottal low-pass
-// and four resonators, then a first difference; the peak at 14000.
-struct FadingVowel {
-  std::vector<int16_t> samples;
-  double voiceFrom = 0.0;  // sample where the pulses begin
-  size_t lastPulse = 0;
-};
-
-FadingVowel MakeFadingVowel(double f1, double f2, double voiceSeconds) {
-  constexpr double kRate = 11025.0;
-  struct Resonator {
-    double y1 = 0.0, y2 = 0.0;
-    double Step(double x, double frequency, double bandwidth) {
-      const double r = std::exp(-std::numbers::pi * bandwidth / kRate);
-      const double b = 2.0 * r * std::cos(2.0 * std::numbers::pi * frequency / kRate);
-      const double y = (1.0 - b + r * r) * x + b * y1 - r * r * y2;
-      y2 = y1;
-      y1 = y;
-      return y;
-    }
-  } glottis, r1, r2, r3, r4;
-  const size_t before = static_cast<size_t>(0.15 * kRate), voice = static_cast<size_t>(voiceSeconds * kRate);
-  const size_t total = before + voice + static_cast<size_t>(0.25 * kRate);
-  const double ramp = 0.02 * kRate;
-  std::vector<double> out;
-  FadingVowel result;
-  result.voiceFrom = static_cast<double>(before);
-  double phase = 0.0, previous = 0.0;
-  uint32_t noise = 12345;
-  for (size_t n = 0; n < total; ++n) {
-    const bool voiced = n >= before && n < before + voice;
-    double x = 0.0;
-    if (voiced) {
-      phase += 113.0 / kRate;
-      if (phase >= 1.0) {
-        phase -= 1.0;
-        const double k = static_cast<double>(n - before);
-        x = std::min({1.0, k / ramp, (static_cast<double>(voice) - k) / ramp});
-        result.lastPulse = n;
-      }
-    }
-    noise = noise * 1664525u + 1013904223u;
-    const double breath = (static_cast<double>(noise >> 16) / 65536.0 - 0.5) * 0.002;
-    double y = glottis.Step(x + breath, 0.0, 250.0);
-    y = r1.Step(y, voiced ? f1 : 753.0, 70.0);
-    y = r2.Step(y, voiced ? f2 : 1385.0, 90.0);
-    y = r3.Step(y, 2500.0, 150.0);
-    y = r4.Step(y, 3500.0, 200.0);
-    out.push_back(y - previous);
-    previous = y;
-  }
-  double peak = 0.0;
-  for (double v : out) peak = std::max(peak, std::fabs(v));
-  for (double v : out) result.samples.push_back(static_cast<int16_t>(std::lround(v * 14000.0 / peak)));
-  return result;
-}
-
 TEST_F(FZeroPassTest, AVowelFadingIntoBreathEndsUnvoiced_NotAtItsFormant) {
   // The frame after the last pulse still holds that pulse's ringing at its start, some 20 dB above the
   // breath; the ringing correlates almost perfectly at the formant's period, and such frames were drawn
   // at 720 .. 740 Hz with scores near 1. The vowels /a/, /u/ and /i/ (the pause's formant is /a/'s), each
   // ending at eleven positions across one hop.
   for (const auto& [f1, f2] : {std::pair{753.0, 1385.0}, std::pair{367.0, 1332.0}, std::pair{315.0, 2172.0}}) {
-    for (int shift = 0; shift < 110; shift += 10) {
-      const FadingVowel v = MakeFadingVowel(f1, f2, 0.4 + shift / 11025.0);
+    for (int shift = 0; shift < 110; shift += 5) {
+      const testvoices::FadingVowel v = testvoices::MakeFadingVowel(f1, f2, 0.15 + shift / 11025.0);
       auto result = Run(v.samples);
       ASSERT_NE(result, nullptr);
       for (size_t i = 0; i < result->values.size(); ++i) {
         const FZeroValue& value = result->values[i];
         const double centre = static_cast<double>(i) * 110.0;
         const double after = (centre - static_cast<double>(v.lastPulse)) / 11.025;  // ms
-        const std::string where = "F1 " + std::to_string(static_cast<int>(f1)) + " Hz, ending " +
+        const std::string where = "F1 " + std::to_string(static_cast<int>(f1)) + " Hz, starting " +
                                   std::to_string(shift) + " samples later, frame " + std::to_string(after) +
                                   " ms after the last pulse: " + std::to_string(value.frequency) + " Hz, score " +
                                   std::to_string(value.score);
-        if (centre >= v.voiceFrom + 330.0 && centre + 330.0 <= static_cast<double>(v.lastPulse)) {
+        if (centre >= static_cast<double>(v.voiceFrom) + 330.0 && centre + 330.0 <= static_cast<double>(v.lastPulse)) {
           // The steady vowel, its ramps and their neighbouring frames aside: drawn within 1 %.
           EXPECT_TRUE(IsVoiced(value)) << where;
           EXPECT_NEAR(value.frequency, 113.0, 1.13) << where;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "analysis/Notename.h"
@@ -107,6 +108,32 @@ TEST(LivePitch, AQuietVoiceBelowThePowerThresholdIsUnvoiced) {
   LivePitch pitch;
   PrepareDefault(pitch);
   for (const FZeroValue& v : Feed(pitch, testvoices::Synthesize(recipe).samples)) EXPECT_EQ(v.frequency, 0.0f);
+}
+
+TEST(LivePitch, AVowelFadingIntoBreathEndsUnvoiced_NotAtItsFormant) {
+  // Once the newest block has passed the vowel's last pulse, the frame still holds the pulse's ringing,
+  // which correlates almost perfectly at the formant's period: such blocks read 720 .. 740 Hz with
+  // scores near 1. The vowels /a/, /u/ and /i/ (the pause's formant is /a/'s), each starting at
+  // positions across one block.
+  for (const auto& [f1, f2] : {std::pair{753.0, 1385.0}, std::pair{367.0, 1332.0}, std::pair{315.0, 2172.0}}) {
+    for (int shift = 0; shift < static_cast<int>(kBlock); shift += 25) {
+      const testvoices::FadingVowel v = testvoices::MakeFadingVowel(f1, f2, 0.15 + shift / 11025.0);
+      LivePitch pitch;
+      PrepareDefault(pitch);
+      const auto values = Feed(pitch, v.samples);
+      for (size_t k = 0; k < values.size(); ++k) {
+        const double blockStart = static_cast<double>(k * kBlock);
+        const double after = (blockStart - static_cast<double>(v.lastPulse)) / 11.025;  // ms
+        if (after <= 0.0 || !IsVoiced(values[k])) continue;
+        // The newest block has passed the last pulse: at most the pulses before it may still be read, at
+        // their pitch (within 20 %), and not beyond one longest period searched (1 / 60 Hz).
+        EXPECT_NEAR(values[k].frequency, 113.0, 22.6) << "F1 " << f1 << " Hz, starting " << shift
+                                                      << " samples later, block " << after << " ms after the last pulse";
+        EXPECT_LT(after, 1000.0 / 60.0) << "F1 " << f1 << " Hz, starting " << shift << " samples later: "
+                                        << values[k].frequency << " Hz, score " << values[k].score;
+      }
+    }
+  }
 }
 
 TEST(LivePitch, ARangeWithoutAWholeLagGivesOnlyUnvoicedBlocks) {

@@ -381,6 +381,55 @@ std::vector<int16_t> HarmonicVowel(const std::vector<Resonance>& formants, doubl
   return out;
 }
 
+FadingVowel MakeFadingVowel(double f1, double f2, double leadSeconds) {
+  struct Running {
+    double y1 = 0.0, y2 = 0.0;
+    double Step(double x, double frequency, double bandwidth) {
+      const Coefficients k = ResonatorAt(frequency, bandwidth);
+      const double y = k.a * x + k.b * y1 + k.c * y2;
+      y2 = y1;
+      y1 = y;
+      return y;
+    }
+  } glottis, r1, r2, r3, r4;
+  FadingVowel result;
+  result.voiceFrom = static_cast<size_t>(leadSeconds * kRate);
+  const size_t voice = static_cast<size_t>(0.4 * kRate);
+  const size_t total = result.voiceFrom + voice + static_cast<size_t>(0.25 * kRate);
+  const double ramp = 0.02 * kRate;
+  std::vector<double> out;
+  out.reserve(total);
+  double phase = 0.0, previous = 0.0;
+  uint32_t noise = 12345;
+  for (size_t n = 0; n < total; ++n) {
+    const bool voiced = n >= result.voiceFrom && n < result.voiceFrom + voice;
+    double x = 0.0;
+    if (voiced) {
+      phase += 113.0 / kRate;
+      if (phase >= 1.0) {
+        phase -= 1.0;
+        const double k = static_cast<double>(n - result.voiceFrom);
+        x = std::min({1.0, k / ramp, (static_cast<double>(voice) - k) / ramp});
+        result.lastPulse = n;
+      }
+    }
+    noise = noise * 1664525u + 1013904223u;
+    const double breath = (static_cast<double>(noise >> 16) / 65536.0 - 0.5) * 0.002;
+    double y = glottis.Step(x + breath, 0.0, 250.0);
+    y = r1.Step(y, voiced ? f1 : 753.0, 70.0);
+    y = r2.Step(y, voiced ? f2 : 1385.0, 90.0);
+    y = r3.Step(y, 2500.0, 150.0);
+    y = r4.Step(y, 3500.0, 200.0);
+    out.push_back(y - previous);
+    previous = y;
+  }
+  double peak = 0.0;
+  for (double v : out) peak = std::max(peak, std::fabs(v));
+  result.samples.reserve(total);
+  for (double v : out) result.samples.push_back(ToSample(peak > 0.0 ? v * 14000.0 / peak : 0.0));
+  return result;
+}
+
 std::vector<int16_t> WhiteNoise(double seconds, double amplitude, unsigned seed) {
   std::mt19937 random(seed);
   std::normal_distribution<double> gauss(0.0, amplitude);

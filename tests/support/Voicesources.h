@@ -168,6 +168,18 @@ Voice RisingVowels(double f0, double seconds, unsigned seed);
 std::vector<int16_t> HarmonicVowel(const std::vector<Resonance>& formants, double f0Start, double f0End,
                                    double seconds, double slope);
 
+// A vowel at 113 Hz that fades over its last 20 ms into a pause of faint breath through a narrow first
+// formant of 753 Hz (70 Hz wide), as a formant synthesiser that keeps running makes it: impulses through a
+// glottal low-pass and four resonators (F1 and F2 as given in the vowel, 2500 and 3500 Hz), then a first
+// difference; `leadSeconds` of breath before the 0.4 s vowel and 0.25 s after it, the peak at 14000. As
+// the vowel ends, the last pulses ring on in the resonators above the breath.
+struct FadingVowel {
+  std::vector<int16_t> samples;
+  size_t voiceFrom = 0;  // sample where the pulses begin
+  size_t lastPulse = 0;  // sample of the last pulse
+};
+FadingVowel MakeFadingVowel(double f1, double f2, double leadSeconds);
+
 // Sounds without a pitch.
 std::vector<int16_t> WhiteNoise(double seconds, double amplitude, unsigned seed = 7);
 // Noise through one broad resonance high in the spectrum, like /s/ or /ʃ/, swelling and fading.
