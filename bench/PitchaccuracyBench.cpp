@@ -19,6 +19,10 @@
 //    beside them when it is installed.
 // 3. Sounds without a voice alone (a noise floor, DC, hum, noise): the share of frames drawn.
 // 4. Speed of the F0 pass over all the voices of part 2, in multiples of real time.
+// 5. A vowel fading into breath through a narrow first formant (tests/support/Voicesources.h: /a/, /u/ and
+//    /i/ at 113 Hz, starting at 22 positions across a hop), the F0 pass: of the frames centred after the
+//    last pulse, those drawn, those drawn beyond one longest period (16.7 ms) and those drawn more than
+//    20 % off the voice's pitch (the ringing of the last pulse read at the formant).
 
 #include <algorithm>
 #include <ctime>
@@ -29,6 +33,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -287,6 +292,10 @@ const std::map<std::string, std::pair<double, double>> kBeforeAlone = {
     {"fricative burst", {0.0, 0.38}},
 };
 
+// Part 5 before the frame's level was taken at its centre: drawn, drawn beyond 16.7 ms, drawn > 20 % off (%).
+// To measure it again, build this bench against src/ of commit 1065151.
+constexpr double kBeforeTail[3] = {3.0, 0.2, 1.3};
+
 constexpr double kVowelSeconds = 0.9;
 constexpr double kRise = 4.0 / 12.0;  // octaves each vowel rises
 
@@ -463,5 +472,37 @@ int main() {
 
   std::printf("\n4. F0 pass speed over the takes of part 2: %.0f s of sound in %.3f s of CPU time, %.0fx real time (goal >= 2000x)\n",
               soundSeconds, analysisSeconds, soundSeconds / std::max(1e-9, analysisSeconds));
+  std::printf("\n5. A vowel fading into breath through a narrow F1 (753 Hz, 70 Hz wide): frames centred after the last pulse\n");
+  std::printf("             drawn %%  beyond 16.7 ms %%  > 20 %% off %%\n");
+  {
+    struct Tail {
+      unsigned frames = 0, drawn = 0, late = 0, off = 0;
+      void Add(const Track& t, const tv::FadingVowel& v) {
+        for (size_t i = 0; i < t.frequency.size(); ++i) {
+          const double after = (static_cast<double>(i * kHop) - static_cast<double>(v.lastPulse)) / 11.025;  // ms
+          if (after <= 0.0) continue;
+          ++frames;
+          if (!Drawn(t, i)) continue;
+          ++drawn;
+          if (after > 1000.0 / kMinHz) ++late;
+          if (std::fabs(t.frequency[i] / 113.0 - 1.0) > 0.2) ++off;
+        }
+      }
+    } ours, peer;
+    for (const auto& [f1, f2] : {std::pair{753.0, 1385.0}, std::pair{367.0, 1332.0}, std::pair{315.0, 2172.0}}) {
+      for (int shift = 0; shift < static_cast<int>(kHop); shift += 5) {
+        const tv::FadingVowel v = tv::MakeFadingVowel(f1, f2, 0.15 + shift / 11025.0);
+        const Track t = Pass(v.samples);
+        ours.Add(t, v);
+        if (praat) peer.Add(Praat(v.samples, static_cast<unsigned>(t.frequency.size())), v);
+      }
+    }
+    const auto row = [](const char* name, double drawn, double late, double off) {
+      std::printf("  %-10s %7.1f %17.1f %14.1f\n", name, drawn, late, off);
+    };
+    row("analyzer", Share(ours.drawn, ours.frames), Share(ours.late, ours.frames), Share(ours.off, ours.frames));
+    row("before", kBeforeTail[0], kBeforeTail[1], kBeforeTail[2]);
+    if (praat) row("praat", Share(peer.drawn, peer.frames), Share(peer.late, peer.frames), Share(peer.off, peer.frames));
+  }
   return 0;
 }
