@@ -35,11 +35,15 @@ class ProgressRelay {
 
 }  // namespace
 
+unsigned FZeroPassHop(const SoundFormat& format, double frameShiftSeconds) {
+  return SecondsToFramesClamped(format, frameShiftSeconds);
+}
+
 std::shared_ptr<const FZeroResult> RunFZeroPass(const void* data, unsigned length, const SoundFormat& format,
                                                 const FZeroPassSettings& settings,
                                                 ProgressCallbackContainer& progress) {
   const double shiftSeconds = settings.frameShift * 0.001;
-  const unsigned hop = SecondsToFramesClamped(format, shiftSeconds);
+  const unsigned hop = FZeroPassHop(format, shiftSeconds);
 
   std::shared_ptr<FZeroResult> result;
   try {

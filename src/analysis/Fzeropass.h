@@ -24,6 +24,10 @@ struct FZeroPassSettings {
   double powerThreshold = 35.0;  // dB above one unit of the 16-bit scale that a block must reach
 };
 
+// Sound frames between consecutive values of the pass's result at a frame shift in seconds (whole frames,
+// truncated; 0 when the shift is below one frame).
+unsigned FZeroPassHop(const SoundFormat& format, double frameShiftSeconds);
+
 // Analyses the recording of `length` frames at `data` (only read, through a view of its own; the
 // memory must not change during the pass). Progress goes to `progress` in F0 frames of the whole
 // recording: minimum 0, maximum the result's value count, position the frame being analysed (the

@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "analysis/Fzeropass.h"
-#include "analysis/Mathutilities.h"
 #include "config/Analysissettings.h"
 #include "config/Settings.h"
 
@@ -198,7 +197,7 @@ SoundMemoryStream* Engine::GetSound() {
 }
 
 unsigned Engine::GetFZeroHop(double frameShiftSeconds) {
-  return SecondsToFramesClamped(GetSoundFormat(), frameShiftSeconds);
+  return FZeroPassHop(GetSoundFormat(), frameShiftSeconds);
 }
 
 std::shared_ptr<const FZeroResult> Engine::GetFZeroResult() const { return take.GetFZeroResult(); }

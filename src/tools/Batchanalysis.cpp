@@ -12,6 +12,7 @@
 #include <set>
 #include <thread>
 
+#include "analysis/Fzeropass.h"
 #include "analysis/Takeanalysis.h"
 #include "base/Callback.h"
 #include "base/Error.h"
@@ -19,7 +20,6 @@
 #include "base/Stagedprogress.h"
 #include "config/Analysissettings.h"
 #include "config/Settings.h"
-#include "engine/Engine.h"
 #include "engine/Sessionfiles.h"
 #include "engine/Take.h"
 #include "sound/Recordingformat.h"
@@ -62,7 +62,7 @@ class ShareOfItem {
 
 // Seconds between the frames of an F0 result: its shift in whole samples, as the F0 pass steps.
 double FrameSeconds(const FZeroResult& f0) {
-  return static_cast<double>(Engine::GetFZeroHop(f0.frameShift)) / kRecordingRate;
+  return static_cast<double>(FZeroPassHop(RecordingFormat(), f0.frameShift)) / kRecordingRate;
 }
 
 void Summarise(const Take& take, BatchResult& result) {

@@ -132,7 +132,9 @@ TEST_F(EngineTest, WhileRecording_TheRecordedPartMayBeReadAsItGrows_AndItsMemory
     ASSERT_EQ(live.blocks, live.frames / kRecordingBlockFrames);
     if (live.frames > seen) {
       ASSERT_TRUE(std::equal(live.samples + seen, live.samples + live.frames, source.begin() + seen)) << seen;
-      if (live.blocks > 0) EXPECT_TRUE(std::isfinite((*live.formants)[live.blocks - 1].power));
+      if (live.blocks > 0) {
+        EXPECT_TRUE(std::isfinite((*live.formants)[live.blocks - 1].power));
+      }
       seen = live.frames;
     }
   }
