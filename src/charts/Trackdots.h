@@ -103,7 +103,7 @@ template <typename Draw>
 void TrackDots::ForEachRun(Draw&& draw) const {
   if (!valid) return;
   // The formant dots under the F0 dots, as the F0 dots lie over everything.
-  for (const auto [from, to] : {std::pair<int, int>{0, 2}, std::pair<int, int>{2, 3}}) {
+  for (const auto& [from, to] : {std::pair<int, int>{0, 2}, std::pair<int, int>{2, 3}}) {
     for (int x = 0; x < key.width; ++x) {
       const uint8_t any = marked[static_cast<size_t>(x)];
       for (int k = from; k < to; ++k) {
