@@ -201,7 +201,9 @@ TEST(TrackDots, KeptDotsPaintTheSquaresOfEveryFrameInView_AfterViewChangesAndWhi
       EXPECT_EQ(Painted(canvas, Color(0, 170, 255)), FormantSquares(formants, blocks, view, true));
     }
     // Far out, a column's squares on neighbouring rows are drawn as one run, not one by one.
-    if (!c.spectrogram && c.scroll == 0) EXPECT_LT(canvas.OfKind(DrawOp::Fill).size(), c.frames / 2);
+    if (!c.spectrogram && c.scroll == 0) {
+      EXPECT_LT(canvas.OfKind(DrawOp::Fill).size(), c.frames / 2);
+    }
   }
 }
 
