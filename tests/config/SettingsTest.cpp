@@ -308,7 +308,9 @@ TEST(SettingTable, EverySettingTheAnalysisReads_IsMarkedAsShapingTheTake) {
     if (row.HasRange()) other = row.max - row.defaultValue > row.defaultValue - row.min ? row.max : row.min;
     Settings changed{std::string{}};
     changed.SetNumber(row, other);
-    if (asGiven(changed) != asGiven(defaults)) EXPECT_TRUE(row.shapesTake) << "the analysis reads it";
+    if (asGiven(changed) != asGiven(defaults)) {
+      EXPECT_TRUE(row.shapesTake) << "the analysis reads it";
+    }
   }
 }
 
