@@ -1,11 +1,9 @@
 #pragma once
-// The trail of the formant chart: the newest measurements, newest first, as the chart draws them. The
-// capture thread adds a measurement per block while the user-interface thread paints; each side holds
-// the trail's own lock only for a copy of its few values, so neither waits on the other for long.
+// The trail of the formant chart: the newest measurements, newest first, as the chart draws them. It
+// belongs to the user-interface thread, which feeds it the recorded blocks and paints it.
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
 #include "analysis/Formantvalue.h"
@@ -16,7 +14,7 @@ class FormantTrail {
  public:
   explicit FormantTrail(size_t length);
 
-  // Puts a measurement at the front and drops the oldest (the capture thread).
+  // Puts a measurement at the front and drops the oldest.
   void Add(const FormantValue& value);
   // The blocks of `track` up to a playback position in frames, newest first.
   void SetForPlayback(const std::vector<FormantValue>& track, uint32_t position);
@@ -32,7 +30,6 @@ class FormantTrail {
   bool IsEmpty() const;
 
  private:
-  mutable std::mutex lock;
   std::vector<FormantValue> values;
 };
 

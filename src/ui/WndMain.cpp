@@ -24,6 +24,7 @@
 #include "config/Guideset.h"
 #include "platform/Filesystem.h"
 #include "platform/Interruption.h"
+#include "sound/Recordingformat.h"
 #include "ui/Chartboxes.h"
 #include "ui/DlgAbout.h"
 #include "ui/DlgOption.h"
@@ -40,6 +41,9 @@ namespace {
 constexpr const char* kOutOfMemory = "メモリの確保に失敗しました。";
 constexpr const char* kSaveFailed = "設定を保存できませんでした。";
 constexpr int kStatusMessageMs = 10000;
+// The blocks the capture thread may queue before the window takes them: 30 s of them (48 kB), so that
+// only a window stalled that long loses any.
+constexpr size_t kBlockQueueLength = 1200;
 
 }  // namespace
 
@@ -57,6 +61,7 @@ constexpr const char* kRecoveryFailed = "前回の録音を読み込めません
 TfrmMain::TfrmMain(Environment environment)
     : hooks(std::move(environment.hooks)),
       formantTrail(FormantChart::kTrailLength),
+      blockQueue(kBlockQueueLength),
       settings(environment.settingsFile ? *environment.settingsFile : Settings::GetSettingsFileName()),
       regionsList(environment.regionsFolder ? *environment.regionsFolder : RegionsList().GetFolder(), UserRegionsFolder()),
       engine(&settings, environment.input != nullptr ? AudioInputs::Only(std::move(environment.input))
@@ -82,6 +87,9 @@ TfrmMain::TfrmMain(Environment environment)
 TfrmMain::~TfrmMain() {
   FormDestroy();
   take.RemoveListener(this);
+  // The capture thread has ended; the notifier goes before the descriptor it watches is closed.
+  delete blockNotifier;
+  blockNotifier = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -201,6 +209,17 @@ void TfrmMain::FormCreate() {
     connect(notifier, &QSocketNotifier::activated, this, [this] { OnInterruptionSignal(); });
   }
   engine.AddAudioCallback(CallbackMethod<TfrmMain, AudioCallbackParams>(this, &TfrmMain::OnAudioInEvent));
+  // Queued blocks are shown when the capture thread's wake-up comes. Without a descriptor to watch
+  // (none could be made), the queue is looked at once a block time instead.
+  if (const int descriptor = blockWakeup.Descriptor(); descriptor >= 0) {
+    blockNotifier = new QSocketNotifier(static_cast<qintptr>(descriptor), QSocketNotifier::Read, this);
+    connect(blockNotifier, &QSocketNotifier::activated, this, [this] { OnBlocksQueued(); });
+  } else {
+    auto* looker = new QTimer(this);
+    looker->setInterval(static_cast<int>(kRecordingBlockSeconds * 1000));
+    connect(looker, &QTimer::timeout, this, [this] { OnBlocksQueued(); });
+    looker->start();
+  }
   engine.AddBlockCallback(CallbackMethod<TfrmMain, BlockResult>(this, &TfrmMain::OnFormantValue));
   engine.AddFZeroAnalyzeCallback(CallbackMethod<TfrmMain, bool>(this, &TfrmMain::OnAnalysisDone));
   playback.AddCallback(CallbackMethod<TfrmMain, AudioCallbackParams>(this, &TfrmMain::OnAudioOutEvent));
@@ -379,6 +398,9 @@ void TfrmMain::TakeChanged(Take&, TakeChange change) {
       return;
     }
     case TakeChange::Recorded:
+      // The capture thread has ended: what it queued and was not shown yet lights the trail, as every
+      // block of the take does, before the trail fades.
+      TrailQueuedBlocks();
       pnlLevel->SetLevel(0);
       pnlPitch->Clear();
       // The last stretch of the take is an attempt too.
@@ -526,8 +548,6 @@ bool TfrmMain::event(QEvent* event) {
   } else if (type == UM_ANALYSIS_DONE) {
     const bool success = static_cast<TMessageEvent*>(event)->wParam != 0;
     RunCommand([&] { take.EndAnalysis(success); });
-  } else if (type == UM_BLOCK_RESULT) {
-    OnBlockMessage(static_cast<TBlockMessage*>(event)->block);
   } else if (type == UM_ANALYSIS_PROGRESS) {
     if (progressDialog != nullptr) progressDialog->SetPosition(static_cast<TMessageEvent*>(event)->wParam);
   } else {
@@ -547,8 +567,27 @@ void TfrmMain::OnAudioInEvent(AudioCallbackParams& params) {
 }
 
 void TfrmMain::OnFormantValue(BlockResult& block) {
-  formantTrail.Add(block.formant);
-  QCoreApplication::postEvent(this, TMessageEvent::Handing(new TBlockMessage(block)));
+  // No allocation and no lock: the record is copied into the ring, and the wake-up is one write to a
+  // non-blocking descriptor. A block finding the ring full is dropped (counted by the queue) rather than
+  // holding up the capture.
+  if (blockQueue.Push(block)) blockWakeup.Signal();
+}
+
+void TfrmMain::OnBlocksQueued() {
+  // Drained first: a block queued after this wakes the window again, so none is left unshown.
+  blockWakeup.Drain();
+  BlockResult block;
+  while (blockQueue.Pop(block)) {
+    // A record still queued from a recording that has ended belongs to no take on screen.
+    if (!take.IsRecording()) continue;
+    formantTrail.Add(block.formant);
+    OnBlockMessage(block);
+  }
+}
+
+void TfrmMain::TrailQueuedBlocks() {
+  BlockResult block;
+  while (blockQueue.Pop(block)) formantTrail.Add(block.formant);
 }
 
 void TfrmMain::OnAnalysisDone(bool& success) { Post(UM_ANALYSIS_DONE, success ? 1 : 0); }

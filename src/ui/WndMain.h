@@ -7,8 +7,9 @@
 // own files.
 //
 // Threads: everything belongs to the user-interface thread except the five listeners, which run on the
-// capture, playback or F0 worker thread; they only post messages, and the capture thread's listener
-// also adds its measurement to the trail, which guards itself.
+// capture, playback or F0 worker thread; they only post messages, except the capture thread's, which
+// queues its block in a ring made beforehand and wakes this thread through a descriptor, so that it
+// allocates nothing and takes no lock per block.
 
 #include <QEvent>
 #include <QMainWindow>
@@ -37,8 +38,10 @@
 #include "config/Regionslist.h"
 #include "config/Settings.h"
 #include "audio/Audiocallback.h"
+#include "engine/Blockqueue.h"
 #include "engine/Engine.h"
 #include "engine/Take.h"
+#include "platform/Wakeup.h"
 #include "platform/Wavedevice.h"
 #include "platform/Wavedevicelist.h"
 #include "sound/Soundmemorystream.h"
@@ -53,6 +56,7 @@ class QMenu;
 class QPainter;
 class QProgressBar;
 class QScrollBar;
+class QSocketNotifier;
 class QSplitter;
 class QTimer;
 class QToolBar;
@@ -168,9 +172,11 @@ class TfrmMain : public QMainWindow, private TakeListener {
  private:
   Hooks hooks;
 
-  // Members, constructed in this order and destroyed in the reverse one. The trail comes before the
-  // Engine, whose threads may still report while it is being destroyed.
+  // Members, constructed in this order and destroyed in the reverse one. The block queue and its
+  // wake-up come before the Engine, whose threads may still report while it is being destroyed.
   FormantTrail formantTrail;
+  BlockQueue blockQueue;
+  platform::Wakeup blockWakeup;
   Settings settings;
   RegionsList regionsList;
   Engine engine;
@@ -205,6 +211,8 @@ class TfrmMain : public QMainWindow, private TakeListener {
   QLabel* sbrStatus = nullptr;
   QTimer* tmrPlaying = nullptr;
   QTimer* tmrFade = nullptr;
+  // Watches the block queue's wake-up; deleted at the window's end before the wake-up closes.
+  QSocketNotifier* blockNotifier = nullptr;
 
   QAction* actZoomIn = nullptr;
   QAction* actZoomOut = nullptr;
@@ -347,7 +355,7 @@ class TfrmMain : public QMainWindow, private TakeListener {
 
   // Listeners, each on the thread named.
   void OnAudioInEvent(AudioCallbackParams& params);      // capture thread
-  // Each recorded block: its formants to the trail, and the whole record posted as one message.
+  // Each recorded block: the whole record queued, and this thread woken.
   void OnFormantValue(BlockResult& block);               // capture thread
   void OnAnalysisDone(bool& success);                    // F0 worker thread (or this one, when it cannot start)
   void OnAudioOutEvent(AudioCallbackParams& params);     // playback thread
@@ -360,6 +368,11 @@ class TfrmMain : public QMainWindow, private TakeListener {
   // Practice (WndMainPractice.cpp). A recorded block's record, on this thread: the meter and the
   // practice score, then the take's live pitch (readout and dots).
   void OnBlockMessage(const BlockResult& block);
+  // The capture thread's wake-up: every queued block, oldest first, to the trail and OnBlockMessage.
+  void OnBlocksQueued();
+  // At the end of a recording, the blocks it queued that were not yet shown: their formants go to the
+  // trail, which fades from them, and nothing else (they belong to no take on screen).
+  void TrailQueuedBlocks();
   // The target vowel and the score of the recording against it.
   void SetTargetRegion(int regionIndex);
   // The user's pick, from the list or the chart: shown and remembered in the settings.

@@ -4,8 +4,6 @@
 
 #include <QEvent>
 
-#include "engine/Blockresult.h"
-
 #if defined(__SANITIZE_THREAD__)
 #include <sanitizer/tsan_interface.h>
 #endif
@@ -23,9 +21,8 @@ inline const QEvent::Type UM_RECORD_ENDED = static_cast<QEvent::Type>(WM_APP + 1
 // device stopped delivering.
 inline constexpr int kDeviceLost = 2;
 inline const QEvent::Type UM_ANALYSIS_DONE = static_cast<QEvent::Type>(WM_APP + 1021);
-// A recorded block's record (TBlockMessage) and a progress step of the analysis (wParam: the bar's
-// position): the capture thread and the F0 worker reach the window only through messages.
-inline const QEvent::Type UM_BLOCK_RESULT = static_cast<QEvent::Type>(WM_APP + 1031);
+// A progress step of the analysis (wParam: the bar's position): the F0 worker reaches the window only
+// through messages. (Recorded blocks come through the window's block queue instead.)
 inline const QEvent::Type UM_ANALYSIS_PROGRESS = static_cast<QEvent::Type>(WM_APP + 1032);
 
 // A posted message with its one argument. It is made on the posting thread, then read and freed on the
@@ -53,14 +50,6 @@ class TMessageEvent : public QEvent {
   }
 
   const int wParam;
-};
-
-// A recorded block's whole record: its level, formants, live pitch and peak travel together.
-class TBlockMessage : public TMessageEvent {
- public:
-  explicit TBlockMessage(const BlockResult& block) : TMessageEvent(UM_BLOCK_RESULT, 0), block(block) {}
-
-  const BlockResult block;
 };
 
 }  // namespace vowelscope

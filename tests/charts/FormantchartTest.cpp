@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <thread>
 #include <tuple>
 
 #include "RecordingCanvas.h"
@@ -650,22 +649,6 @@ TEST(FormantTrail, TheNewestFirst_FadingOutAndClearing) {
   EXPECT_EQ(trail.Newest().f1, 710.0);
   trail.Clear();
   EXPECT_TRUE(trail.IsEmpty());
-}
-
-TEST(FormantTrail, ASnapshotWhileTheCaptureThreadAdds_IsAlwaysOneWholeTrail) {
-  FormantTrail trail(FormantChart::kTrailLength);
-  std::thread capture([&] {
-    for (int i = 1; i <= 20000; ++i) trail.Add(FormantValue{0, static_cast<double>(i), 0});
-  });
-  for (int k = 0; k < 2000; ++k) {
-    const auto values = trail.Snapshot();
-    // Consecutive measurements, newest first: never half of one shift and half of the next.
-    for (size_t i = 1; i < values.size() && values[i].f1 != 0; ++i) {
-      ASSERT_EQ(values[i].f1, values[i - 1].f1 - 1) << "snapshot " << k << " at " << i;
-    }
-  }
-  capture.join();
-  EXPECT_EQ(trail.Newest().f1, 20000.0);
 }
 
 TEST_F(GuideSet, ATargetIsDrawnBolderAndEveryOtherGuideDimmed_UntilTheTargetIsCleared) {
