@@ -181,6 +181,45 @@ TEST_F(MainWindowTest, RecordThenStop_ShowsTheAnalysisBox_ClosesItWhenDone_AndPa
   EXPECT_GT(track.back().f1, 0);
 }
 
+// The capture thread hands its blocks over through a queue and a wake-up: while the recording runs, each
+// block reaches the window once and in order, its formants to the trail and its pitch to the take.
+TEST_F(MainWindowTest, WhileRecording_EveryBlockReachesTheWindowOnceAndInOrder) {
+  Open();
+  constexpr size_t kBlocks = 120;  // 3 s, delivered as fast as the capture thread takes them
+  std::vector<int16_t> voice = Voice(3.1, 140);
+  voice.resize(kBlocks * kRecordingBlockFrames);
+  input->SetSourceSamples(voice, VirtualWaveIn::AtEnd::Stall);
+  Action(*window, "actStartRecord")->trigger();
+  ASSERT_TRUE(window->GetEngine().IsRecording());
+  const Take& take = window->GetEngine().GetTake();
+  ASSERT_TRUE(WaitUntil([&] { return window->GetEngine().GetLiveTake().blocks == kBlocks; }));
+  ASSERT_TRUE(WaitUntil([&] { return take.GetLivePitch().values.size() >= kBlocks; }, 10000));
+  QApplication::processEvents();
+  ASSERT_TRUE(window->GetEngine().IsRecording());
+  EXPECT_EQ(take.GetLivePitch().values.size(), kBlocks) << "every block once";
+  // The trail holds the newest blocks' formants, newest first, as the capture thread measured them.
+  const Engine::LiveTake live = window->GetEngine().GetLiveTake();
+  const std::vector<FormantValue> trail = window->GetTrail();
+  for (size_t k = 0; k < trail.size(); ++k) {
+    const FormantValue& measured = (*live.formants)[kBlocks - 1 - k];
+    EXPECT_EQ(trail[k].f1, measured.f1) << "entry " << k;
+    EXPECT_EQ(trail[k].f2, measured.f2) << "entry " << k;
+  }
+  // The pitch of each block with it: the voice at 140 Hz within 50 cents (about 4 Hz) once it is heard.
+  size_t voiced = 0;
+  for (const FZeroValue& pitch : take.GetLivePitch().values) {
+    if (pitch.frequency <= 0.0f) continue;
+    ++voiced;
+    EXPECT_NEAR(pitch.frequency, 140.0f, 4.1f);
+  }
+  EXPECT_GT(voiced, kBlocks / 2);
+  Action(*window, "actStopRecord")->trigger();
+  ASSERT_TRUE(WaitUntil([&] {
+    return !window->IsAnalysisPending() && !window->GetEngine().IsAnalysing() && !window->IsAnalysisBoxShown() &&
+           QApplication::activeModalWidget() == nullptr;
+  }));
+}
+
 TEST_F(MainWindowTest, AfterARecording_TheTrailFadesOut_KeepingItsOrderUntilNothingIsLit) {
   Open();
   RecordAndAnalyse(Voice(1.5, 140));
