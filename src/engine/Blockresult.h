@@ -1,7 +1,7 @@
 #pragma once
 // What the capture path measured in one recorded 25 ms block, as one record: its level and formants, its
 // live pitch with the score that judged it, and its loudest sample. Listeners hear it on the capture
-// thread and hand it on whole (the window posts it as one message), so nothing downstream has to pair
+// thread and hand it on whole (the window queues it as one record), so nothing downstream has to pair
 // a block's formants with its pitch again.
 
 #include "analysis/Formantvalue.h"
