@@ -25,6 +25,11 @@ class BlockQueue {
   // The consumer's side: the oldest block not yet taken; false when there is none.
   bool Pop(BlockResult& block);
 
+  // The consumer's side: the blocks waiting now (more may come while they are taken).
+  size_t Waiting() const {
+    return pushed.load(std::memory_order_acquire) - popped.load(std::memory_order_relaxed);
+  }
+
   size_t Capacity() const { return ring.size(); }
   // Blocks refused since construction because the ring was full. Safe from any thread.
   size_t Dropped() const { return dropped.load(std::memory_order_relaxed); }

@@ -574,10 +574,12 @@ void TfrmMain::OnFormantValue(BlockResult& block) {
 }
 
 void TfrmMain::OnBlocksQueued() {
-  // Drained first: a block queued after this wakes the window again, so none is left unshown.
+  // Drained first: a block queued after this wakes the window again, so none is left unshown. Only
+  // the blocks waiting now are taken: a capture thread as fast as this one must not keep it here, away
+  // from the other events, for good.
   blockWakeup.Drain();
   BlockResult block;
-  while (blockQueue.Pop(block)) {
+  for (size_t waiting = blockQueue.Waiting(); waiting > 0 && blockQueue.Pop(block); --waiting) {
     // A record still queued from a recording that has ended belongs to no take on screen.
     if (!take.IsRecording()) continue;
     formantTrail.Add(block.formant);

@@ -79,6 +79,7 @@ TEST(BlockQueue, BlocksComeOutInOrderAndWhole_AFullRingRefusesAndCountsTheBlock_
   BlockResult out;
   EXPECT_FALSE(queue.Pop(out)) << "a new queue is empty";
   for (int n = 1; n <= 3; ++n) EXPECT_TRUE(queue.Push(Numbered(n)));
+  EXPECT_EQ(queue.Waiting(), 3u);
   EXPECT_FALSE(queue.Push(Numbered(4))) << "full: the block is refused, not waited for";
   EXPECT_EQ(queue.Dropped(), 1u);
   ASSERT_TRUE(queue.Pop(out));
