@@ -155,6 +155,16 @@ TimeView ViewAt(const BenchZoom& zoom, size_t frames, int plotWidth) {
   return view;
 }
 
+// The F0 chart's paint view of a time view, its F0 scale fixed at 80-200 Hz.
+FZeroView PaintViewOf(const TimeView& view) {
+  FZeroView paintView;
+  paintView.windowFrames = view.GetWindowFrames();
+  paintView.scrollPosition = view.GetScroll();
+  paintView.displayMin = 80;
+  paintView.displayMax = 200;
+  return paintView;
+}
+
 struct PaintFigures {
   double medianMs, worstMs;
 };
@@ -342,12 +352,8 @@ void BenchTimeView(const std::vector<int16_t>& samples, int paints) {
   bool samePeaks = true, samePixels = true;
   for (const BenchZoom& zoom : kBenchZooms) {
     const TimeView view = ViewAt(zoom, samples.size(), plotWidth);
-    FZeroView paintView;
-    paintView.windowFrames = view.GetWindowFrames();
-    paintView.scrollPosition = view.GetScroll();
+    FZeroView paintView = PaintViewOf(view);
     paintView.peaksFrom = view.GetScroll();
-    paintView.displayMin = 80;
-    paintView.displayMax = 200;
     WaveRender render;
     std::vector<WaveRender::PeakType> oldPeaks, peaks;
     TrackDots dots;
@@ -443,11 +449,7 @@ void BenchSpectrogram(const std::vector<int16_t>& samples, int paints) {
     const TimeView view = ViewAt(zoom, samples.size(), plotWidth);
     const SpectrogramSpan span{view.GetWindowFrames(), view.GetScroll(), plotWidth};
     Spectrogram spectrogram;
-    FZeroView paintView;
-    paintView.windowFrames = view.GetWindowFrames();
-    paintView.scrollPosition = view.GetScroll();
-    paintView.displayMin = 80;
-    paintView.displayMax = 200;
+    FZeroView paintView = PaintViewOf(view);
     paintView.spectrogram = &spectrogram;
     paintView.formants = &formants;
     paintView.formantThreshold = 35.0;
@@ -515,12 +517,8 @@ void BenchLive(const std::vector<int16_t>& samples, double seconds) {
       view.SetTake(frames, 11025.0);
       view.SetPlotWidth(plotWidth);
       view.SetScroll(view.GetMaxScroll());
-      FZeroView paintView;
-      paintView.windowFrames = view.GetWindowFrames();
-      paintView.scrollPosition = view.GetScroll();
+      FZeroView paintView = PaintViewOf(view);
       paintView.peaksFrom = view.GetScroll();
-      paintView.displayMin = 80;
-      paintView.displayMax = 200;
       const double ms = TimeMs([&] {
         if (live) {
           auto grown = std::make_unique<SoundMemoryStream>(const_cast<int16_t*>(samples.data()),

@@ -34,6 +34,14 @@ void PaintScaled(QPainter& painter, QSize size, const PicturePainter& paint) {
   paint(painter, logical, scale);
 }
 
+// The picture painted whole onto a vector device (SVG, PDF); false when the device cannot be painted on.
+bool PaintOnto(QPaintDevice& device, QSize size, const PicturePainter& paint) {
+  QPainter painter;
+  if (!painter.begin(&device)) return false;
+  PaintScaled(painter, size, paint);
+  return painter.end();
+}
+
 }  // namespace
 
 std::optional<PictureFormat> PictureFormatOf(const QString& path) {
@@ -75,10 +83,7 @@ bool WritePicture(const QString& path, QSize size, const PicturePainter& paint) 
       svg.setViewBox(QRect(QPoint(0, 0), size));
       svg.setResolution(kScreenDpi);
       svg.setTitle(QStringLiteral("Vowelscope"));
-      QPainter painter;
-      if (!painter.begin(&svg)) return false;
-      PaintScaled(painter, size, paint);
-      painter.end();
+      if (!PaintOnto(svg, size, paint)) return false;
       break;
     }
     case PictureFormat::Pdf: {
@@ -89,10 +94,7 @@ bool WritePicture(const QString& path, QSize size, const PicturePainter& paint) 
       pdf.setPageSize(QPageSize(QSizeF(size.width() * 0.75, size.height() * 0.75), QPageSize::Point, QString(),
                                 QPageSize::ExactMatch));
       pdf.setCreator(QStringLiteral("Vowelscope"));
-      QPainter painter;
-      if (!painter.begin(&pdf)) return false;
-      PaintScaled(painter, size, paint);
-      painter.end();
+      if (!PaintOnto(pdf, size, paint)) return false;
       break;
     }
   }

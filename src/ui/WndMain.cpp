@@ -580,9 +580,6 @@ void TfrmMain::OnBlocksQueued() {
   blockWakeup.Drain();
   BlockResult block;
   for (size_t waiting = blockQueue.Waiting(); waiting > 0 && blockQueue.Pop(block); --waiting) {
-    // A record still queued from a recording that has ended belongs to no take on screen.
-    if (!take.IsRecording()) continue;
-    formantTrail.Add(block.formant);
     OnBlockMessage(block);
   }
 }

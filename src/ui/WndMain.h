@@ -365,10 +365,10 @@ class TfrmMain : public QMainWindow, private TakeListener {
   // it, and the analysis box closes on its verdict.
   void TakeChanged(Take& changed, TakeChange change) override;
 
-  // Practice (WndMainPractice.cpp). A recorded block's record, on this thread: the meter and the
-  // practice score, then the take's live pitch (readout and dots).
+  // Practice (WndMainPractice.cpp). A recorded block's record, on this thread: the trail, the meter and
+  // the practice score, then the take's live pitch (readout and dots); nothing once its recording ended.
   void OnBlockMessage(const BlockResult& block);
-  // The capture thread's wake-up: every queued block, oldest first, to the trail and OnBlockMessage.
+  // The capture thread's wake-up: every queued block, oldest first, to OnBlockMessage.
   void OnBlocksQueued();
   // At the end of a recording, the blocks it queued that were not yet shown: their formants go to the
   // trail, which fades from them, and nothing else (they belong to no take on screen).

@@ -37,6 +37,7 @@ class ChartClick : public QObject {
 void TfrmMain::OnBlockMessage(const BlockResult& block) {
   // A record still queued from a recording that has ended belongs to no take on screen.
   if (!take.IsRecording()) return;
+  formantTrail.Add(block.formant);
   pnlLevel->SetLevel(TLevelPanel::LevelOf(block.formant.power));
   pnlLevel->NotePeak(block.peak);
   practice.Add(block);

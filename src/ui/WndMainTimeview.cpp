@@ -57,9 +57,6 @@ void TfrmMain::actZoomWholeExecute() {
   ShowTimeView();
 }
 
-}  // namespace vowelscope
-
-namespace vowelscope {
 
 namespace {
 
