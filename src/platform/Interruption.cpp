@@ -1,12 +1,11 @@
 #include "platform/Interruption.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <initializer_list>
+
+#include "platform/Wakeup.h"
 
 namespace vowelscope::platform {
 
@@ -16,29 +15,23 @@ namespace {
 std::atomic<int> caught{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-// The pipe a caught signal writes a byte into, so that an event loop wakes for it; -1 until made.
-std::atomic<int> wakeRead{-1};
-std::atomic<int> wakeWrite{-1};
+// What a caught signal wakes an event loop with; null until made. Made once and never destroyed, so that a
+// signal at the very end of the process cannot write to a closed (or reused) descriptor.
+std::atomic<Wakeup*> wake{nullptr};
 
 extern "C" void OnSignal(int signal) {
   int none = 0;
   caught.compare_exchange_strong(none, signal);
-  // write is safe in a handler; a full pipe already wakes its reader. errno is the interrupted code's.
+  // Signal only writes to an eventfd, which is safe in a handler. errno is the interrupted code's.
   const int saved = errno;
-  const int fd = wakeWrite.load();
-  if (fd >= 0) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(fd, &byte, 1);
-  }
+  if (Wakeup* const w = wake.load()) w->Signal();
   errno = saved;
 }
 
-void MakeWakePipe() {
-  if (wakeRead.load() >= 0) return;
-  int ends[2];
-  if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) return;  // no pipe: the flag alone still works
-  wakeWrite.store(ends[1]);
-  wakeRead.store(ends[0]);
+void MakeWake() {
+  if (wake.load() != nullptr) return;
+  // Without a descriptor the flag alone still works.
+  wake.store(new Wakeup);
 }
 
 }  // namespace
@@ -46,7 +39,7 @@ void MakeWakePipe() {
 namespace {
 
 void Catch(std::initializer_list<int> signals) {
-  MakeWakePipe();
+  MakeWake();
   struct sigaction action = {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
@@ -70,14 +63,13 @@ int InterruptingSignal() { return caught.load(); }
 
 void ClearInterruption() { caught.store(0); }
 
-int InterruptionDescriptor() { return wakeRead.load(); }
+int InterruptionDescriptor() {
+  const Wakeup* const w = wake.load();
+  return w != nullptr ? w->Descriptor() : -1;
+}
 
 void DrainInterruptionDescriptor() {
-  const int fd = wakeRead.load();
-  if (fd < 0) return;
-  char bytes[64];
-  while (::read(fd, bytes, sizeof bytes) > 0) {
-  }
+  if (Wakeup* const w = wake.load()) w->Drain();
 }
 
 int ExitStatusForSignal(int signal) { return 128 + signal; }

@@ -1,7 +1,8 @@
 #pragma once
 // A wake-up one thread gives another's event loop without allocating, locking or waiting: a descriptor
-// that becomes readable when Signal is called and stays so until Drain. The window watches it to hear
-// that the capture thread has queued blocks.
+// that becomes readable when Signal is called and stays so until Drain. The window watches one to hear
+// that the capture thread has queued blocks, and one to hear of a caught termination signal (Signal is
+// safe in a signal handler).
 
 namespace vowelscope::platform {
 
