@@ -67,6 +67,7 @@ TfrmMain::TfrmMain(Environment environment)
       engine(&settings, environment.input != nullptr ? AudioInputs::Only(std::move(environment.input))
                                                      : AudioInputs(std::move(environment.inputs))),
       take(engine.GetTake()),
+      lowerView(std::make_unique<EngineViewSource>(engine), settings),
       playback(Engine::GetSoundFormat(), std::move(environment.output)) {
   if (environment.recoveryFile) {
     engine.SetRecoveryFile(*environment.recoveryFile);
@@ -386,7 +387,7 @@ void TfrmMain::TakeChanged(Take&, TakeChange change) {
     case TakeChange::Recording:
       // The charts show the new take only: no dots, waveform or live F0 of the last one.
       pnlPitch->Clear();
-      wavePeaks.clear();
+      lowerView.BeginRecording();
       practice.Start();
       pbxFZero->update();
       break;
@@ -453,7 +454,7 @@ void TfrmMain::actStartPlayExecute() { StartPlayback(); }
 void TfrmMain::StartPlayback() {
   SoundMemoryStream* sound = engine.GetSound();
   if (sound == nullptr) return;
-  const TimeView::Stretch stretch = StretchToPlay();
+  const TimeView::Stretch stretch = lowerView.StretchToPlay();
   StartPlaybackOf(*sound, 0, static_cast<uint32_t>(stretch.first), static_cast<uint32_t>(stretch.last));
 }
 

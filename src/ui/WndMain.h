@@ -29,10 +29,8 @@
 #include "charts/Formantchart.h"
 #include "charts/Formanttrail.h"
 #include "charts/Fzerochart.h"
+#include "charts/Lowerview.h"
 #include "charts/Practice.h"
-#include "charts/Spectrogram.h"
-#include "charts/Trackdots.h"
-#include "charts/Wavepyramid.h"
 #include "charts/Timeview.h"
 #include "charts/Waverender.h"
 #include "config/Regionslist.h"
@@ -147,8 +145,8 @@ class TfrmMain : public QMainWindow, private TakeListener {
   const Settings& GetSettings() const { return settings; }
   const Playback& GetPlayback() const { return playback; }
   std::vector<FormantValue> GetTrail() const { return formantTrail.Snapshot(); }
-  const std::vector<WaveRender::PeakType>& GetWavePeaks() const { return wavePeaks; }
-  const TimeView& GetTimeView() const { return timeView; }
+  const std::vector<WaveRender::PeakType>& GetWavePeaks() const { return lowerView.GetPeaks(); }
+  const TimeView& GetTimeView() const { return lowerView.GetTimeView(); }
   int GetSelectedRegions() const { return selectedRegions; }
   bool IsAnalysisBoxShown() const { return progressDialog != nullptr; }
   // A recording was stopped (or a file given) and its analysis has not yet reported its end.
@@ -182,8 +180,8 @@ class TfrmMain : public QMainWindow, private TakeListener {
   Engine engine;
   Take& take;  // the Engine's
   FormantChart formantChart;  // holds the cached chart background
-  WaveRender waveRender;
-  std::vector<WaveRender::PeakType> wavePeaks;
+  // The lower chart: its view of the take and what it keeps for its paints.
+  LowerView lowerView;
   Playback playback;
   TfrmProgress* progressDialog = nullptr;
   int selectedRegions = -1;
@@ -413,56 +411,27 @@ class TfrmMain : public QMainWindow, private TakeListener {
   void pbxFZeroPaint(QPainter& painter);
   void sclFZeroScroll();
   void pnlFZeroResize();
+  // A new take on the lower chart, from its start at the default zoom.
   void RebuildWaveform();
   void SetTrailForPlayback(uint32_t position);
   void FollowPlayback(uint32_t position);
   // The scroll bar set for the live dots of the recording, following their end (WndMainCharts.cpp).
   void FollowLiveEnd();
 
-  // The F0 chart's view of the take: zoom, scroll and the mouse (WndMainTimeview.cpp).
-  TimeView timeView;
-  // The range the F0 chart follows the voice with, read from the shown result only as far as it is new.
-  VoicedRangeCache voicedRange;
-  int64_t wavePeaksFrom = 0;  // the column of the take that wavePeaks[0] stands for
-  // The take's bucket peaks, from which a view far out takes its waveform, and the dots of the view
-  // shown, found when it changed: both go with the take (ForgetTakeViews).
-  WavePyramid wavePyramid;
-  TrackDots lowerDots;
-  void ForgetTakeViews();
-  // While recording: the part recorded so far (a view of the Engine's sound, which does not move while
-  // it records) and its formant blocks, shown as the take grows: the waveform and the spectrogram
-  // column by column.
-  std::unique_ptr<SoundMemoryStream> liveSound;
-  Engine::LiveTake liveTake;
-  void ShowLiveTake();
-  // The dots of the lower chart's view for a paint: found again only when the view changed, read on
-  // when the track grew.
-  void SetLowerDotsOf(FZeroView& view, const std::shared_ptr<const FZeroResult>& result);
-  int hoverX = -1;            // the mouse over the F0 plot, in plot columns; -1 when elsewhere
+  // The lower chart's commands: zoom, scroll and the mouse (WndMainTimeview.cpp).
   // Renders the shown columns' peaks (not while recording), sets the bar from the view and repaints.
   void ShowTimeView();
-  // The plot column that zoom keys hold in place: the mouse's, else the playback cursor's when it is
-  // shown, else the middle.
-  int ZoomAnchor() const;
+  // The bar set from the view, and the chart repainted.
+  void ShowTimeBar();
   void ZoomAbout(double factor, int anchor);
   void pbxFZeroWheel(double steps, bool zoom, int x);
   void actZoomInExecute();
   void actZoomOutExecute();
   void actZoomWholeExecute();
-  // The play cursor a click places and the selection a drag makes, in frames of the take; both go
-  // with a new take.
-  std::optional<uint64_t> playCursor;
-  TimeView::Stretch selection;
-  int pressX = -1;  // plot column of the press while the left button is held
-  bool dragged = false;
-  void pbxFZeroPress(int x);
-  void pbxFZeroDrag(int x);
   void pbxFZeroRelease(int x);
-  void ClearPlayCursor();
+  void pbxFZeroDrag(int x);
   // The selection's start, end and length on the status bar, or nothing when there is none.
   void ShowSelection();
-  // What Space plays: the selection, else from the cursor to the end, else the whole take.
-  TimeView::Stretch StretchToPlay() const;
   void actZoomSelectionExecute();
   // The time, F0, formants and level under the mouse on the F0 chart, beside the status messages.
   QLabel* lblReading = nullptr;
@@ -478,7 +447,6 @@ class TfrmMain : public QMainWindow, private TakeListener {
 
   // What the lower chart shows under its dots: the waveform or the spectrogram with the tracks over it
   // (WndMainLowerView.cpp).
-  Spectrogram spectrogram;
   QAction* actViewWaveform = nullptr;
   QAction* actViewSpectrogram = nullptr;
   QAction* actNarrowBand = nullptr;
@@ -494,12 +462,6 @@ class TfrmMain : public QMainWindow, private TakeListener {
   void SetLowerView(bool showSpectrogram);
   // The checks into the settings, kept, and the chart shown again.
   void LowerViewOptionChanged();
-  // The spectrogram and the tracks over it for a paint of the lower chart, when they are to be shown.
-  void SetLowerViewOf(FZeroView& view);
-  // The spectrogram's columns of the view made ahead of the paint, where reading the sound is safe.
-  void PrepareSpectrogram();
-  // The lower chart's view for a paint: the settings, the cursor, the selection, the spectrogram.
-  FZeroView MakeLowerView(const std::shared_ptr<const FZeroResult>& result, int scroll, int64_t peaksFrom);
   // Pictures and data out (WndMainExport.cpp).
   QAction* actExportPicture = nullptr;
   QAction* actCopyChart = nullptr;

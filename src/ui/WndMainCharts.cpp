@@ -63,6 +63,7 @@ void TfrmMain::UpdateWholeTake() {
     return;
   }
   // A selection shows its blocks even while the whole take is not shown.
+  const TimeView::Stretch& selection = lowerView.GetSelection();
   const bool selected = selection.last > selection.first;
   const bool wanted = settings.GetShowWholeTake() || selected;
   if (wholeTakeStale || wanted != wholeTakeLoaded) {
@@ -99,35 +100,18 @@ void TfrmMain::pbxFormantPaint(QPainter& painter) {
   formantChart.Paint(canvas, pbxFormant->ChartWidth(), pbxFormant->ChartHeight(), trail, settings, SelectedRegions());
 }
 
-FZeroView TfrmMain::MakeLowerView(const std::shared_ptr<const FZeroResult>& result, int scroll, int64_t peaksFrom) {
-  const bool playing = playback.IsPlaying();
-  const uint32_t position = playing ? TakePlaybackPosition() : 0;
-  FZeroView view = FZeroView::FromSettings(settings, voicedRange.Of(result), scroll, playing, position);
-  view.windowFrames = timeView.GetWindowFrames();
-  view.sampleRate = timeView.GetSampleRate();
-  view.peaksFrom = peaksFrom;
-  view.cursorFrame = playCursor;
-  view.selectionFirst = selection.first;
-  view.selectionLast = selection.last;
-  SetLowerViewOf(view);
-  return view;
-}
-
 void TfrmMain::pbxFZeroPaint(QPainter& painter) {
-  const std::shared_ptr<const FZeroResult> result = take.GetShownFZero();
-  FZeroView view = MakeLowerView(result, timeView.GetScroll(), wavePeaksFrom);
-  SetLowerDotsOf(view, result);
   QtCanvas canvas(painter);
-  FZeroChart::Paint(canvas, pbxFZero->ChartWidth(), pbxFZero->ChartHeight(), wavePeaks, result.get(), view);
+  lowerView.Paint(canvas, pbxFZero->ChartWidth(), pbxFZero->ChartHeight(), playback.IsPlaying(), TakePlaybackPosition());
 }
 
 void TfrmMain::sclFZeroScroll() {
-  timeView.SetScroll(sclFZero->value());
+  lowerView.SetScroll(sclFZero->value());
   ShowTimeView();
 }
 
 void TfrmMain::pnlFZeroResize() {
-  timeView.SetPlotWidth(FZeroChart::GetPlotWidth(pbxFZero->ChartWidth()));
+  lowerView.SetPlotWidth(FZeroChart::GetPlotWidth(pbxFZero->ChartWidth()));
   ShowTimeView();
 }
 
@@ -138,15 +122,7 @@ void TfrmMain::RebuildWaveform() {
   // chart takes up its whole take at its next paint (once the analysis is over), and the F0 chart
   // shows it from its start at the default zoom.
   wholeTakeStale = true;
-  ClearPlayCursor();
-  ForgetTakeViews();
-  spectrogram.SetSound(engine.IsRecording() ? nullptr : engine.GetSound());
-  if (engine.IsRecording()) return;
-  SoundMemoryStream* sound = engine.GetSound();
-  timeView.SetTake(sound != nullptr ? sound->GetLength() : 0,
-                   sound != nullptr ? sound->GetFormat().GetSampleRate() : TimeView::kDefaultWindowFrames / 2.0);
-  timeView.SetPlotWidth(FZeroChart::GetPlotWidth(pbxFZero->ChartWidth()));
-  ShowTimeView();
+  if (lowerView.NewTake(FZeroChart::GetPlotWidth(pbxFZero->ChartWidth()))) ShowTimeBar();
 }
 
 void TfrmMain::FollowLiveEnd() {
@@ -156,15 +132,14 @@ void TfrmMain::FollowLiveEnd() {
   const bool atEnd = sclFZero->value() >= sclFZero->maximum();
   const FZeroResult& live = take.GetLivePitch();
   const uint64_t frames = live.values.size() * uint64_t{Engine::GetFZeroHop(live.frameShift)};
-  timeView.SetLength(frames);
-  const FZeroScrollRange range = FZeroChart::LiveScrollRange(pbxFZero->ChartWidth(), frames, timeView.GetWindowFrames());
+  const FZeroScrollRange range =
+      FZeroChart::LiveScrollRange(pbxFZero->ChartWidth(), frames, lowerView.GetTimeView().GetWindowFrames());
   {
     const QSignalBlocker quiet(sclFZero);
     SetScrollRange(*sclFZero, range);
     if (atEnd) sclFZero->setValue(range.position);
   }
-  timeView.SetScroll(sclFZero->value());
-  ShowLiveTake();
+  lowerView.Grow(frames, sclFZero->value());
   pbxFZero->update();
 }
 
@@ -174,11 +149,7 @@ void TfrmMain::SetTrailForPlayback(uint32_t position) {
 }
 
 void TfrmMain::FollowPlayback(uint32_t position) {
-  const std::optional<int> scroll =
-      FZeroChart::FollowPlayback(pbxFZero->ChartWidth(), timeView.GetScroll(), static_cast<size_t>(timeView.GetColumns()),
-                                 position, timeView.GetWindowFrames());
-  if (scroll) {
-    timeView.SetScroll(*scroll);
+  if (lowerView.FollowPlayback(pbxFZero->ChartWidth(), position)) {
     ShowTimeView();
     return;
   }
@@ -186,17 +157,16 @@ void TfrmMain::FollowPlayback(uint32_t position) {
 }
 
 void TfrmMain::ShowTimeView() {
-  // While recording the capture thread appends to the sound: no waveform then.
-  if (!engine.IsRecording()) {
-    FZeroChart::RenderVisible(waveRender, engine.GetSound(), timeView, wavePeaks, &wavePyramid);
-    wavePeaksFrom = timeView.GetScroll();
-    PrepareSpectrogram();
-  }
+  lowerView.ViewChanged();
+  ShowTimeBar();
+}
+
+void TfrmMain::ShowTimeBar() {
+  const TimeView& view = lowerView.GetTimeView();
   {
     const QSignalBlocker quiet(sclFZero);
-    SetScrollRange(*sclFZero, FZeroChart::LiveScrollRange(pbxFZero->ChartWidth(), timeView.GetLength(),
-                                                          timeView.GetWindowFrames()));
-    sclFZero->setValue(timeView.GetScroll());
+    SetScrollRange(*sclFZero, FZeroChart::LiveScrollRange(pbxFZero->ChartWidth(), view.GetLength(), view.GetWindowFrames()));
+    sclFZero->setValue(view.GetScroll());
   }
   pbxFZero->update();
 }

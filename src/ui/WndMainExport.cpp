@@ -66,21 +66,12 @@ void TfrmMain::PaintPicture(QPainter& painter, QSize logical, int imageScale, Pi
   if (charts == PictureCharts::Formant) return;
   const int top = charts == PictureCharts::Both ? formantHeight : 0;
   const QSize size(logical.width(), logical.height() - top);
-  // The stretch on screen, in the columns of the picture's own plot width.
-  TimeView view = timeView;
-  const int screenWidth = std::max(timeView.GetPlotWidth(), 1);
-  view.SetPlotWidth(FZeroChart::GetPlotWidth(size.width()));
-  view.SetScroll(static_cast<int64_t>(timeView.GetScroll()) * view.GetPlotWidth() / screenWidth);
-  std::vector<WaveRender::PeakType> peaks;
-  if (!engine.IsRecording()) FZeroChart::RenderVisible(waveRender, engine.GetSound(), view, peaks);
-  const std::shared_ptr<const FZeroResult> result = take.GetShownFZero();
-  const FZeroView lower = MakeLowerView(result, view.GetScroll(), view.GetScroll());
   painter.save();
   painter.translate(0, top);
   {
     QtCanvas canvas(painter);
     canvas.SetImageScale(imageScale);
-    FZeroChart::Paint(canvas, size.width(), size.height(), peaks, result.get(), lower);
+    lowerView.PaintPicture(canvas, size.width(), size.height(), playback.IsPlaying(), TakePlaybackPosition());
   }
   painter.restore();
 }
@@ -148,7 +139,7 @@ void TfrmMain::actExportPictureExecute() {
 
 void TfrmMain::actCopyChartExecute() {
   // The chart the mouse was last over, as it is on screen; the formant chart when neither.
-  const bool lower = hoverX >= 0;
+  const bool lower = lowerView.GetHover() >= 0;
   QWidget* box = lower ? static_cast<QWidget*>(pbxFZero) : static_cast<QWidget*>(pbxFormant);
   const QImage image = RenderPicture(box->size(), [&](QPainter& painter, QSize logical, int scale) {
     PaintPicture(painter, logical, scale, lower ? PictureCharts::Lower : PictureCharts::Formant);

@@ -185,12 +185,12 @@ void TfrmMain::CreateControls() {
   pbxFZero->setObjectName(QStringLiteral("pbxFZero"));
   pbxFZero->SetOnPaint([this](QPainter& painter) { pbxFZeroPaint(painter); });
   pbxFZero->SetOnWheel([this](double steps, bool zoom, int x) { RunCommand([=, this] { pbxFZeroWheel(steps, zoom, x); }); });
-  pbxFZero->SetOnPress([this](int x) { RunCommand([=, this] { pbxFZeroPress(x - FZeroChart::kPlotLeft); }); });
+  pbxFZero->SetOnPress([this](int x) { RunCommand([=, this] { lowerView.Press(x - FZeroChart::kPlotLeft); }); });
   pbxFZero->SetOnDrag([this](int x) { RunCommand([=, this] { pbxFZeroDrag(x - FZeroChart::kPlotLeft); }); });
   pbxFZero->SetOnRelease([this](int x) { RunCommand([=, this] { pbxFZeroRelease(x - FZeroChart::kPlotLeft); }); });
   pbxFZero->SetOnHover([this](int x) {
-    hoverX = x >= 0 ? x - FZeroChart::kPlotLeft : -1;
-    ShowReading(hoverX);
+    lowerView.SetHover(x >= 0 ? x - FZeroChart::kPlotLeft : -1);
+    ShowReading(lowerView.GetHover());
   });
   sclFZero = new QScrollBar(Qt::Horizontal, pnlFZero);
   sclFZero->setObjectName(QStringLiteral("sclFZero"));

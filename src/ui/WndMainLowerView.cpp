@@ -5,8 +5,6 @@
 #include <QActionGroup>
 #include <QMenu>
 
-#include "charts/Fzerochart.h"
-#include "ui/Timebox.h"
 #include "ui/WndMain.h"
 
 namespace vowelscope {
@@ -72,8 +70,7 @@ void TfrmMain::ShowLowerViewSettings() {
   actShowFZeroTrack->setChecked(settings.GetShowFZeroTrack());
   // A range kept from a hand-edited file that is not offered checks none of them.
   for (QAction* action : spectrogramRanges) action->setChecked(action->data().toInt() == settings.GetSpectrogramRange());
-  spectrogram.SetOptions(SpectrogramOptions{settings.GetSpectrogramNarrowBand(),
-                                            static_cast<double>(settings.GetSpectrogramRange())});
+  lowerView.SettingsChanged();
 }
 
 void TfrmMain::actViewWaveformExecute() { SetLowerView(false); }
@@ -92,35 +89,6 @@ void TfrmMain::LowerViewOptionChanged() {
   SaveSettings();
   ShowLowerViewSettings();
   ShowTimeView();
-}
-
-void TfrmMain::SetLowerViewOf(FZeroView& view) {
-  if (!settings.GetShowSpectrogram()) return;
-  if (engine.IsRecording()) {
-    // The part recorded so far, as ShowLiveTake last took it; nothing when it may not be read.
-    if (liveSound == nullptr) return;
-    view.spectrogram = &spectrogram;
-    if (settings.GetShowFormantTrack()) {
-      view.formants = liveTake.formants;
-      view.formantCount = liveTake.blocks;
-    }
-    view.formantThreshold = settings.GetFormantThreshold();
-    view.showFZero = settings.GetShowFZeroTrack();
-    return;
-  }
-  view.spectrogram = &spectrogram;
-  // An analysis may be replacing the sound and the formant track (a file being read): the columns made
-  // before it stay, and the tracks come back when it is over.
-  const bool analysing = engine.IsAnalysing();
-  view.spectrogramMayRead = !analysing;
-  if (settings.GetShowFormantTrack() && !analysing) view.formants = engine.GetFormantTrack();
-  view.formantThreshold = settings.GetFormantThreshold();
-  view.showFZero = settings.GetShowFZeroTrack();
-}
-
-void TfrmMain::PrepareSpectrogram() {
-  if (!settings.GetShowSpectrogram() || engine.IsRecording()) return;
-  spectrogram.Prepare(SpectrogramSpan{timeView.GetWindowFrames(), timeView.GetScroll(), timeView.GetPlotWidth()});
 }
 
 }  // namespace vowelscope
