@@ -10,8 +10,9 @@
 // speaker (5000 Hz for the man, 5500 Hz for the woman and the child) and four formants as an independent
 // reference; then mean and worst per method and the vowels more than 15 % off. A method is judged by its
 // worst source. Then every source's voices under the conditions of real recordings (tests/support/
-// Voiceconditions.h: a room's noise floor, noise, babble, DC, hum, a room, a phone line, MP3), the peer's Burg
-// reading beside them where praat is installed (where a miss is beyond any all-pole reading); the vowels
+// Voiceconditions.h: a room's noise floor, noise, babble, DC, hum, a room, a phone line, a file of 8 kHz, a
+// call kept in one, MP3), the peer's Burg reading beside them where praat is installed (where a miss is beyond
+// any all-pole reading); the vowels
 // more than 15 % off read again from the same resonances with a smooth source (where the miss comes from:
 // the source's shape or the fit); every LF cascade vowel once per voice quality from pressed to breathy; a
 // 2-second /a/ -> /i/ glide of each speaker (the blocks where F1 or F2 moves by more than 15 % from the last
@@ -356,6 +357,8 @@ void ConditionTable(const char* source, const std::vector<Sample>& samples, cons
       {"hum 50 Hz -30 dB", [](tv::Conditioned& v) { tv::AddHum(v, 50.0, 30.0); return true; }},
       {"room, RT60 0.4 s", [](tv::Conditioned& v) { tv::AddReverberation(v, 0.4); return true; }},
       {"phone 300-3400 Hz", [](tv::Conditioned& v) { tv::PhoneBand(v); return true; }},
+      {"8 kHz file", [](tv::Conditioned& v) { tv::EightKilohertzFile(v); return true; }},
+      {"phone call, 8 kHz file", [](tv::Conditioned& v) { tv::PhoneBand(v); tv::EightKilohertzFile(v); return true; }},
       {"MP3 64 kbit/s", [](tv::Conditioned& v) { return tv::Mp3(v, 64); }},
   };
   std::printf("Conditions on the %s voices (all speakers and pitches): F1 mean/worst, F2 mean/worst in per cent, "

@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "platform/Resampler.h"
 #include "support/Voicesources.h"
 
 namespace vowelscope::testvoices {
@@ -319,6 +320,23 @@ void PhoneBand(Conditioned& voice) {
     Biquad::Make(true, 300.0, q).Run(signal);
     Biquad::Make(false, 3400.0, q).Run(signal);
   }
+  Store(signal, voice.samples);
+}
+
+void EightKilohertzFile(Conditioned& voice) {
+  constexpr double kFileRate = 8000.0;
+  auto convert = [](const std::vector<float>& in, double from, double to) {
+    platform::Resampler resampler(from, to);
+    std::vector<float> out;
+    if (!resampler.IsValid() || !resampler.Process(in.data(), in.size(), out) || !resampler.Flush(out)) return std::vector<float>();
+    return out;
+  };
+  std::vector<float> down = convert(std::vector<float>(voice.samples.begin(), voice.samples.end()), kConditionRate, kFileRate);
+  // The file holds 16-bit samples.
+  for (float& x : down) x = static_cast<float>(ToSample(x));
+  const std::vector<float> back = convert(down, kFileRate, kConditionRate);
+  std::vector<double> signal(voice.samples.size(), 0.0);
+  for (size_t n = 0; n < signal.size() && n < back.size(); ++n) signal[n] = back[n];
   Store(signal, voice.samples);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // What a real recording adds to a voice: the room's noise floor, a DC offset, mains hum, breath between
 // words, a creaky end of a word, background noise at a given SNR (white, or the babble of other
-// talkers), reverberation, a telephone line and lossy coding. Each condition works on a voice's 16-bit
+// talkers), reverberation, a telephone line, a narrow-band file and lossy coding. Each condition works on a voice's 16-bit
 // samples at 11025 Hz with its truth beside them: `f0` holds the F0 of every sample (0 where nobody
 // speaks), kept aligned with the sound and changed where the condition changes what a listener would
 // call the pitch (a pause has none, a creak has the rate of its pulses). The sources of the voices are
@@ -68,6 +68,11 @@ void AddReverberation(Conditioned& voice, double rt60Seconds, double directToRev
 // A telephone line: 300 to 3400 Hz (fourth-order Butterworth high- and low-pass), so a man's
 // fundamental and often his second harmonic are gone.
 void PhoneBand(Conditioned& voice);
+
+// Kept in a file of 8000 Hz (a call's recording, a voice memo, an answering machine) and read back at this
+// rate: converted down and up again at high quality, so the sound is flat to about 3.6 kHz and holds nothing
+// above 4 kHz, the low end untouched. A call recorded so is PhoneBand first, then this.
+void EightKilohertzFile(Conditioned& voice);
 
 // Encoded as MP3 at `kilobits` per second by the lame program and decoded again, aligned with the
 // original sound (the coder's delay taken off) and of its length. False, with the voice unchanged, when
