@@ -140,6 +140,7 @@ bool HarmonicFormants::Prepare(unsigned N) {
       sum += Hann(static_cast<int>(n), static_cast<int>(N)) * Hann(static_cast<int>(n + lag), static_cast<int>(N));
     windowCorrelation[lag] = energy > 0.0 ? sum / energy : 0.0;
   }
+  band.Prepare(energy);
   unsigned bits = 0;
   while ((size_t{1} << bits) < half) ++bits;
   for (size_t i = 0; i < half; ++i) {
@@ -185,6 +186,7 @@ void HarmonicFormants::Release() {
   h = {};
   roots = {};
   rootFinder.Release();
+  band.Reset();
   lastLag = 0.0;
   sinceFullSearch = 0;
   tiltExcess = 0.0;
@@ -344,7 +346,10 @@ double HarmonicFormants::PeakShift(int lag) const {
 bool HarmonicFormants::HarmonicPeaks(double sampleRate, double pitch) {
   const size_t size = work.size();
   const double binHz = sampleRate / static_cast<double>(size);
-  const double top = std::min(kTopHarmonic, 0.5 * sampleRate - 0.5 * pitch);
+  // Below the anti-alias slope, and below the top of the band the recording holds: a cliff there is the
+  // channel's, not the voice's, and a fit to it spends resonances on it.
+  double top = std::min(kTopHarmonic, 0.5 * sampleRate - 0.5 * pitch);
+  if (band.Top() > 0.0) top = std::min(top, band.Top());
   peakCount = 0;
   // Each harmonic's peak: the strongest bin within a quarter of F0 of where it should be, refined by the
   // parabola through the log powers of it and its neighbours.
@@ -732,6 +737,7 @@ void HarmonicFormants::Fit(const double* frame, double sampleRate, double preEmp
   // A frame without a period sends the next one back to the full search.
   lastLag = pitch > 0.0 ? sampleRate / pitch : 0.0;
   if (pitch >= kHighVoice && !haveSpectrum) PowerSpectrum(frame);
+  if (haveSpectrum) band.Learn(power.data(), power.size(), sampleRate / static_cast<double>(work.size()));
   if (pitch >= kHighVoice && HarmonicPeaks(sampleRate, pitch) && DiscreteAllPole(kHighOrder)) {
     Resonances(kHighOrder, sampleRate, maxBandwidth, frequencies, bandwidths, count);
     // A sound with too few harmonics for the model (a bare tone) keeps what prediction finds in it.

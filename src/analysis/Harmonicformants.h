@@ -54,6 +54,16 @@
 // women and children above 200 Hz), because two or three harmonics around F1 cannot tell the source's
 // hump from the resonance. Every model reads it so, the peer's as well.
 //
+// A recording may hold less than this rate's band: a file kept at 8 kHz (a call, a voice memo) has nothing
+// above 4 kHz. Fitted up to 5.3 kHz, the four resonances spent one on that cliff (a pole 15 Hz wide on the
+// edge) and read a woman's F1 a fifth to a half high. So the analysis learns the top of the band the
+// recording holds from the blocks' spectra (RecordingBand: a drop to the samples' rounding noise far steeper
+// than any voice's, seen in three spectra in a row), and the harmonic fit leaves out the harmonics above
+// it. A full-band voice shows no such drop and reads as before. The bottom of the band is not learnt: a
+// telephone line's filter at 300 Hz takes 3 to 19 dB off a woman's first harmonic, as much as a pressed
+// voice's own weak one differs from a breathy one's, so at her pitch it cannot be told from the voice;
+// and leaving out the harmonics below it leaves F1 without the harmonic it is read from.
+//
 // That lift was set for a voice of the usual slope, and recordings differ by some 6 dB per octave either
 // way (breathy or pressed voice, a bright headset, a low-passed file): a brighter man's voice read his low
 // F1 a fifth high. So the low path follows the recording's slope: on the blocks that have a power spectrum
@@ -84,6 +94,7 @@
 #include <vector>
 
 #include "analysis/Complexnumber.h"
+#include "analysis/Recordingband.h"
 #include "analysis/Warmroots.h"
 
 namespace vowelscope {
@@ -116,6 +127,9 @@ class HarmonicFormants {
   // path fits four resonances only, as it used to.
   void SetChooseModel(bool on) { chooseModel = on; }
   double TiltExcess() const { return tiltExcess; }
+  // Hz: the top of the band the recording holds as learnt so far (see RecordingBand), 0 for none; the
+  // harmonic fit leaves out what lies above it.
+  double BandTop() const { return band.Top(); }
 
  private:
   // The block's formants: Analyze less remembering the answer for the next block.
@@ -204,6 +218,7 @@ class HarmonicFormants {
   std::vector<double> r, a, toeplitz, rhs, h;
   std::vector<ComplexNumber> roots;
   WarmRoots rootFinder;
+  RecordingBand band;  // where the recording's own band ends
   int peakCount = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "support/Voiceconditions.h"
 #include "support/Voicesources.h"
 #include "analysis/Windowfunction.h"
 #include "sound/Recordingformat.h"
@@ -160,6 +161,93 @@ TEST(HarmonicFormants, AVowelReadsInATakeAsItDoesAlone) {
   EXPECT_NEAR(f1s[f1s.size() / 2], alone.f1, 0.05 * alone.f1) << "/u/ F1 Hz in the take and alone";
   EXPECT_NEAR(f2s[f2s.size() / 2], alone.f2, 0.05 * alone.f2) << "/u/ F2 Hz in the take and alone";
   EXPECT_NEAR(f2s[f2s.size() / 2], vowels[2].f2, 0.1 * vowels[2].f2) << "/u/ F2 Hz in the take";
+}
+
+// A file kept at 8 kHz holds nothing above 4 kHz. Fitted to up to 5.3 kHz, the harmonic fit spent a resonance
+// on that cliff and read a woman's F1 17 to 50 % high; it must read her as it does the full-band voice.
+TEST(HarmonicFormants, AVoiceKeptInAnEightKilohertzFileReadsAsTheFullBandVoice) {
+  const auto vowels = testvoices::JapaneseVowels(testvoices::Speaker::Woman);
+  struct {
+    testvoices::Family family;
+    int vowel;
+    double f0, rd;  // Hz, LF voice quality
+    unsigned seed;
+  } cases[] = {{testvoices::Family::LfCascade, 2, 300.0, 0.5, 28},
+               {testvoices::Family::LfCascade, 1, 225.0, 1.0, 22},
+               {testvoices::Family::Rosenberg, 1, 225.0, 1.0, 22}};
+  for (const auto& c : cases) {
+    const auto& vowel = vowels[c.vowel];
+    const auto recipe = testvoices::VowelRecipe(c.family, testvoices::Speaker::Woman, vowel, 1.04 * c.f0, 0.96 * c.f0,
+                                                0.8, c.rd, c.seed);
+    testvoices::Conditioned voice{testvoices::Synthesize(recipe).samples, {}, {}};
+    voice.f0.assign(voice.samples.size(), static_cast<float>(c.f0));
+    testvoices::EightKilohertzFile(voice);
+    const Medians m = MedianFormants(voice.samples, true);
+    EXPECT_LE(100.0 * std::fabs(m.f1 / vowel.f1 - 1.0), 10.0)
+        << testvoices::FamilyName(c.family) << " /" << vowel.name << "/ at " << c.f0 << " Hz: F1 error in per cent";
+    EXPECT_LE(100.0 * std::fabs(m.f2 / vowel.f2 - 1.0), 5.0)
+        << testvoices::FamilyName(c.family) << " /" << vowel.name << "/ at " << c.f0 << " Hz: F2 error in per cent";
+  }
+}
+
+// The band is learnt from the recording alone: an 8 kHz file's top within a few blocks, and none for voices
+// whose spectrum falls steeply or sinks into the rounding noise of their samples on its own (dark, quiet,
+// pressed, breathy, random formant levels). A pause keeps what was learnt (a channel lasts); sound above
+// it again, a full-band voice, forgets it.
+TEST(HarmonicFormants, LearnsTheTopOfANarrowBandAndOfNoFullBandVoice) {
+  auto vowel = [](testvoices::Family family, testvoices::Speaker speaker, int index, double f0, double rd,
+                  unsigned seed, double gain = 1.0) {
+    const auto target = testvoices::JapaneseVowels(speaker)[index];
+    auto samples = testvoices::Synthesize(
+        testvoices::VowelRecipe(family, speaker, target, 1.04 * f0, 0.96 * f0, 0.5, rd, seed)).samples;
+    for (int16_t& x : samples) x = static_cast<int16_t>(std::lround(x * gain));
+    return samples;
+  };
+  using testvoices::Family;
+  using testvoices::Speaker;
+  const std::vector<int16_t> fullBand[] = {
+      vowel(Family::Rosenberg, Speaker::Man, 4, 95.0, 1.0, 5),        // a dark /o/: gone by 4.5 kHz
+      vowel(Family::LfCascade, Speaker::Man, 4, 95.0, 2.7, 5),        // breathy
+      vowel(Family::LfCascade, Speaker::Child, 0, 400.0, 0.3, 41),    // pressed
+      vowel(Family::LfParallel, Speaker::Child, 3, 240.0, 1.3, 34),   // steep above its top resonance
+      vowel(Family::LfCascade, Speaker::Woman, 1, 225.0, 1.0, 22, 0.01),  // 40 dB down
+  };
+  for (size_t k = 0; k < std::size(fullBand); ++k) {
+    HarmonicFormants analysis;
+    ASSERT_TRUE(analysis.Prepare(kBlock));
+    std::vector<double> frame(kBlock);
+    for (size_t from = 0; from + kBlock <= fullBand[k].size(); from += kBlock) {
+      for (unsigned i = 0; i < kBlock; ++i) frame[i] = Hann(i, kBlock) * fullBand[k][from + i];
+      double f[8], b[8];
+      analysis.Analyze(frame.data(), 11025.0, 0.98, 500.0, f, b, 8);
+      ASSERT_EQ(analysis.BandTop(), 0.0) << "full-band voice " << k << ", block " << from / kBlock;
+    }
+  }
+  // An 8 kHz file of a woman's /a/, a pause, then a full-band voice in the same recording.
+  testvoices::Conditioned narrow{vowel(Family::LfCascade, Speaker::Woman, 0, 225.0, 1.0, 21), {}, {}};
+  narrow.f0.assign(narrow.samples.size(), 225.0f);
+  testvoices::EightKilohertzFile(narrow);
+  std::vector<int16_t> take = narrow.samples;
+  const size_t pauseFrom = take.size();
+  take.resize(take.size() + 8 * kBlock, 0);
+  const size_t fullFrom = take.size();
+  take.insert(take.end(), fullBand[1].begin(), fullBand[1].end());
+  HarmonicFormants analysis;
+  ASSERT_TRUE(analysis.Prepare(kBlock));
+  std::vector<double> frame(kBlock);
+  for (size_t from = 0; from + kBlock <= take.size(); from += kBlock) {
+    for (unsigned i = 0; i < kBlock; ++i) frame[i] = Hann(i, kBlock) * take[from + i];
+    double f[8], b[8];
+    analysis.Analyze(frame.data(), 11025.0, 0.98, 500.0, f, b, 8);
+    const size_t block = from / kBlock;
+    if (from >= 5 * kBlock && from + kBlock <= fullFrom) {
+      EXPECT_GE(analysis.BandTop(), 3400.0) << "block " << block << (from >= pauseFrom ? " (pause)" : "");
+      EXPECT_LE(analysis.BandTop(), 3900.0) << "block " << block << (from >= pauseFrom ? " (pause)" : "");
+    }
+    if (from >= fullFrom + 5 * kBlock) {
+      EXPECT_EQ(analysis.BandTop(), 0.0) << "block " << block << " (full band)";
+    }
+  }
 }
 
 }  // namespace
