@@ -166,24 +166,40 @@ __attribute__((target("avx2"))) void CorrelationsAvx2(const LagScratch& s) {
   CorrelationsPortable(rest);
 }
 
+// The four lags' sums of one block, in registers: a sum kept in an array is stored and loaded again at
+// every step, which makes each multiply-add wait for the one before it.
+struct LagSums4 {
+  __m256i s0, s1, s2, s3;
+};
+
 // The products of sixteen samples from x with those `lag` .. lag + 3 later, added in pairs into the
 // 32-bit lanes of the four lags' sums. Lags beyond a block's last read zeros past the frame's end at
 // worst; their sums are dropped.
-__attribute__((target("avx2"), always_inline)) inline void MaddStep(const int16_t* x, unsigned lag, __m256i* narrow) {
+__attribute__((target("avx2"), always_inline)) inline void MaddStep(const int16_t* x, unsigned lag, LagSums4& narrow) {
   const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x));
-  for (unsigned q = 0; q < 4; ++q) {
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + lag + q));
-    narrow[q] = _mm256_add_epi32(narrow[q], _mm256_madd_epi16(a, b));
-  }
+  const int16_t* y = x + lag;
+  narrow.s0 = _mm256_add_epi32(narrow.s0, _mm256_madd_epi16(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y))));
+  narrow.s1 =
+      _mm256_add_epi32(narrow.s1, _mm256_madd_epi16(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + 1))));
+  narrow.s2 =
+      _mm256_add_epi32(narrow.s2, _mm256_madd_epi16(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + 2))));
+  narrow.s3 =
+      _mm256_add_epi32(narrow.s3, _mm256_madd_epi16(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + 3))));
+}
+
+// Eight 32-bit lanes added into four 64-bit ones.
+__attribute__((target("avx2"), always_inline)) inline __m256i Widen(__m256i wide, __m256i narrow) {
+  wide = _mm256_add_epi64(wide, _mm256_cvtepi32_epi64(_mm256_castsi256_si128(narrow)));
+  return _mm256_add_epi64(wide, _mm256_cvtepi32_epi64(_mm256_extracti128_si256(narrow, 1)));
 }
 
 // Moves the four lags' 32-bit sums into their 64-bit sums.
-__attribute__((target("avx2"), always_inline)) inline void FlushNarrow(__m256i* narrow, __m256i* wide) {
-  for (unsigned q = 0; q < 4; ++q) {
-    wide[q] = _mm256_add_epi64(wide[q], _mm256_cvtepi32_epi64(_mm256_castsi256_si128(narrow[q])));
-    wide[q] = _mm256_add_epi64(wide[q], _mm256_cvtepi32_epi64(_mm256_extracti128_si256(narrow[q], 1)));
-    narrow[q] = _mm256_setzero_si256();
-  }
+__attribute__((target("avx2"), always_inline)) inline void FlushNarrow(LagSums4& narrow, LagSums4& wide) {
+  wide.s0 = Widen(wide.s0, narrow.s0);
+  wide.s1 = Widen(wide.s1, narrow.s1);
+  wide.s2 = Widen(wide.s2, narrow.s2);
+  wide.s3 = Widen(wide.s3, narrow.s3);
+  narrow.s0 = narrow.s1 = narrow.s2 = narrow.s3 = _mm256_setzero_si256();
 }
 
 // Frames of 16-bit samples in 16-bit lanes: one multiply-add instruction takes sixteen products and
@@ -194,14 +210,13 @@ __attribute__((target("avx2"), always_inline)) inline void FlushNarrow(__m256i* 
 // at least 16 zeros; four lags share each load of x[k].
 __attribute__((target("avx2"))) void LagSumsAvx2Int16(const int16_t* x, unsigned N, unsigned lo, unsigned hi,
                                                       unsigned flushEvery, double* sxy) {
+  const __m256i zero = _mm256_setzero_si256();
   unsigned lag = lo;
   for (; lag < hi; lag += 4) {
     const unsigned lanes = hi - lag < 4 ? hi - lag : 4;
     const unsigned n = N - lag;  // terms of the block's first lag, which has the most
-    __m256i wide[4] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(),
-                       _mm256_setzero_si256()};
-    __m256i narrow[4] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(),
-                         _mm256_setzero_si256()};
+    LagSums4 wide{zero, zero, zero, zero};
+    LagSums4 narrow{zero, zero, zero, zero};
     unsigned k = 0;
     if (flushEvery == 8) {
       // The usual case, a frame below a third of full scale: eight steps without counting between flushes.
@@ -219,12 +234,14 @@ __attribute__((target("avx2"))) void LagSumsAvx2Int16(const int16_t* x, unsigned
         pending = 0;
       }
     }
+    FlushNarrow(narrow, wide);
+    alignas(32) int64_t parts[4][4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(parts[0]), wide.s0);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(parts[1]), wide.s1);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(parts[2]), wide.s2);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(parts[3]), wide.s3);
     for (unsigned q = 0; q < lanes; ++q) {
-      wide[q] = _mm256_add_epi64(wide[q], _mm256_cvtepi32_epi64(_mm256_castsi256_si128(narrow[q])));
-      wide[q] = _mm256_add_epi64(wide[q], _mm256_cvtepi32_epi64(_mm256_extracti128_si256(narrow[q], 1)));
-      alignas(32) int64_t parts[4];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(parts), wide[q]);
-      sxy[lag - lo + q] = static_cast<double>(parts[0] + parts[1] + parts[2] + parts[3]);
+      sxy[lag - lo + q] = static_cast<double>(parts[q][0] + parts[q][1] + parts[q][2] + parts[q][3]);
     }
   }
 }
