@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/Goertzelbank.h"
 #include "analysis/Pitchpath.h"
 
 namespace vowelscope {
@@ -24,55 +25,6 @@ constexpr double kOwnHarmonics = 0.15;        // amplitude share above which the
 constexpr double kMultiplePenalty = 0.3;
 constexpr unsigned kJudgedFrames = 8;          // frames a sub-harmonic verdict is kept for the same pitch
 constexpr double kHighestHarmonic = 3500.0;  // Hz: the harmonics compared, a phone line's band
-
-// The amplitude at each of `filters` frequencies (coefficient 2 cos w each) of x[0 .. n - 1]: the filters
-// run side by side, so that their independent recurrences fill the vector units.
-__attribute__((always_inline)) inline void GoertzelBankBody(const double* x, size_t n, const double* c,
-                                                            unsigned filters, double* amplitude) {
-  constexpr unsigned kGroup = 8;  // filters in flight together: two vectors of four, each its own chain
-  for (unsigned first = 0; first < filters; first += kGroup) {
-    double k[kGroup] = {}, s1[kGroup] = {}, s2[kGroup] = {};
-    for (unsigned q = 0; q < kGroup && first + q < filters; ++q) k[q] = c[first + q];
-    for (size_t i = 0; i < n; ++i) {
-      const double v = x[i];
-#pragma GCC unroll 8
-      for (unsigned q = 0; q < kGroup; ++q) {
-        const double s = v + k[q] * s1[q] - s2[q];
-        s2[q] = s1[q];
-        s1[q] = s;
-      }
-    }
-    for (unsigned q = 0; q < kGroup && first + q < filters; ++q) {
-      amplitude[first + q] = std::sqrt(std::max(0.0, s1[q] * s1[q] + s2[q] * s2[q] - k[q] * s1[q] * s2[q]));
-    }
-  }
-}
-
-void GoertzelBankPortable(const double* x, size_t n, const double* c, unsigned filters, double* amplitude) {
-  GoertzelBankBody(x, n, c, filters, amplitude);
-}
-
-// The wider vectors are chosen at the first call rather than by the loader: a resolver run while the
-// program is being relocated comes before any sanitizer's runtime is ready and crashes it.
-#if !defined(VOWELSCOPE_PORTABLE_ONLY) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-__attribute__((target("avx2"))) void GoertzelBankAvx2(const double* x, size_t n, const double* c, unsigned filters,
-                                                      double* amplitude) {
-  GoertzelBankBody(x, n, c, filters, amplitude);
-}
-
-void GoertzelBank(const double* x, size_t n, const double* c, unsigned filters, double* amplitude) {
-  static const bool hasAvx2 = __builtin_cpu_supports("avx2");
-  if (hasAvx2) {
-    GoertzelBankAvx2(x, n, c, filters, amplitude);
-  } else {
-    GoertzelBankPortable(x, n, c, filters, amplitude);
-  }
-}
-#else
-void GoertzelBank(const double* x, size_t n, const double* c, unsigned filters, double* amplitude) {
-  GoertzelBankPortable(x, n, c, filters, amplitude);
-}
-#endif
 
 }  // namespace
 
@@ -110,6 +62,7 @@ double PitchVoicing::OwnHarmonicShare(const double* frame, double frequency, uns
     re = r;
   }
   // 2 cos of every half harmonic's angle by the recurrence of the cosines of multiples.
+  static_assert(2 * kHarmonics <= kGoertzelMaxFilters, "a filter for every harmonic and every gap");
   double c[2 * kHarmonics];
   const double step = 2.0 * std::cos(kPi * frequency / rate);
   double previous = 2.0, current = step;  // 2 cos(0), 2 cos(theta)
