@@ -108,11 +108,11 @@ void LowerView::SettingsChanged() {
                                             static_cast<double>(settings.GetSpectrogramRange())});
 }
 
-int LowerView::ZoomAnchor(bool playing, uint64_t playbackPosition) const {
+int LowerView::ZoomAnchor(std::optional<uint32_t> playback) const {
   const int width = timeView.GetPlotWidth();
   if (hoverX >= 0 && hoverX < width) return hoverX;
-  if (playing) {
-    const int64_t cursor = timeView.ColumnOf(playbackPosition);
+  if (playback) {
+    const int64_t cursor = timeView.ColumnOf(*playback);
     if (cursor >= 0 && cursor < width) return static_cast<int>(cursor);
   }
   return width / 2;
@@ -189,8 +189,8 @@ void LowerView::SetSpectrogramOf(FZeroView& view) {
 }
 
 FZeroView LowerView::MakeView(const std::shared_ptr<const FZeroResult>& result, int scroll, int64_t from,
-                              bool playing, uint32_t position) {
-  FZeroView view = FZeroView::FromSettings(settings, voicedRange.Of(result), scroll, playing, playing ? position : 0);
+                              std::optional<uint32_t> playback) {
+  FZeroView view = FZeroView::FromSettings(settings, voicedRange.Of(result), scroll, playback.has_value(), playback.value_or(0));
   view.windowFrames = timeView.GetWindowFrames();
   view.sampleRate = timeView.GetSampleRate();
   view.peaksFrom = from;
@@ -201,16 +201,16 @@ FZeroView LowerView::MakeView(const std::shared_ptr<const FZeroResult>& result, 
   return view;
 }
 
-void LowerView::Paint(Canvas& canvas, int width, int height, bool playing, uint32_t position) {
+void LowerView::Paint(Canvas& canvas, int width, int height, std::optional<uint32_t> playback) {
   const std::shared_ptr<const FZeroResult> result = source->GetShownFZero();
-  FZeroView view = MakeView(result, timeView.GetScroll(), peaksFrom, playing, position);
+  FZeroView view = MakeView(result, timeView.GetScroll(), peaksFrom, playback);
   // Found again only when the view changed, read on when the track grew.
   dots.Update(result, view, FZeroChart::GetPlotWidth(width), height - FZeroChart::kPlotTop);
   view.dots = &dots;
   FZeroChart::Paint(canvas, width, height, peaks, result.get(), view);
 }
 
-void LowerView::PaintPicture(Canvas& canvas, int width, int height, bool playing, uint32_t position) {
+void LowerView::PaintPicture(Canvas& canvas, int width, int height, std::optional<uint32_t> playback) {
   // The stretch on screen, in the columns of the picture's own plot width.
   TimeView view = timeView;
   const int screenWidth = std::max(timeView.GetPlotWidth(), 1);
@@ -219,7 +219,7 @@ void LowerView::PaintPicture(Canvas& canvas, int width, int height, bool playing
   std::vector<WaveRender::PeakType> picturePeaks;
   if (!source->IsRecording()) FZeroChart::RenderVisible(render, source->GetSound(), view, picturePeaks);
   const std::shared_ptr<const FZeroResult> result = source->GetShownFZero();
-  const FZeroView lower = MakeView(result, view.GetScroll(), view.GetScroll(), playing, position);
+  const FZeroView lower = MakeView(result, view.GetScroll(), view.GetScroll(), playback);
   FZeroChart::Paint(canvas, width, height, picturePeaks, result.get(), lower);
 }
 

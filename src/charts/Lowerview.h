@@ -112,8 +112,9 @@ class LowerView {
   // The mouse, in plot columns. The hover is -1 when the mouse is elsewhere.
   void SetHover(int x) { hoverX = x; }
   int GetHover() const { return hoverX; }
-  // The column zoom keys hold in place: the mouse's, else the playback cursor's when it is shown, else the middle.
-  int ZoomAnchor(bool playing, uint64_t playbackPosition) const;
+  // The column zoom keys hold in place: the mouse's, else the playback cursor's (`playback`, in frames of
+  // the take, while something plays) when it is shown, else the middle.
+  int ZoomAnchor(std::optional<uint32_t> playback) const;
   void Press(int x);
   // True when the drag changed the selection (never while recording).
   bool Drag(int x);
@@ -128,16 +129,16 @@ class LowerView {
   // The time, F0, formants and level at plot column x; nothing outside the take or while recording.
   std::optional<TimeReading> ReadingAt(int x);
 
-  // The chart into a canvas of width x height, the playback (when `playing`) at `position`.
-  void Paint(Canvas& canvas, int width, int height, bool playing, uint32_t position);
+  // The chart into a canvas of width x height, with the playback cursor while something plays.
+  void Paint(Canvas& canvas, int width, int height, std::optional<uint32_t> playback);
   // The same stretch of the take into a picture of width x height, through caches of its own so that the
   // window's stay those of its screen.
-  void PaintPicture(Canvas& canvas, int width, int height, bool playing, uint32_t position);
+  void PaintPicture(Canvas& canvas, int width, int height, std::optional<uint32_t> playback);
 
  private:
   // The paint's view: the settings, the cursor, the selection, the spectrogram.
-  FZeroView MakeView(const std::shared_ptr<const FZeroResult>& result, int scroll, int64_t from, bool playing,
-                     uint32_t position);
+  FZeroView MakeView(const std::shared_ptr<const FZeroResult>& result, int scroll, int64_t from,
+                     std::optional<uint32_t> playback);
   // The spectrogram and the tracks over it, when they are to be shown.
   void SetSpectrogramOf(FZeroView& view);
   // Every cache of the last take goes.

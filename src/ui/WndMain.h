@@ -340,6 +340,10 @@ class TfrmMain : public QMainWindow, private TakeListener {
   uint32_t playbackOffset = 0;
   // Where the playback stands in frames of the take, whatever stretch of it is playing.
   uint32_t TakePlaybackPosition() const { return playback.GetPosition() + playbackOffset; }
+  // That position while something plays; nothing otherwise (the charts show no playback cursor then).
+  std::optional<uint32_t> ShownPlayback() const {
+    return playback.IsPlaying() ? std::optional<uint32_t>(TakePlaybackPosition()) : std::nullopt;
+  }
   void StopPlayback();
   // A capture thread's end reached this thread: a capture that ended by itself is stopped as by the
   // user; what ended it is said, and the box waits for the analysis. deviceLost: the input stopped

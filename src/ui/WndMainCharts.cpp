@@ -102,7 +102,7 @@ void TfrmMain::pbxFormantPaint(QPainter& painter) {
 
 void TfrmMain::pbxFZeroPaint(QPainter& painter) {
   QtCanvas canvas(painter);
-  lowerView.Paint(canvas, pbxFZero->ChartWidth(), pbxFZero->ChartHeight(), playback.IsPlaying(), TakePlaybackPosition());
+  lowerView.Paint(canvas, pbxFZero->ChartWidth(), pbxFZero->ChartHeight(), ShownPlayback());
 }
 
 void TfrmMain::sclFZeroScroll() {

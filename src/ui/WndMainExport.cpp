@@ -71,7 +71,7 @@ void TfrmMain::PaintPicture(QPainter& painter, QSize logical, int imageScale, Pi
   {
     QtCanvas canvas(painter);
     canvas.SetImageScale(imageScale);
-    lowerView.PaintPicture(canvas, size.width(), size.height(), playback.IsPlaying(), TakePlaybackPosition());
+    lowerView.PaintPicture(canvas, size.width(), size.height(), ShownPlayback());
   }
   painter.restore();
 }

@@ -38,11 +38,11 @@ void TfrmMain::pbxFZeroWheel(double steps, bool zoom, int x) {
 }
 
 void TfrmMain::actZoomInExecute() {
-  ZoomAbout(1.0 / kZoomStep, lowerView.ZoomAnchor(playback.IsPlaying(), TakePlaybackPosition()));
+  ZoomAbout(1.0 / kZoomStep, lowerView.ZoomAnchor(ShownPlayback()));
 }
 
 void TfrmMain::actZoomOutExecute() {
-  ZoomAbout(kZoomStep, lowerView.ZoomAnchor(playback.IsPlaying(), TakePlaybackPosition()));
+  ZoomAbout(kZoomStep, lowerView.ZoomAnchor(ShownPlayback()));
 }
 
 void TfrmMain::actZoomWholeExecute() {

@@ -115,9 +115,9 @@ class TestSource : public LowerViewSource {
 std::string Picture(LowerView& view, int width = kWidth, int height = kHeight, bool picture = false) {
   RecordingCanvas canvas;
   if (picture) {
-    view.PaintPicture(canvas, width, height, false, 0);
+    view.PaintPicture(canvas, width, height, std::nullopt);
   } else {
-    view.Paint(canvas, width, height, false, 0);
+    view.Paint(canvas, width, height, std::nullopt);
   }
   std::ostringstream out;
   const auto colour = [&](const Color& c) { out << ' ' << int{c.r} << ',' << int{c.g} << ',' << int{c.b} << ',' << int{c.a}; };
