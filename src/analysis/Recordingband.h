@@ -11,13 +11,15 @@
 //
 // So each block's power spectrum is read from the top down: the lowest bin above which nothing stands
 // clear of the samples' rounding noise is where the sound stops, and the recording has a top edge there
-// when the 400 Hz just below the drop's 250 Hz hold a harmonic at least 30 dB above that noise. A steep
-// drop seen in three spectra in a row, at the same place within 150 Hz, is the recording's band; the top is
-// put where the drop begins, the highest place of the three. A block whose spectrum has clear sound above
-// that top (a full-band voice after all, or a new recording) forgets it. Blocks that show neither (a pause,
-// a quiet consonant, a voice too dark to reach the top) leave what was learnt as it was: a channel lasts.
-// A gentle slope, such as a telephone line's filter of 24 dB per octave, is not an edge here: the voice's
-// own slope there looks the same.
+// when the 400 Hz just below the drop's 250 Hz hold a harmonic at least 30 dB above that noise. A drop
+// seen in three spectra at the same place within 150 Hz, with none between that holds sound up to the
+// top, is the recording's band; the top is put where the drop begins, the highest place of the three. A
+// drop in the top eighth of the rate's band is the rate's own converter and is not learnt. A block whose
+// spectrum has clear sound above the top learnt (a full-band voice after all) forgets it. Blocks that show
+// neither (a pause, a quiet consonant, a voice too dark to reach the top) leave what was learnt as it was:
+// a channel lasts. A gentle slope, such as a telephone line's filter of 24 dB per octave from 3.4 kHz,
+// shows as an edge only where it has brought the voice down to the rounding noise (4.5 to 4.8 kHz): where
+// the slope begins cannot be told from the voice's own.
 //
 // Learn runs on the capture thread and allocates nothing.
 
