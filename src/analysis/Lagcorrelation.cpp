@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 // VOWELSCOPE_PORTABLE_ONLY builds without the AVX2 path (the tests check both paths).
 #if !defined(VOWELSCOPE_PORTABLE_ONLY) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -205,9 +206,9 @@ __attribute__((target("avx2"), always_inline)) inline void FlushNarrow(LagSums4&
 // Frames of 16-bit samples in 16-bit lanes: one multiply-add instruction takes sixteen products and
 // adds them in pairs into eight 32-bit lanes. A pair stays below 2^31 unless all four samples are
 // -32768, which the caller rules out; up to `flushEvery` instructions' pairs are added in 32-bit lanes
-// (as many as the frame's peak allows without overflow) before they move into 64-bit sums. Every sum
-// is exact, so the results equal those of the double path bit for bit. x holds N samples followed by
-// at least 16 zeros; four lags share each load of x[k].
+// (as many as the frame's peak allows without overflow; 0: all, when no lane's sum can overflow) before
+// they move into 64-bit sums. Every sum is exact, so the results equal those of the double path bit for
+// bit. x holds N samples followed by at least 16 zeros; four lags share each load of x[k].
 __attribute__((target("avx2"))) void LagSumsAvx2Int16(const int16_t* x, unsigned N, unsigned lo, unsigned hi,
                                                       unsigned flushEvery, double* sxy) {
   const __m256i zero = _mm256_setzero_si256();
@@ -218,8 +219,15 @@ __attribute__((target("avx2"))) void LagSumsAvx2Int16(const int16_t* x, unsigned
     LagSums4 wide{zero, zero, zero, zero};
     LagSums4 narrow{zero, zero, zero, zero};
     unsigned k = 0;
-    if (flushEvery == 8) {
-      // The usual case, a frame below a third of full scale: eight steps without counting between flushes.
+    if (flushEvery == 0) {
+      // No lane can overflow (see LagSums): the 32-bit sums run to the end of the frame.
+      for (; k + 4 * 16 <= n; k += 4 * 16) {
+#pragma GCC unroll 4
+        for (unsigned u = 0; u < 4; ++u) MaddStep(x + k + 16 * u, lag, narrow);
+      }
+      for (; k < n; k += 16) MaddStep(x + k, lag, narrow);
+    } else if (flushEvery == 8) {
+      // A loud frame below a third of full scale: eight steps without counting between flushes.
       for (; k + 8 * 16 <= n; k += 8 * 16) {
 #pragma GCC unroll 8
         for (unsigned u = 0; u < 8; ++u) MaddStep(x + k + 16 * u, lag, narrow);
@@ -253,15 +261,20 @@ bool HasAvx2() {
 
 #endif
 
-// The frame as 16-bit samples, when every value is a whole number within -32767 .. 32767 (a frame of
-// 16-bit sound without -32768); the largest magnitude in `peak`.
+// A frame value as a 16-bit sample, when it is a whole number within -32767 .. 32767 (16-bit sound
+// without -32768).
+inline bool ToSample16(double v, int& sample) {
+  if (!(v >= -32767.0 && v <= 32767.0)) return false;
+  sample = static_cast<int>(v);
+  return sample == v;
+}
+
+// The frame as 16-bit samples, when every value is one; the largest magnitude in `peak`.
 bool ToInt16Portable(const double* x, unsigned N, int16_t* out, int& peak) {
   peak = 0;
   for (unsigned k = 0; k < N; ++k) {
-    const double v = x[k];
-    if (!(v >= -32767.0 && v <= 32767.0)) return false;
-    const int i = static_cast<int>(v);
-    if (i != v) return false;
+    int i = 0;
+    if (!ToSample16(x[k], i)) return false;
     out[k] = static_cast<int16_t>(i);
     peak = std::max(peak, i < 0 ? -i : i);
   }
@@ -269,45 +282,84 @@ bool ToInt16Portable(const double* x, unsigned N, int16_t* out, int& peak) {
 }
 
 #ifdef VOWELSCOPE_AVX2_PATH
-// The same four samples at a time: a value is taken when it lies in the range and truncating it to an
-// integer gives it back, as above.
-__attribute__((target("avx2"))) bool ToInt16Avx2(const double* x, unsigned N, int16_t* out, int& peak) {
+// The inclusive running sum of four doubles.
+__attribute__((target("avx2"), always_inline)) inline __m256d RunningSum4(__m256d v) {
+  const __m256d zero = _mm256_setzero_pd();
+  v = _mm256_add_pd(v, _mm256_blend_pd(_mm256_permute4x64_pd(v, _MM_SHUFFLE(2, 1, 0, 0)), zero, 0b0001));
+  return _mm256_add_pd(v, _mm256_blend_pd(_mm256_permute4x64_pd(v, _MM_SHUFFLE(1, 0, 0, 0)), zero, 0b0011));
+}
+
+// What the 16-bit lag sums need of a frame, found in one pass four samples at a time: the frame as
+// 16-bit samples (as ToInt16Portable), its peak, the prefix sums of its samples and their squares, and
+// `laneBound`, the largest sum of squares of the samples at two neighbouring positions modulo 16 (see
+// LagSums). False when the frame is not 16-bit sound; the prefix sums are then unfinished. For frames
+// below 2^22 samples only: every sum is then a whole number below 2^52, exact in doubles, so adding
+// within a vector first gives the sums of the one-by-one additions bit for bit.
+__attribute__((target("avx2"))) bool Frame16Avx2(const double* x, unsigned N, int16_t* out, double* prefix,
+                                                 double* prefixSquares, int& peak, double& laneBound) {
   const __m256d lowest = _mm256_set1_pd(-32767.0);
   const __m256d highest = _mm256_set1_pd(32767.0);
   __m128i peaks = _mm_setzero_si128();
+  __m256d sum = _mm256_setzero_pd();      // the running sums so far, in every lane
+  __m256d squares = _mm256_setzero_pd();
+  __m256d residues[4] = {sum, sum, sum, sum};  // [u] lane l: the squares at positions 4 u + l modulo 16
   unsigned k = 0;
-  for (; k + 4 <= N; k += 4) {
-    const __m256d v = _mm256_loadu_pd(x + k);
-    const __m128i whole = _mm256_cvttpd_epi32(v);
-    const __m256d taken = _mm256_and_pd(
-        _mm256_and_pd(_mm256_cmp_pd(v, lowest, _CMP_GE_OQ), _mm256_cmp_pd(v, highest, _CMP_LE_OQ)),
-        _mm256_cmp_pd(_mm256_cvtepi32_pd(whole), v, _CMP_EQ_OQ));
-    if (_mm256_movemask_pd(taken) != 0xF) return false;
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packs_epi32(whole, whole));
-    peaks = _mm_max_epi32(peaks, _mm_abs_epi32(whole));
+  for (; k + 16 <= N; k += 16) {
+#pragma GCC unroll 4
+    for (unsigned u = 0; u < 4; ++u) {
+      const __m256d v = _mm256_loadu_pd(x + k + 4 * u);
+      const __m128i whole = _mm256_cvttpd_epi32(v);
+      // A value is taken when it lies in the range and truncating it to an integer gives it back.
+      const __m256d taken = _mm256_and_pd(
+          _mm256_and_pd(_mm256_cmp_pd(v, lowest, _CMP_GE_OQ), _mm256_cmp_pd(v, highest, _CMP_LE_OQ)),
+          _mm256_cmp_pd(_mm256_cvtepi32_pd(whole), v, _CMP_EQ_OQ));
+      if (_mm256_movemask_pd(taken) != 0xF) return false;
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k + 4 * u), _mm_packs_epi32(whole, whole));
+      peaks = _mm_max_epi32(peaks, _mm_abs_epi32(whole));
+      const __m256d square = _mm256_mul_pd(v, v);
+      residues[u] = _mm256_add_pd(residues[u], square);
+      sum = _mm256_add_pd(RunningSum4(v), sum);
+      squares = _mm256_add_pd(RunningSum4(square), squares);
+      _mm256_storeu_pd(prefix + k + 4 * u + 1, sum);
+      _mm256_storeu_pd(prefixSquares + k + 4 * u + 1, squares);
+      sum = _mm256_permute4x64_pd(sum, _MM_SHUFFLE(3, 3, 3, 3));
+      squares = _mm256_permute4x64_pd(squares, _MM_SHUFFLE(3, 3, 3, 3));
+    }
   }
-  alignas(16) int32_t lanes[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), peaks);
-  int rest = 0;
-  if (!ToInt16Portable(x + k, N - k, out + k, rest)) return false;
-  peak = std::max({lanes[0], lanes[1], lanes[2], lanes[3], rest});
+  alignas(16) int32_t peakLanes[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(peakLanes), peaks);
+  peak = std::max({peakLanes[0], peakLanes[1], peakLanes[2], peakLanes[3]});
+  alignas(32) double residue[16];
+  for (unsigned u = 0; u < 4; ++u) _mm256_store_pd(residue + 4 * u, residues[u]);
+  for (; k < N; ++k) {
+    int i = 0;
+    if (!ToSample16(x[k], i)) return false;
+    out[k] = static_cast<int16_t>(i);
+    peak = std::max(peak, i < 0 ? -i : i);
+    prefix[k + 1] = prefix[k] + x[k];
+    prefixSquares[k + 1] = prefixSquares[k] + x[k] * x[k];
+    residue[k % 16] += x[k] * x[k];
+  }
+  laneBound = 0.0;
+  for (unsigned r = 0; r < 16; ++r) laneBound = std::max(laneBound, residue[r] + residue[(r + 1) % 16]);
   return true;
 }
 #endif
 
-bool ToInt16(const double* x, unsigned N, int16_t* out, int& peak) {
-#ifdef VOWELSCOPE_AVX2_PATH
-  if (HasAvx2()) return ToInt16Avx2(x, N, out, peak);
-#endif
-  return ToInt16Portable(x, N, out, peak);
-}
-
-// samples16 is the frame as 16-bit samples followed by zeros, or null when it is none.
-void LagSums(const double* x, unsigned N, unsigned lo, unsigned hi, const int16_t* samples16, int peak, double* sxy) {
+// samples16 is the frame as 16-bit samples followed by zeros, or null when it is none. In the 32-bit lanes
+// of the multiply-adds, lane j sums the products x[i] x[i + lag] of the positions i that are 2 j or
+// 2 j + 1 modulo 16. By the Cauchy-Schwarz inequality such a sum is at most the root of the product of
+// the squares of those x[i] and of those x[i + lag], each the squares at two neighbouring positions
+// modulo 16: at most `laneBound`. Below 2^31 the lanes then hold their exact sums to the end of the frame
+// (the additions wrap, but modulo 2^32 they stay exact, and so is a sum that fits), and need not move
+// into 64-bit sums on the way.
+void LagSums(const double* x, unsigned N, unsigned lo, unsigned hi, const int16_t* samples16, int peak,
+             double laneBound, double* sxy) {
 #ifdef VOWELSCOPE_AVX2_PATH
   if (HasAvx2()) {
     if (samples16 != nullptr) {
-      // As many multiply-adds in 32-bit lanes as cannot overflow: each adds at most 2 * peak^2.
+      if (laneBound <= INT32_MAX) return LagSumsAvx2Int16(samples16, N, lo, hi, 0, sxy);
+      // Otherwise as many multiply-adds in 32-bit lanes as cannot overflow: each adds at most 2 * peak^2.
       const int64_t pair = 2 * static_cast<int64_t>(peak) * peak;
       const int64_t fits = pair > 0 ? INT32_MAX / pair : 8;
       return LagSumsAvx2Int16(samples16, N, lo, hi, static_cast<unsigned>(std::clamp<int64_t>(fits, 1, 8)), sxy);
@@ -317,6 +369,7 @@ void LagSums(const double* x, unsigned N, unsigned lo, unsigned hi, const int16_
 #else
   (void)samples16;
   (void)peak;
+  (void)laneBound;
 #endif
   LagSumsPortable(x, N, lo, hi, sxy);
 }
@@ -343,12 +396,30 @@ LagCorrelation::LagCorrelation(unsigned N, unsigned lagMin, unsigned lagMax)
 
 double LagCorrelation::Compute(const double* x, double* correlation) {
   // With prefix sums the sums of x and x^2 over either side of any lag are one subtraction each.
-  int peak = 0;
-  const bool whole = ToInt16(x, N, samples16.data(), peak);
   prefix[0] = 0.0;
   prefixSquares[0] = 0.0;
+  int peak = 0;
+  double laneBound = std::numeric_limits<double>::infinity();
   // Below 2^22 samples every sum of squares stays below 2^52, exact in doubles too.
-  if (whole && N < (1u << 22)) {
+  const bool exact = N < (1u << 22);
+#ifdef VOWELSCOPE_AVX2_PATH
+  const bool vectors = HasAvx2() && exact;
+#else
+  const bool vectors = false;
+#endif
+  bool whole = false;
+  bool summed = false;
+  if (vectors) {
+#ifdef VOWELSCOPE_AVX2_PATH
+    whole = Frame16Avx2(x, N, samples16.data(), prefix.data(), prefixSquares.data(), peak, laneBound);
+    summed = whole;
+#endif
+  } else {
+    whole = ToInt16Portable(x, N, samples16.data(), peak);
+  }
+  if (summed) {
+    // Frame16Avx2 has summed it.
+  } else if (whole && exact) {
     // Integer sums, equal to the sums of doubles below, without waiting on a floating-point add per
     // sample.
     int64_t sum = 0;
@@ -375,7 +446,7 @@ double LagCorrelation::Compute(const double* x, double* correlation) {
     scratch.sxx[j] = prefixSquares[N - lag];
     scratch.syy[j] = prefixSquares[N] - prefixSquares[lag];
   }
-  LagSums(x, N, lagMin, lagMin + count, whole ? samples16.data() : nullptr, peak, scratch.sxy);
+  LagSums(x, N, lagMin, lagMin + count, whole ? samples16.data() : nullptr, peak, laneBound, scratch.sxy);
   Correlations(scratch);
   return prefixSquares[N];
 }
