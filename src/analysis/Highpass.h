@@ -8,6 +8,7 @@
 // milliseconds at the fundamental, less than one F0 frame.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -35,10 +36,11 @@ class HighPassFilter {
     return y;
   }
   // The output as a 16-bit sample: limited to the range and rounded half away from zero (as std::round,
-  // without its library call), as both the whole-take and the live F0 read it.
+  // without its library call), as both the whole-take and the live F0 read it. The half takes the
+  // output's sign rather than a branch on it, which noise would mispredict at every other sample.
   int16_t Process16(double x) {
     const double y = std::clamp(Process(x), -32768.0, 32767.0);
-    return static_cast<int16_t>(y < 0.0 ? y - 0.5 : y + 0.5);
+    return static_cast<int16_t>(y + std::copysign(0.5, y));
   }
 
  private:
