@@ -63,27 +63,33 @@ void LagSumsPortable(const double* x, unsigned N, unsigned lo, unsigned hi, doub
   }
 }
 
-// The per-lag sums the correlation needs, in arrays indexed by lag - lagMin, and the result.
+// What the correlation of every lag lagMin + i (i < count) is computed from, and the result. The sums of
+// x and x^2 over either side of a lag come from the frame's prefix sums, one subtraction each.
 struct LagScratch {
-  const double* n;  // N - lag
-  double* sx;
-  double* sy;
-  double* sxx;
-  double* syy;
-  double* sxy;
+  const double* prefix;         // prefix[k] = x[0] + ... + x[k - 1], k <= N
+  const double* prefixSquares;  // the same for x^2
+  unsigned N;
+  unsigned lagMin;
+  const double* n;    // [i]: N - lag
+  const double* sxy;  // [i]: the lagged products' sum
   double* correlation;
   unsigned count;
 };
 
-// Pearson correlation lag by lag; 0 when either side is constant. In the form n Sxy - Sx Sy over the
-// square root of (n Sxx - Sx^2)(n Syy - Sy^2): for 16-bit frames the three differences are exact
-// integers, so only the last product, the root and the division round.
-void CorrelationsPortable(const LagScratch& s) {
-  for (unsigned i = 0; i < s.count; ++i) {
+// Pearson correlation lag by lag from lag lagMin + first on; 0 when either side is constant. In the form
+// n Sxy - Sx Sy over the square root of (n Sxx - Sx^2)(n Syy - Sy^2): for 16-bit frames the three
+// differences are exact integers, so only the last product, the root and the division round.
+void CorrelationsPortable(const LagScratch& s, unsigned first) {
+  for (unsigned i = first; i < s.count; ++i) {
+    const unsigned lag = s.lagMin + i;
     const double n = s.n[i];
-    const double cx = n * s.sxx[i] - s.sx[i] * s.sx[i];
-    const double cy = n * s.syy[i] - s.sy[i] * s.sy[i];
-    const double cxy = n * s.sxy[i] - s.sx[i] * s.sy[i];
+    const double sx = s.prefix[s.N - lag];
+    const double sy = s.prefix[s.N] - s.prefix[lag];
+    const double sxx = s.prefixSquares[s.N - lag];
+    const double syy = s.prefixSquares[s.N] - s.prefixSquares[lag];
+    const double cx = n * sxx - sx * sx;
+    const double cy = n * syy - sy * sy;
+    const double cxy = n * s.sxy[i] - sx * sy;
     s.correlation[i] = cx > 0.0 && cy > 0.0 ? cxy / std::sqrt(cx * cy) : 0.0;
   }
 }
@@ -142,29 +148,27 @@ __attribute__((target("avx2,fma"))) void LagSumsAvx2(const double* x, unsigned N
 // Without FMA in its target, so that no multiply and add of the definition is fused.
 __attribute__((target("avx2"))) void CorrelationsAvx2(const LagScratch& s) {
   const __m256d zero = _mm256_setzero_pd();
+  const __m256d total = _mm256_set1_pd(s.prefix[s.N]);
+  const __m256d totalSquares = _mm256_set1_pd(s.prefixSquares[s.N]);
   unsigned i = 0;
   for (; i + 4 <= s.count; i += 4) {
+    const unsigned lag = s.lagMin + i;
+    // The sums before N - lag .. N - lag - 3, read upward and reversed into the lags' order.
+    const __m256d sx = _mm256_permute4x64_pd(_mm256_loadu_pd(s.prefix + (s.N - lag - 3)), _MM_SHUFFLE(0, 1, 2, 3));
+    const __m256d sxx =
+        _mm256_permute4x64_pd(_mm256_loadu_pd(s.prefixSquares + (s.N - lag - 3)), _MM_SHUFFLE(0, 1, 2, 3));
+    const __m256d sy = _mm256_sub_pd(total, _mm256_loadu_pd(s.prefix + lag));
+    const __m256d syy = _mm256_sub_pd(totalSquares, _mm256_loadu_pd(s.prefixSquares + lag));
     const __m256d n = _mm256_loadu_pd(s.n + i);
-    const __m256d sx = _mm256_loadu_pd(s.sx + i);
-    const __m256d sy = _mm256_loadu_pd(s.sy + i);
-    const __m256d cx = _mm256_sub_pd(_mm256_mul_pd(n, _mm256_loadu_pd(s.sxx + i)), _mm256_mul_pd(sx, sx));
-    const __m256d cy = _mm256_sub_pd(_mm256_mul_pd(n, _mm256_loadu_pd(s.syy + i)), _mm256_mul_pd(sy, sy));
+    const __m256d cx = _mm256_sub_pd(_mm256_mul_pd(n, sxx), _mm256_mul_pd(sx, sx));
+    const __m256d cy = _mm256_sub_pd(_mm256_mul_pd(n, syy), _mm256_mul_pd(sy, sy));
     const __m256d cxy = _mm256_sub_pd(_mm256_mul_pd(n, _mm256_loadu_pd(s.sxy + i)), _mm256_mul_pd(sx, sy));
     const __m256d q = _mm256_div_pd(cxy, _mm256_sqrt_pd(_mm256_mul_pd(cx, cy)));
     // Both sides must vary; the comparisons are false for NaN too.
     const __m256d varies = _mm256_and_pd(_mm256_cmp_pd(cx, zero, _CMP_GT_OQ), _mm256_cmp_pd(cy, zero, _CMP_GT_OQ));
     _mm256_storeu_pd(s.correlation + i, _mm256_and_pd(q, varies));
   }
-  LagScratch rest = s;
-  rest.n += i;
-  rest.sx += i;
-  rest.sy += i;
-  rest.sxx += i;
-  rest.syy += i;
-  rest.sxy += i;
-  rest.correlation += i;
-  rest.count -= i;
-  CorrelationsPortable(rest);
+  CorrelationsPortable(s, i);
 }
 
 // The four lags' sums of one block, in registers: a sum kept in an array is stored and loaded again at
@@ -378,7 +382,7 @@ void Correlations(const LagScratch& s) {
 #ifdef VOWELSCOPE_AVX2_PATH
   if (HasAvx2()) return CorrelationsAvx2(s);
 #endif
-  CorrelationsPortable(s);
+  CorrelationsPortable(s, 0);
 }
 
 }  // namespace
@@ -389,7 +393,7 @@ LagCorrelation::LagCorrelation(unsigned N, unsigned lagMin, unsigned lagMax)
       count(lagMax - lagMin),
       prefix(N + 1),
       prefixSquares(N + 1),
-      work(6 * count),
+      work(2 * count),
       samples16(N + kZeroTail, 0) {
   for (unsigned i = 0; i < count; ++i) work[i] = N - (lagMin + i);
 }
@@ -437,16 +441,8 @@ double LagCorrelation::Compute(const double* x, double* correlation) {
       prefixSquares[k + 1] = prefixSquares[k] + x[k] * x[k];
     }
   }
-  double* s = work.data() + count;
-  LagScratch scratch{work.data(), s, s + count, s + 2 * count, s + 3 * count, s + 4 * count, correlation, count};
-  for (unsigned j = 0; j < count; ++j) {
-    const unsigned lag = lagMin + j;
-    scratch.sx[j] = prefix[N - lag];
-    scratch.sy[j] = prefix[N] - prefix[lag];
-    scratch.sxx[j] = prefixSquares[N - lag];
-    scratch.syy[j] = prefixSquares[N] - prefixSquares[lag];
-  }
-  LagSums(x, N, lagMin, lagMin + count, whole ? samples16.data() : nullptr, peak, laneBound, scratch.sxy);
+  LagScratch scratch{prefix.data(), prefixSquares.data(), N, lagMin, work.data(), work.data() + count, correlation, count};
+  LagSums(x, N, lagMin, lagMin + count, whole ? samples16.data() : nullptr, peak, laneBound, work.data() + count);
   Correlations(scratch);
   return prefixSquares[N];
 }
