@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -23,10 +24,11 @@ namespace {
 using testing::DrawOp;
 using testing::RecordingCanvas;
 
-constexpr int kWidth = 240;  // plot 200 x 120
+constexpr int kWidth = 140;  // plot 100 x 120
 constexpr int kHeight = 150;
 constexpr int kPlotW = kWidth - FZeroChart::kPlotLeft;
-constexpr size_t kTakeFrames = 600000;  // 54 s: zoomed whole, a column holds 3000 frames
+constexpr size_t kTakeFrames = 240000;  // 22 s: zoomed whole, a column holds 2400 frames
+constexpr size_t kGrowth = kTakeFrames / 20;  // frames a recording grows by between two looks
 
 std::vector<int16_t> Noise(size_t count, uint32_t seed) {
   std::vector<int16_t> samples(count);
@@ -189,34 +191,46 @@ INSTANTIATE_TEST_SUITE_P(LowerView, LowerViewTest, ::testing::Values(false, true
 TEST_P(LowerViewTest, ATakeShownWhileItGrowsZoomedFarOutEndsAsTheSameTakeShownWhole) {
   TakeData last = MakeTake(kTakeFrames, 1);
   TakeData recorded = MakeTake(kTakeFrames, 2);
+  // Another view beside it, whose last take was silence: whatever the two show of the recording must
+  // be the same, so that nothing of a last take lingers in either.
+  TakeData silence = MakeTake(kTakeFrames, 3);
+  std::fill(silence.samples.begin(), silence.samples.end(), int16_t{0});
 
   // The last take zoomed out whole: its pyramid and dots are made.
   ViewedTake shown(settings, last, last.fzero);
+  ViewedTake beside(settings, silence, silence.fzero);
   LowerView& view = *shown.view;
   ASSERT_EQ(view.GetTimeView().GetWindowFrames(), kTakeFrames);
   Picture(view);
+  Picture(*beside.view);
   ASSERT_GT(view.GetPyramid().GetBucketCount(), 0u);
 
-  // A recording starts: the zoom stays, and the chart follows the live end.
+  // A recording starts, as the window sees it: the zoom stays, the last take's waveform goes at once and
+  // the rest of its caches with the first block; the chart follows the live end.
   auto livePitch = std::make_shared<FZeroResult>(0.01, 0u);
-  shown.source->shown = livePitch;
-  shown.source->Record(recorded, 0, *livePitch);
-  EXPECT_FALSE(view.NewTake(kPlotW));
-  view.BeginRecording();
-  EXPECT_TRUE(view.GetPeaks().empty());
-  for (size_t frames = 30000; frames <= kTakeFrames; frames += 30000) {
+  for (ViewedTake* each : {&shown, &beside}) {
+    each->source->shown = livePitch;
+    each->source->Record(recorded, 0, *livePitch);
+    each->view->BeginRecording();
+    EXPECT_TRUE(each->view->GetPeaks().empty());
+  }
+  for (size_t frames = kGrowth; frames <= kTakeFrames; frames += kGrowth) {
     SCOPED_TRACE(frames);
-    if (frames == 330000) {
-      // Zoomed in halfway: the view stays far enough out for the pyramid.
-      ASSERT_TRUE(view.ZoomBy(0.5, kPlotW / 2));
-      view.ViewChanged();
+    for (ViewedTake* each : {&shown, &beside}) {
+      if (frames == kTakeFrames / 2 + kGrowth) {
+        // Zoomed in to half the take, as long as it is by now: far enough out for the pyramid still.
+        ASSERT_TRUE(each->view->ZoomBy(0.5, kPlotW / 2));
+        each->view->ViewChanged();
+      }
+      each->source->Record(recorded, frames, *livePitch);
+      const uint64_t window = each->view->GetTimeView().GetWindowFrames();
+      each->view->Grow(frames, FZeroChart::LiveScrollRange(kWidth, frames, window).position);
     }
-    shown.source->Record(recorded, frames, *livePitch);
-    const uint64_t window = view.GetTimeView().GetWindowFrames();
-    view.Grow(frames, FZeroChart::LiveScrollRange(kWidth, frames, window).position);
+    ASSERT_TRUE(WavePyramid::Pays(view.GetTimeView().GetWindowFrames() / kPlotW));
     EXPECT_EQ(view.GetPeaks(), PeaksReadWhole(recorded.samples, frames, view.GetTimeView()));
     EXPECT_EQ(view.GetPeaksFrom(), view.GetTimeView().GetScroll());
-    Picture(view);  // the dots read on as the track grows
+    // The dots read on as the track grows.
+    ExpectSamePicture(Picture(view), Picture(*beside.view));
   }
   EXPECT_EQ(view.GetTimeView().GetWindowFrames(), kTakeFrames / 2);
   EXPECT_GT(view.GetTimeView().GetScroll(), 0) << "the live end followed";
