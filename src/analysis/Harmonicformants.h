@@ -57,7 +57,7 @@
 // A recording may hold less than this rate's band: a file kept at 8 kHz (a call, a voice memo) has nothing
 // above 4 kHz. Fitted up to 5.3 kHz, the four resonances spent one on that cliff (a pole 15 Hz wide on the
 // edge) and read a woman's F1 a fifth to a half high. So the analysis learns the top of the band the
-// recording holds from the blocks' spectra (RecordingBand: a drop to the samples' rounding noise far steeper
+// recording holds from the blocks' spectra (RecordingBand: a drop to the converter's noise floor far steeper
 // than any voice's, seen in three spectra), and the harmonic fit leaves out the harmonics above
 // it. A full-band voice shows no such drop and reads as before. The bottom of the band is not learnt: a
 // telephone line's filter at 300 Hz takes 3 to 19 dB off a woman's first harmonic, as much as a pressed

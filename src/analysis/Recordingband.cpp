@@ -10,6 +10,12 @@ namespace {
 // energy over 12 on average, and the strongest of some sixty bins of it lies about 7 dB above that.
 constexpr double kRoundingPower = 1.0 / 12.0;
 constexpr double kAboveRounding = 12.0;  // dB: stronger than this over the average is sound
+// A converter that dithers, or noise added after it, lays a floor above that; it is read as the mean of the
+// bins at the rate's top, where no narrower band reaches. The strongest of some sixty bins of noise lies
+// about 7 dB above their mean; a voice's harmonics there raise the mean toward their peaks.
+constexpr double kFloorFrom = 0.9;       // of the highest frequency
+constexpr double kAboveFloor = 15.0;     // dB: stronger than this over the floor's mean is sound
+constexpr double kRisen = 10.0;          // dB the floor rises by when sound returns above the band
 constexpr double kDrop = 30.0;           // dB the band's last harmonics stand above nothing
 constexpr double kDropWidth = 250.0;     // Hz: the steepest a converter's filter falls over
 constexpr double kBelowDrop = 400.0;     // Hz below that: wide enough to hold a harmonic at any pitch
@@ -19,32 +25,44 @@ constexpr double kOwnFilter = 0.87;      // of the highest frequency: from here 
 }  // namespace
 
 void RecordingBand::Prepare(double windowEnergy) {
-  emptyLevel = windowEnergy * kRoundingPower * std::pow(10.0, kAboveRounding / 10.0);
-  strongLevel = emptyLevel * std::pow(10.0, kDrop / 10.0);
+  roundingLevel = windowEnergy * kRoundingPower * std::pow(10.0, kAboveRounding / 10.0);
+  aboveFloor = std::pow(10.0, kAboveFloor / 10.0);
+  dropDepth = std::pow(10.0, kDrop / 10.0);
+  risen = std::pow(10.0, kRisen / 10.0);
   Reset();
 }
 
 void RecordingBand::Reset() {
   top = 0.0;
+  learntFloor = 0.0;
   pendingTop = 0.0;
   seen = 0;
 }
 
 void RecordingBand::Learn(const double* power, size_t bins, double binHz) {
-  if (!(binHz > 0.0) || bins < 4) return;
-  // Where the sound stops: the lowest bin above which nothing is stronger than rounding noise. The bins
-  // next to the top frequency are left out (the last converter's own slope).
+  if (!(binHz > 0.0) || bins < 8) return;
+  // What is nothing in this spectrum: the samples' rounding noise, or the floor at the rate's top when
+  // that lies higher. The bins next to the top frequency are left out (the last converter's own slope).
   const size_t last = bins - 3;
+  const size_t floorFrom = std::min(last - 1, static_cast<size_t>(kFloorFrom * static_cast<double>(bins - 1)));
+  double floor = 0.0;
+  for (size_t k = floorFrom; k < last; ++k) floor += power[k];
+  floor /= static_cast<double>(last - floorFrom);
+  const double emptyLevel = std::max(roundingLevel, floor * aboveFloor);
+  const double strongLevel = emptyLevel * dropDepth;
+  // Where the sound stops: the lowest bin above which nothing is stronger than that.
   size_t stop = last;
   while (stop > 0 && power[stop] <= emptyLevel) --stop;
   ++stop;
   const double stopHz = static_cast<double>(stop) * binHz;
-  // Sound above the band learnt: the recording holds more than that.
-  if (top > 0.0 && stopHz > top + kDropWidth + kSamePlace) {
-    double above = 0.0;
-    for (size_t k = static_cast<size_t>((top + kDropWidth + kSamePlace) / binHz); k < stop; ++k)
-      above = std::max(above, power[k]);
-    if (above > strongLevel) Reset();
+  // Sound above the band learnt, judged against what the band left there: the floor at the rate's top
+  // risen well above it (a breathy voice's noise), or a harmonic standing clear of it.
+  if (top > 0.0) {
+    const double learntEmpty = std::max(roundingLevel, learntFloor * aboveFloor);
+    bool above = floor > learntFloor * risen;
+    for (size_t k = static_cast<size_t>((top + kDropWidth + kSamePlace) / binHz); k < last && !above; ++k)
+      above = power[k] > learntEmpty * dropDepth;
+    if (above) Reset();
   }
   if (stop >= last) {
     seen = 0;  // sound up to the top: no drop in this spectrum
@@ -67,7 +85,10 @@ void RecordingBand::Learn(const double* power, size_t bins, double binHz) {
     pendingTop = dropTop;
     seen = 1;
   }
-  if (seen >= kAgreeing) top = top > 0.0 ? std::max(top, pendingTop) : pendingTop;
+  if (seen >= kAgreeing) {
+    if (!(top > 0.0)) learntFloor = floor;
+    top = std::max(top, pendingTop);
+  }
 }
 
 }  // namespace vowelscope

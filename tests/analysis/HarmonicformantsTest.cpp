@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iomanip>
+#include <random>
 #include <tuple>
 #include <vector>
 
@@ -223,29 +224,40 @@ TEST(HarmonicFormants, LearnsTheTopOfANarrowBandAndOfNoFullBandVoice) {
       ASSERT_EQ(analysis.BandTop(), 0.0) << "full-band voice " << k << ", block " << from / kBlock;
     }
   }
-  // An 8 kHz file of a woman's /a/, a pause, then a full-band voice in the same recording.
-  testvoices::Conditioned narrow{vowel(Family::LfCascade, Speaker::Woman, 0, 225.0, 1.0, 21), {}, {}};
-  narrow.f0.assign(narrow.samples.size(), 225.0f);
-  testvoices::EightKilohertzFile(narrow);
-  std::vector<int16_t> take = narrow.samples;
-  const size_t pauseFrom = take.size();
-  take.resize(take.size() + 8 * kBlock, 0);
-  const size_t fullFrom = take.size();
-  take.insert(take.end(), fullBand[1].begin(), fullBand[1].end());
-  HarmonicFormants analysis;
-  ASSERT_TRUE(analysis.Prepare(kBlock));
-  std::vector<double> frame(kBlock);
-  for (size_t from = 0; from + kBlock <= take.size(); from += kBlock) {
-    for (unsigned i = 0; i < kBlock; ++i) frame[i] = Hann(i, kBlock) * take[from + i];
-    double f[8], b[8];
-    analysis.Analyze(frame.data(), 11025.0, 0.98, 500.0, f, b, 8);
-    const size_t block = from / kBlock;
-    if (from >= 5 * kBlock && from + kBlock <= fullFrom) {
-      EXPECT_GE(analysis.BandTop(), 3400.0) << "block " << block << (from >= pauseFrom ? " (pause)" : "");
-      EXPECT_LE(analysis.BandTop(), 3900.0) << "block " << block << (from >= pauseFrom ? " (pause)" : "");
+  // An 8 kHz file of a woman's /a/, a pause, then a full-band voice in the same recording; the file as it
+  // is, and as a converter that dithers leaves it (a floor of +-2 steps of noise above 4 kHz).
+  for (const bool dithered : {false, true}) {
+    testvoices::Conditioned narrow{vowel(Family::LfCascade, Speaker::Woman, 0, 225.0, 1.0, 21), {}, {}};
+    const size_t pauseFrom = narrow.samples.size();
+    narrow.samples.resize(pauseFrom + 8 * kBlock, 0);
+    narrow.f0.assign(narrow.samples.size(), 225.0f);
+    testvoices::EightKilohertzFile(narrow);
+    std::vector<int16_t> take = narrow.samples;
+    const size_t fullFrom = take.size();
+    take.insert(take.end(), fullBand[1].begin(), fullBand[1].end());
+    if (dithered) {
+      std::mt19937 random(7);
+      std::uniform_real_distribution<double> step(-1.0, 1.0);
+      for (int16_t& x : take) {
+        x = static_cast<int16_t>(std::clamp(std::lround(x + step(random) + step(random)), -32768L, 32767L));
+      }
     }
-    if (from >= fullFrom + 5 * kBlock) {
-      EXPECT_EQ(analysis.BandTop(), 0.0) << "block " << block << " (full band)";
+    HarmonicFormants analysis;
+    ASSERT_TRUE(analysis.Prepare(kBlock));
+    std::vector<double> frame(kBlock);
+    for (size_t from = 0; from + kBlock <= take.size(); from += kBlock) {
+      for (unsigned i = 0; i < kBlock; ++i) frame[i] = Hann(i, kBlock) * take[from + i];
+      double f[8], b[8];
+      analysis.Analyze(frame.data(), 11025.0, 0.98, 500.0, f, b, 8);
+      const size_t block = from / kBlock;
+      const char* what = dithered ? " of the dithered file" : " of the file";
+      if (from >= 5 * kBlock && from + kBlock <= fullFrom) {
+        EXPECT_GE(analysis.BandTop(), 3400.0) << "block " << block << what << (from >= pauseFrom ? " (pause)" : "");
+        EXPECT_LE(analysis.BandTop(), 3900.0) << "block " << block << what << (from >= pauseFrom ? " (pause)" : "");
+      }
+      if (from >= fullFrom + 5 * kBlock) {
+        EXPECT_EQ(analysis.BandTop(), 0.0) << "block " << block << what << " (full band after it)";
+      }
     }
   }
 }
