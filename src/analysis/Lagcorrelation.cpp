@@ -210,9 +210,9 @@ __attribute__((target("avx2"), always_inline)) inline void FlushNarrow(LagSums4&
 // Frames of 16-bit samples in 16-bit lanes: one multiply-add instruction takes sixteen products and
 // adds them in pairs into eight 32-bit lanes. A pair stays below 2^31 unless all four samples are
 // -32768, which the caller rules out; up to `flushEvery` instructions' pairs are added in 32-bit lanes
-// (as many as the frame's peak allows without overflow; 0: all, when no lane's sum can overflow) before
-// they move into 64-bit sums. Every sum is exact, so the results equal those of the double path bit for
-// bit. x holds N samples followed by at least 16 zeros; four lags share each load of x[k].
+// (as many as the frame's peak allows without overflow) before they move into 64-bit sums. Every sum
+// is exact, so the results equal those of the double path bit for bit. x holds N samples followed by
+// at least 32 zeros; four lags share each load of x[k].
 __attribute__((target("avx2"))) void LagSumsAvx2Int16(const int16_t* x, unsigned N, unsigned lo, unsigned hi,
                                                       unsigned flushEvery, double* sxy) {
   const __m256i zero = _mm256_setzero_si256();
@@ -223,14 +223,7 @@ __attribute__((target("avx2"))) void LagSumsAvx2Int16(const int16_t* x, unsigned
     LagSums4 wide{zero, zero, zero, zero};
     LagSums4 narrow{zero, zero, zero, zero};
     unsigned k = 0;
-    if (flushEvery == 0) {
-      // No lane can overflow (see LagSums): the 32-bit sums run to the end of the frame.
-      for (; k + 4 * 16 <= n; k += 4 * 16) {
-#pragma GCC unroll 4
-        for (unsigned u = 0; u < 4; ++u) MaddStep(x + k + 16 * u, lag, narrow);
-      }
-      for (; k < n; k += 16) MaddStep(x + k, lag, narrow);
-    } else if (flushEvery == 8) {
+    if (flushEvery == 8) {
       // A loud frame below a third of full scale: eight steps without counting between flushes.
       for (; k + 8 * 16 <= n; k += 8 * 16) {
 #pragma GCC unroll 8
@@ -255,6 +248,48 @@ __attribute__((target("avx2"))) void LagSumsAvx2Int16(const int16_t* x, unsigned
     for (unsigned q = 0; q < lanes; ++q) {
       sxy[lag - lo + q] = static_cast<double>(parts[q][0] + parts[q][1] + parts[q][2] + parts[q][3]);
     }
+  }
+}
+
+// The eight 32-bit lanes of a sum as four doubles, in pairs.
+__attribute__((target("avx2"), always_inline)) inline __m256d LanePairs(__m256i v) {
+  return _mm256_add_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(v)), _mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1)));
+}
+
+// The eight 32-bit lanes of each of four lags' sums added up, exactly in doubles (every partial sum is a
+// whole number below 2^35): the four lags' totals in order.
+__attribute__((target("avx2"), always_inline)) inline __m256d LaneTotals(const LagSums4& narrow) {
+  // [0a + 0b, 1a + 1b, 0c + 0d, 1c + 1d] and the same for lags 2 and 3.
+  const __m256d low = _mm256_hadd_pd(LanePairs(narrow.s0), LanePairs(narrow.s1));
+  const __m256d high = _mm256_hadd_pd(LanePairs(narrow.s2), LanePairs(narrow.s3));
+  return _mm256_add_pd(_mm256_permute2f128_pd(low, high, 0x20), _mm256_permute2f128_pd(low, high, 0x31));
+}
+
+// LagSumsAvx2Int16 for a frame in which no lane's sum can overflow (see LagSums): the 32-bit lanes run to
+// the end of the frame and are added up once. Eight lags share each load of x[k]; the last of them reads
+// up to 22 samples past the frame's end (zeros).
+__attribute__((target("avx2"))) void LagSumsAvx2Int16Narrow(const int16_t* x, unsigned N, unsigned lo, unsigned hi,
+                                                            double* sxy) {
+  const __m256i zero = _mm256_setzero_si256();
+  unsigned lag = lo;
+  for (; lag + 8 <= hi; lag += 8) {
+    const unsigned n = N - lag;  // terms of the block's first lag, which has the most
+    LagSums4 first{zero, zero, zero, zero};
+    LagSums4 second{zero, zero, zero, zero};
+    for (unsigned k = 0; k < n; k += 16) {
+      MaddStep(x + k, lag, first);
+      MaddStep(x + k, lag + 4, second);
+    }
+    _mm256_storeu_pd(sxy + (lag - lo), LaneTotals(first));
+    _mm256_storeu_pd(sxy + (lag - lo) + 4, LaneTotals(second));
+  }
+  for (; lag < hi; lag += 4) {
+    const unsigned n = N - lag;
+    LagSums4 narrow{zero, zero, zero, zero};
+    for (unsigned k = 0; k < n; k += 16) MaddStep(x + k, lag, narrow);
+    alignas(32) double totals[4];
+    _mm256_store_pd(totals, LaneTotals(narrow));
+    for (unsigned q = 0; q < 4 && lag + q < hi; ++q) sxy[lag - lo + q] = totals[q];
   }
 }
 
@@ -362,7 +397,7 @@ void LagSums(const double* x, unsigned N, unsigned lo, unsigned hi, const int16_
 #ifdef VOWELSCOPE_AVX2_PATH
   if (HasAvx2()) {
     if (samples16 != nullptr) {
-      if (laneBound <= INT32_MAX) return LagSumsAvx2Int16(samples16, N, lo, hi, 0, sxy);
+      if (laneBound <= INT32_MAX) return LagSumsAvx2Int16Narrow(samples16, N, lo, hi, sxy);
       // Otherwise as many multiply-adds in 32-bit lanes as cannot overflow: each adds at most 2 * peak^2.
       const int64_t pair = 2 * static_cast<int64_t>(peak) * peak;
       const int64_t fits = pair > 0 ? INT32_MAX / pair : 8;
