@@ -522,11 +522,8 @@ void HarmonicFormants::Choose(const double* frame, double sampleRate, double pre
 
 void HarmonicFormants::ClosedPhase(const double* frame, double sampleRate, double maxBandwidth, double pitch,
                                    double* frequencies, double* bandwidths, int count) {
-  // Where the source moved F1, the fit spread it over the harmonics either side: broader than a tract's. A
-  // recording whose band ends early has smeared each closure's excitation over the samples around it, and
-  // the closed phase with it.
+  // Where the source moved F1, the fit spread it over the harmonics either side: broader than a tract's.
   if (!(frequencies[0] > 0.0 && frequencies[0] < kNearSource * pitch && bandwidths[0] > kSourceWidened)) return;
-  if (band.Top() > 0.0) return;
   // A breathy voice never closes: by its source slope, H1 - H2 less what the resonances give them. Where F1
   // lies so near H1 or H2 that the answer's resonances cannot say (or say wrong), the closed phase's own
   // resonances are asked, and then the slope must be no more than the usual voice's.

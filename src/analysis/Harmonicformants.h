@@ -60,8 +60,7 @@
 // whose return phase and early opening fill the closed phase: F1 10-15 % low), so it is asked only where the
 // source's slope from H1 to H2, less what the resonances give them, stays below 7 dB (a breathy voice's is
 // 8-19 dB), and where F1 lies so near H1 or H2 that the answer's resonances cannot say, the closed phase's
-// own resonances must give no more than the usual voice's slope; nor in a recording whose band ends early,
-// whose lowpass smears each closure over the samples around it. Its answer replaces the block's when it has
+// own resonances must give no more than the usual voice's slope. Its answer replaces the block's when it has
 // no doubt, moves F1 by no more than a harmonic (the most the source moves it), and, where the block was sure
 // of its F2, keeps that F2. A breathy voice keeps the spectrum's answer, low F1 and all.
 //
