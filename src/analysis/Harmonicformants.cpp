@@ -538,7 +538,13 @@ void HarmonicFormants::Choose(const double* frame, double sampleRate, double pre
   // The wider model when no answer so far is free of doubt, or when the answer, broad, would move the trail
   // away from the last block's sure answer: the wider model may continue it.
   const bool moves = lastF1 > 0.0 && !Trusted(candidates[chosen]) && !Continues(candidates[chosen]);
-  if ((score > 0 || moves) && DiscreteAllPole(kWideOrder)) {
+  // A band that ends below F3's range leaves the four resonances more than it holds: with F1 to F3 in it and
+  // F1 where a vowel has it, nothing is missing that a fifth could find, and five would spend the spare ones
+  // on a pole on one harmonic at the band's top, pulling F1 and F2 off with it.
+  const Candidate& four = candidates[0];
+  const bool spare = band.Top() > 0.0 && band.Top() < kTopOfF3 && FormantsBelow(four, band.Top()) >= 3 &&
+                     four.f[0] <= kHighestF1;
+  if ((score > 0 || moves) && !spare && DiscreteAllPole(kWideOrder)) {
     Resonances(kWideOrder, sampleRate, maxBandwidth, f, b, kMaxOrder);
     Take(f, b, kMaxOrder);
     chosen = Best(score, true);

@@ -59,7 +59,11 @@
 // edge) and read a woman's F1 a fifth to a half high. So the analysis learns the top of the band the
 // recording holds from the blocks' spectra (RecordingBand: a drop to the converter's noise floor far steeper
 // than any voice's, seen in three spectra), and the harmonic fit leaves out the harmonics above
-// it. A full-band voice shows no such drop and reads as before. The bottom of the band is not learnt: a
+// it. Four resonances are then more than such a band holds (it ends below F3's range, at 3.6-3.7 kHz for an
+// 8 kHz file), so the wider model is asked there only when the four leave one of F1 to F3 out of the band or
+// read no F1: otherwise it has nothing to find, and it spends its spare resonances on a pole a few tens of
+// hertz wide on the band's top harmonics, pulling F1 and F2 a tenth low (a child's /a/), where the narrower
+// F2 that results escapes the split mark. A full-band voice shows no such drop and reads as before. The bottom of the band is not learnt: a
 // telephone line's filter at 300 Hz takes 3 to 19 dB off a woman's first harmonic, as much as a pressed
 // voice's own weak one differs from a breathy one's, so at her pitch it cannot be told from the voice;
 // and leaving out the harmonics below it leaves F1 without the harmonic it is read from.

@@ -165,29 +165,35 @@ TEST(HarmonicFormants, AVowelReadsInATakeAsItDoesAlone) {
 }
 
 // A file kept at 8 kHz holds nothing above 4 kHz. Fitted to up to 5.3 kHz, the harmonic fit spent a resonance
-// on that cliff and read a woman's F1 17 to 50 % high; it must read her as it does the full-band voice.
+// on that cliff and read a woman's F1 17 to 50 % high; it must read her as it does the full-band voice. In the
+// band, a child's /a/ (F1 and F2 close and broad, so doubted) was taken from the wider model, which had
+// resonances to spare there and read F1 13 % and F2 10 % low.
 TEST(HarmonicFormants, AVoiceKeptInAnEightKilohertzFileReadsAsTheFullBandVoice) {
-  const auto vowels = testvoices::JapaneseVowels(testvoices::Speaker::Woman);
+  using testvoices::Speaker;
   struct {
     testvoices::Family family;
+    Speaker speaker;
     int vowel;
     double f0, rd;  // Hz, LF voice quality
     unsigned seed;
-  } cases[] = {{testvoices::Family::LfCascade, 2, 300.0, 0.5, 28},
-               {testvoices::Family::LfCascade, 1, 225.0, 1.0, 22},
-               {testvoices::Family::Rosenberg, 1, 225.0, 1.0, 22}};
+  } cases[] = {{testvoices::Family::LfCascade, Speaker::Woman, 2, 300.0, 0.5, 28},
+               {testvoices::Family::LfCascade, Speaker::Woman, 1, 225.0, 1.0, 22},
+               {testvoices::Family::Rosenberg, Speaker::Woman, 1, 225.0, 1.0, 22},
+               {testvoices::Family::Rosenberg, Speaker::Child, 0, 300.0, 1.0, 36}};
   for (const auto& c : cases) {
-    const auto& vowel = vowels[c.vowel];
-    const auto recipe = testvoices::VowelRecipe(c.family, testvoices::Speaker::Woman, vowel, 1.04 * c.f0, 0.96 * c.f0,
-                                                0.8, c.rd, c.seed);
+    const auto vowel = testvoices::JapaneseVowels(c.speaker)[c.vowel];
+    const auto recipe = testvoices::VowelRecipe(c.family, c.speaker, vowel, 1.04 * c.f0, 0.96 * c.f0, 0.8, c.rd,
+                                                c.seed);
     testvoices::Conditioned voice{testvoices::Synthesize(recipe).samples, {}, {}};
     voice.f0.assign(voice.samples.size(), static_cast<float>(c.f0));
     testvoices::EightKilohertzFile(voice);
     const Medians m = MedianFormants(voice.samples, true);
     EXPECT_LE(100.0 * std::fabs(m.f1 / vowel.f1 - 1.0), 10.0)
-        << testvoices::FamilyName(c.family) << " /" << vowel.name << "/ at " << c.f0 << " Hz: F1 error in per cent";
+        << testvoices::FamilyName(c.family) << " " << testvoices::SpeakerName(c.speaker) << " /" << vowel.name
+        << "/ at " << c.f0 << " Hz: F1 error in per cent";
     EXPECT_LE(100.0 * std::fabs(m.f2 / vowel.f2 - 1.0), 5.0)
-        << testvoices::FamilyName(c.family) << " /" << vowel.name << "/ at " << c.f0 << " Hz: F2 error in per cent";
+        << testvoices::FamilyName(c.family) << " " << testvoices::SpeakerName(c.speaker) << " /" << vowel.name
+        << "/ at " << c.f0 << " Hz: F2 error in per cent";
   }
 }
 
