@@ -327,7 +327,7 @@ void TfrmMain::cbxRegionsChange(int index) {
     ResetTarget();
     InvalidateFormantBackground();
     pbxFormant->update();
-    pbxFZero->update();
+    lowerChart.Repaint();
   });
 }
 
@@ -389,7 +389,7 @@ void TfrmMain::TakeChanged(Take&, TakeChange change) {
       pnlPitch->Clear();
       lowerView.BeginRecording();
       practice.Start();
-      pbxFZero->update();
+      lowerChart.Repaint();
       break;
     case TakeChange::LiveBlock: {
       const FZeroValue& newest = take.GetLivePitch().values.back();
@@ -419,7 +419,7 @@ void TfrmMain::TakeChanged(Take&, TakeChange change) {
         pnlLevel->SetLevel(0);
         RebuildWaveform();
       }
-      pbxFZero->update();
+      lowerChart.Repaint();
       // The whole take's dots waited for the finished track.
       pbxFormant->update();
       break;
@@ -479,14 +479,14 @@ void TfrmMain::actStopPlayExecute() { StopPlayback(); }
 
 void TfrmMain::StopPlayback() {
   playback.Stop();
-  if (pbxFZero != nullptr) pbxFZero->update();
+  lowerChart.Repaint();
   if (pnlLevel != nullptr) pnlLevel->SetLevel(0);
 }
 
 void TfrmMain::tmrPlayingTimer() {
   const uint32_t position = TakePlaybackPosition();
   SetTrailForPlayback(position);
-  FollowPlayback(position);
+  lowerChart.FollowPlayback(position);
   pnlLevel->SetLevel(TLevelPanel::LevelOf(formantTrail.Newest().power));
 }
 
@@ -507,7 +507,7 @@ void TfrmMain::actOptionExecute() {
   InvalidateFormantBackground();
   RefreshScoreTarget();
   pbxFormant->update();
-  pbxFZero->update();
+  lowerChart.Repaint();
   UpdateStatusBar();
   OfferReanalysis();
 }

@@ -43,6 +43,7 @@
 #include "platform/Wavedevice.h"
 #include "platform/Wavedevicelist.h"
 #include "sound/Soundmemorystream.h"
+#include "ui/Lowerchart.h"
 #include "ui/Timebox.h"
 
 class QAction;
@@ -53,7 +54,6 @@ class QLabel;
 class QMenu;
 class QPainter;
 class QProgressBar;
-class QScrollBar;
 class QSocketNotifier;
 class QSplitter;
 class QTimer;
@@ -67,7 +67,6 @@ class TfrmProgress;
 class TLevelPanel;
 class TPaintBox;
 class TPitchReadout;
-class TResizePanel;
 class TTargetPanel;
 
 class TfrmMain : public QMainWindow, private TakeListener {
@@ -75,7 +74,7 @@ class TfrmMain : public QMainWindow, private TakeListener {
 
  public:
   // Columns a click in the F0 chart's scroll track moves (the thumb shows a page).
-  static constexpr int kFZeroLargeChange = 100;
+  static constexpr int kFZeroLargeChange = TLowerChart::kLargeChange;
 
   // The answers to "save the take first?".
   enum class TakeAnswer { Save, Discard, Cancel };
@@ -180,8 +179,9 @@ class TfrmMain : public QMainWindow, private TakeListener {
   Engine engine;
   Take& take;  // the Engine's
   FormantChart formantChart;  // holds the cached chart background
-  // The lower chart: its view of the take and what it keeps for its paints.
+  // The lower chart: its view of the take and what it keeps for its paints, and its widgets.
   LowerView lowerView;
+  TLowerChart lowerChart{lowerView};
   Playback playback;
   TfrmProgress* progressDialog = nullptr;
   int selectedRegions = -1;
@@ -203,9 +203,6 @@ class TfrmMain : public QMainWindow, private TakeListener {
   QWidget* pnlFormantSub = nullptr;
   TPaintBox* pbxFormant = nullptr;
   QSplitter* splMain = nullptr;
-  TResizePanel* pnlFZero = nullptr;
-  TTimeBox* pbxFZero = nullptr;
-  QScrollBar* sclFZero = nullptr;
   QLabel* sbrStatus = nullptr;
   QTimer* tmrPlaying = nullptr;
   QTimer* tmrFade = nullptr;
@@ -412,28 +409,16 @@ class TfrmMain : public QMainWindow, private TakeListener {
 
   // Charts (WndMainCharts.cpp).
   void pbxFormantPaint(QPainter& painter);
-  void pbxFZeroPaint(QPainter& painter);
-  void sclFZeroScroll();
-  void pnlFZeroResize();
   // A new take on the lower chart, from its start at the default zoom.
   void RebuildWaveform();
   void SetTrailForPlayback(uint32_t position);
-  void FollowPlayback(uint32_t position);
-  // The scroll bar set for the live dots of the recording, following their end (WndMainCharts.cpp).
+  // The lower chart following the live dots of the recording (WndMainCharts.cpp).
   void FollowLiveEnd();
 
-  // The lower chart's commands: zoom, scroll and the mouse (WndMainTimeview.cpp).
-  // Renders the shown columns' peaks (not while recording), sets the bar from the view and repaints.
-  void ShowTimeView();
-  // The bar set from the view, and the chart repainted.
-  void ShowTimeBar();
-  void ZoomAbout(double factor, int anchor);
-  void pbxFZeroWheel(double steps, bool zoom, int x);
+  // The lower chart's commands: zoom and the selection (WndMainTimeview.cpp).
   void actZoomInExecute();
   void actZoomOutExecute();
   void actZoomWholeExecute();
-  void pbxFZeroRelease(int x);
-  void pbxFZeroDrag(int x);
   // The selection's start, end and length on the status bar, or nothing when there is none.
   void ShowSelection();
   void actZoomSelectionExecute();

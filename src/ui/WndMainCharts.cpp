@@ -1,7 +1,6 @@
 // The main window's chart handlers: they hand the chart state to the painters of charts/ and keep the
-// scroll bar and the trail in step with the recording and the playback.
+// lower chart and the trail in step with the take, the recording and the playback.
 #include <QPainter>
-#include <QScrollBar>
 
 #include "charts/Fzerochart.h"
 #include "charts/Guiderange.h"
@@ -10,23 +9,6 @@
 #include "ui/WndMain.h"
 
 namespace vowelscope {
-
-namespace {
-
-void SetScrollRange(QScrollBar& bar, const FZeroScrollRange& range) {
-  // With a page the last position shows the last page; the page is the thumb's size, while a click in
-  // the track moves by the large change.
-  if (range.pageSize > 0) {
-    bar.setRange(range.minimum, std::max(range.minimum, range.maximum - range.pageSize + 1));
-    bar.setPageStep(range.pageSize);
-  } else {
-    // The whole take fits in the chart: nothing to scroll to.
-    bar.setRange(range.minimum, range.minimum);
-    bar.setPageStep(TfrmMain::kFZeroLargeChange);
-  }
-}
-
-}  // namespace
 
 const Regions* TfrmMain::SelectedRegions() const {
   if (selectedRegions < 0 || selectedRegions >= regionsList.GetCount()) return nullptr;
@@ -100,21 +82,6 @@ void TfrmMain::pbxFormantPaint(QPainter& painter) {
   formantChart.Paint(canvas, pbxFormant->ChartWidth(), pbxFormant->ChartHeight(), trail, settings, SelectedRegions());
 }
 
-void TfrmMain::pbxFZeroPaint(QPainter& painter) {
-  QtCanvas canvas(painter);
-  lowerView.Paint(canvas, pbxFZero->ChartWidth(), pbxFZero->ChartHeight(), ShownPlayback());
-}
-
-void TfrmMain::sclFZeroScroll() {
-  lowerView.SetScroll(sclFZero->value());
-  ShowTimeView();
-}
-
-void TfrmMain::pnlFZeroResize() {
-  lowerView.SetPlotWidth(FZeroChart::GetPlotWidth(pbxFZero->ChartWidth()));
-  ShowTimeView();
-}
-
 void TfrmMain::RebuildWaveform() {
   // While recording the capture thread is still appending to the sound, and the chart shows no waveform
   // then anyway. The F0 worker only reads the sound, through a view of its own, so after a recording
@@ -122,53 +89,17 @@ void TfrmMain::RebuildWaveform() {
   // chart takes up its whole take at its next paint (once the analysis is over), and the F0 chart
   // shows it from its start at the default zoom.
   wholeTakeStale = true;
-  if (lowerView.NewTake(FZeroChart::GetPlotWidth(pbxFZero->ChartWidth()))) ShowTimeBar();
+  lowerChart.ShowNewTake();
 }
 
 void TfrmMain::FollowLiveEnd() {
-  // As a recorder's timeline: the chart keeps the newest dots in view while the bar stands at its end,
-  // and stays where the user scrolled back to until the bar is brought to the end again. A bar left
-  // elsewhere by the last take falls into the new, shorter range with the first value.
-  const bool atEnd = sclFZero->value() >= sclFZero->maximum();
   const FZeroResult& live = take.GetLivePitch();
-  const uint64_t frames = live.values.size() * uint64_t{Engine::GetFZeroHop(live.frameShift)};
-  const FZeroScrollRange range =
-      FZeroChart::LiveScrollRange(pbxFZero->ChartWidth(), frames, lowerView.GetTimeView().GetWindowFrames());
-  {
-    const QSignalBlocker quiet(sclFZero);
-    SetScrollRange(*sclFZero, range);
-    if (atEnd) sclFZero->setValue(range.position);
-  }
-  lowerView.Grow(frames, sclFZero->value());
-  pbxFZero->update();
+  lowerChart.FollowLiveEnd(live.values.size() * uint64_t{Engine::GetFZeroHop(live.frameShift)});
 }
 
 void TfrmMain::SetTrailForPlayback(uint32_t position) {
   formantTrail.SetForPlayback(*engine.GetFormantTrack(), position);
   pbxFormant->update();
-}
-
-void TfrmMain::FollowPlayback(uint32_t position) {
-  if (lowerView.FollowPlayback(pbxFZero->ChartWidth(), position)) {
-    ShowTimeView();
-    return;
-  }
-  pbxFZero->update();
-}
-
-void TfrmMain::ShowTimeView() {
-  lowerView.ViewChanged();
-  ShowTimeBar();
-}
-
-void TfrmMain::ShowTimeBar() {
-  const TimeView& view = lowerView.GetTimeView();
-  {
-    const QSignalBlocker quiet(sclFZero);
-    SetScrollRange(*sclFZero, FZeroChart::LiveScrollRange(pbxFZero->ChartWidth(), view.GetLength(), view.GetWindowFrames()));
-    sclFZero->setValue(view.GetScroll());
-  }
-  pbxFZero->update();
 }
 
 }  // namespace vowelscope

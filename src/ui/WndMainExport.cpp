@@ -95,7 +95,7 @@ std::optional<TfrmMain::PictureRequest> TfrmMain::AskPicture() {
   width->setValue(2 * pbxFormant->width());
   height->setValue(2 * pbxFormant->height());
   connect(charts, &QComboBox::currentIndexChanged, &dialog, [&](int index) {
-    const int lower = 2 * pbxFZero->height();
+    const int lower = 2 * lowerChart.GetBox()->height();
     const int formant = 2 * pbxFormant->height();
     height->setValue(index == 0 ? formant : index == 1 ? lower : formant + lower);
   });
@@ -132,7 +132,7 @@ void TfrmMain::actExportPictureExecute() {
   });
   // The charts' caches were made for the picture's size; the window's paint makes its own again.
   pbxFormant->update();
-  pbxFZero->update();
+  lowerChart.Repaint();
   if (!written) throw Error(kPictureFailed);
   RememberFolder(request->path);
 }
@@ -140,12 +140,12 @@ void TfrmMain::actExportPictureExecute() {
 void TfrmMain::actCopyChartExecute() {
   // The chart the mouse was last over, as it is on screen; the formant chart when neither.
   const bool lower = lowerView.GetHover() >= 0;
-  QWidget* box = lower ? static_cast<QWidget*>(pbxFZero) : static_cast<QWidget*>(pbxFormant);
+  QWidget* box = lower ? static_cast<QWidget*>(lowerChart.GetBox()) : static_cast<QWidget*>(pbxFormant);
   const QImage image = RenderPicture(box->size(), [&](QPainter& painter, QSize logical, int scale) {
     PaintPicture(painter, logical, scale, lower ? PictureCharts::Lower : PictureCharts::Formant);
   });
   pbxFormant->update();
-  pbxFZero->update();
+  lowerChart.Repaint();
   QGuiApplication::clipboard()->setImage(image);
 }
 

@@ -85,7 +85,7 @@ void TfrmMain::actRemoveGuideExecute() {
   FillRegionsCombo();
   InvalidateFormantBackground();
   pbxFormant->update();
-  pbxFZero->update();
+  lowerChart.Repaint();
 }
 
 bool TfrmMain::RunGuideBox(TfrmGuide& dialog) {

@@ -175,39 +175,26 @@ void TfrmMain::CreateControls() {
   formantRow->addLayout(practiceColumn);
 
   // F0 chart with its scroll bar.
-  pnlFZero = new TResizePanel(splMain);
+  auto* pnlFZero = new TResizePanel(splMain);
   LoweredPanel(pnlFZero);
   pnlFZero->setObjectName(QStringLiteral("pnlFZero"));
   auto* fzeroColumn = new QVBoxLayout(pnlFZero);
   fzeroColumn->setContentsMargins(1, 1, 1, 1);
   fzeroColumn->setSpacing(0);
-  pbxFZero = new TTimeBox(pnlFZero);
+  auto* pbxFZero = new TTimeBox(pnlFZero);
   pbxFZero->setObjectName(QStringLiteral("pbxFZero"));
-  pbxFZero->SetOnPaint([this](QPainter& painter) { pbxFZeroPaint(painter); });
-  pbxFZero->SetOnWheel([this](double steps, bool zoom, int x) { RunCommand([=, this] { pbxFZeroWheel(steps, zoom, x); }); });
-  pbxFZero->SetOnPress([this](int x) { RunCommand([=, this] { lowerView.Press(x - FZeroChart::kPlotLeft); }); });
-  pbxFZero->SetOnDrag([this](int x) { RunCommand([=, this] { pbxFZeroDrag(x - FZeroChart::kPlotLeft); }); });
-  pbxFZero->SetOnRelease([this](int x) { RunCommand([=, this] { pbxFZeroRelease(x - FZeroChart::kPlotLeft); }); });
-  pbxFZero->SetOnHover([this](int x) {
-    lowerView.SetHover(x >= 0 ? x - FZeroChart::kPlotLeft : -1);
-    ShowReading(lowerView.GetHover());
-  });
-  sclFZero = new QScrollBar(Qt::Horizontal, pnlFZero);
+  auto* sclFZero = new QScrollBar(Qt::Horizontal, pnlFZero);
   sclFZero->setObjectName(QStringLiteral("sclFZero"));
   sclFZero->setFixedHeight(Scaled(16));
   sclFZero->setSingleStep(10);
-  sclFZero->setPageStep(kFZeroLargeChange);
   sclFZero->setRange(0, 0);
   sclFZero->setFocusPolicy(Qt::NoFocus);
   fzeroColumn->addWidget(pbxFZero, 1);
   fzeroColumn->addWidget(sclFZero);
-  connect(sclFZero, &QScrollBar::valueChanged, this, [this] { sclFZeroScroll(); });
-  // A click in the track moves by the large change, not by the page the thumb shows.
-  connect(sclFZero, &QAbstractSlider::actionTriggered, this, [this](int action) {
-    if (action == QAbstractSlider::SliderPageStepAdd) sclFZero->setSliderPosition(sclFZero->value() + kFZeroLargeChange);
-    if (action == QAbstractSlider::SliderPageStepSub) sclFZero->setSliderPosition(sclFZero->value() - kFZeroLargeChange);
-  });
-  pnlFZero->SetOnResize([this] { RunCommand([this] { pnlFZeroResize(); }); });
+  lowerChart.Attach(pnlFZero, pbxFZero, sclFZero,
+                    TLowerChart::Hooks{[this](const std::function<void()>& handler) { RunCommand(handler); },
+                                       [this] { return ShownPlayback(); }, [this] { ShowSelection(); },
+                                       [this](int x) { ShowReading(x); }});
 
   splMain->addWidget(pnlFormant);
   splMain->addWidget(pnlFZero);

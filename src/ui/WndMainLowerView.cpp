@@ -88,7 +88,7 @@ void TfrmMain::LowerViewOptionChanged() {
   settings.SetShowFZeroTrack(actShowFZeroTrack->isChecked());
   SaveSettings();
   ShowLowerViewSettings();
-  ShowTimeView();
+  lowerChart.ShowView();
 }
 
 }  // namespace vowelscope

@@ -18,6 +18,7 @@ add_library(uiwindow STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Programarguments.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Chartboxes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Timebox.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Lowerchart.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WndMainTimeview.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WndMainLowerView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WndMainFormantView.cpp
