@@ -317,11 +317,13 @@ int Jumps(const Track& t) {
 
 // The automatic analysis on its own, as the recording runs it: `choose` picks among several models per
 // block (the method now), off it is the single model per path it used to be; `followTilt` as the low path.
-Track AnalyseHarmonic(const std::vector<int16_t>& samples, bool choose, bool followTilt = true) {
+Track AnalyseHarmonic(const std::vector<int16_t>& samples, bool choose, bool followTilt = true,
+                      bool closedPhase = true) {
   HarmonicFormants analysis;
   analysis.Prepare(kBlock);
   analysis.SetFollowTilt(followTilt);
   analysis.SetChooseModel(choose);
+  analysis.SetClosedPhase(closedPhase);
   Track t;
   std::vector<double> frame(kBlock);
   for (size_t from = 0; from + kBlock <= samples.size(); from += kBlock) {
@@ -337,6 +339,26 @@ Track AnalyseHarmonic(const std::vector<int16_t>& samples, bool choose, bool fol
 Track AnalyseOld(const std::vector<int16_t>& samples) { return AnalyseHarmonic(samples, false); }
 Track AnalyseNew(const std::vector<int16_t>& samples) { return AnalyseHarmonic(samples, true); }
 Track AnalyseFixedLift(const std::vector<int16_t>& samples) { return AnalyseHarmonic(samples, false, false); }
+
+// The high voices of a source (F0 from 165 Hz) by the method with and without the closed phase asked: F1 and
+// F2 mean and worst, and the vowels more than 15 % off.
+void ClosedPhaseLine(const char* title, const std::vector<Sample>& samples) {
+  std::printf("  %-18s", title);
+  for (const bool asked : {false, true}) {
+    Totals t;
+    int far = 0;
+    for (const Sample& s : samples) {
+      if (s.f0 < 165.0) continue;
+      const Track track = AnalyseHarmonic(s.samples, true, true, asked);
+      const double e1 = 100.0 * (Median(track.f1) / s.vowel.f1 - 1.0), e2 = 100.0 * (Median(track.f2) / s.vowel.f2 - 1.0);
+      t.Add(e1, e2);
+      far += std::fabs(e1) > 15.0 || std::fabs(e2) > 15.0;
+    }
+    std::printf(" | %s %5.1f / %5.1f   %4.1f / %5.1f  %2d", asked ? "asked" : "not asked", t.f1Sum / t.count,
+                t.f1Worst, t.f2Sum / t.count, t.f2Worst, far);
+  }
+  std::printf("\n");
+}
 
 // One source's voices at each speaker's pitches under the conditions of real recordings: per condition the
 // F1 and F2 errors of each method over all of them.
@@ -604,6 +626,14 @@ int main() {
   }
   if (!klatt.empty()) SourceShapeTable("KlattGrid", klatt);
   VoiceQualityTable(methods);
+  std::printf("The closed phase (the new method on the voices from 165 Hz): F1 mean/worst, F2 mean/worst in per cent, "
+              "vowels more than 15 %% off\n");
+  for (const auto family : {testvoices::Family::Rosenberg, testvoices::Family::LfCascade,
+                            testvoices::Family::LfParallel}) {
+    ClosedPhaseLine(testvoices::FamilyName(family), FamilySamples(family));
+  }
+  if (!klatt.empty()) ClosedPhaseLine("KlattGrid", klatt);
+  std::printf("\n");
   std::printf("All sources\n");
   for (size_t m = 0; m < methods.size(); ++m) overall[m].Print(methods[m].name);
   std::printf("\n");

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <new>
 
+#include "analysis/Cholesky.h"
 #include "analysis/Lpc.h"
+#include "analysis/Mathutilities.h"
 #include "analysis/Windowfunction.h"
 
 namespace vowelscope {
@@ -38,6 +40,9 @@ constexpr double kSplitRatio = 2.0;
 constexpr double kBroad = 150.0;         // Hz
 constexpr double kMergeRatio = 1.25;     // the four's F2 this far above the five's is past it
 constexpr double kSameResonance = 0.15;  // and within this of the five's F3 is that resonance
+constexpr double kNearSource = 2.5;      // F1 below this many F0 lies where the source's shape moves it
+constexpr double kSourceWidened = 80.0;  // Hz: an F1 this broad at a high pitch took in the source's shape
+constexpr double kSoftClosure = 7.0;     // dB from H1 to H2 of the source: a breathy voice, with no closed phase
 
 // A power of two that holds the frame and its longest pitch lag without the circular correlation
 // wrapping onto them.
@@ -47,52 +52,6 @@ size_t FftSize(unsigned N) {
   return size;
 }
 
-// Four independent sums, so the processor overlaps them: the local pitch search and the low path's
-// autocorrelation, whose figures need no particular order of adding.
-double FastDot(const double* x, const double* y, int n) {
-  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-  int k = 0;
-  for (; k + 4 <= n; k += 4) {
-    s0 += x[k] * y[k];
-    s1 += x[k + 1] * y[k + 1];
-    s2 += x[k + 2] * y[k + 2];
-    s3 += x[k + 3] * y[k + 3];
-  }
-  for (; k < n; ++k) s0 += x[k] * y[k];
-  return (s0 + s1) + (s2 + s3);
-}
-
-// The Cholesky factor of the symmetric positive definite n x n matrix m (row-major, lower triangle
-// overwritten); false when m is not positive definite.
-bool CholeskyFactor(int n, double* m) {
-  for (int j = 0; j < n; ++j) {
-    double d = m[j * n + j];
-    for (int k = 0; k < j; ++k) d -= m[j * n + k] * m[j * n + k];
-    if (!(d > 0.0)) return false;
-    d = std::sqrt(d);
-    m[j * n + j] = d;
-    for (int i = j + 1; i < n; ++i) {
-      double t = m[i * n + j];
-      for (int k = 0; k < j; ++k) t -= m[i * n + k] * m[j * n + k];
-      m[i * n + j] = t / d;
-    }
-  }
-  return true;
-}
-
-// Solves l l' x = b in place of b with the factor of CholeskyFactor.
-void CholeskySolve(int n, const double* l, double* b) {
-  for (int i = 0; i < n; ++i) {
-    double t = b[i];
-    for (int k = 0; k < i; ++k) t -= l[i * n + k] * b[k];
-    b[i] = t / l[i * n + i];
-  }
-  for (int i = n - 1; i >= 0; --i) {
-    double t = b[i];
-    for (int k = i + 1; k < n; ++k) t -= l[k * n + i] * b[k];
-    b[i] = t / l[i * n + i];
-  }
-}
 }  // namespace
 
 bool HarmonicFormants::Prepare(unsigned N) {
@@ -126,7 +85,7 @@ bool HarmonicFormants::Prepare(unsigned N) {
     Release();
     return false;
   }
-  if (!rootFinder.Prepare(kMaxOrder)) {
+  if (!rootFinder.Prepare(kMaxOrder) || !closedPhase.Prepare(N)) {
     Release();
     return false;
   }
@@ -187,6 +146,8 @@ void HarmonicFormants::Release() {
   roots = {};
   rootFinder.Release();
   band.Reset();
+  closedPhase.Release();
+  closedLast = false;
   lastLag = 0.0;
   sinceFullSearch = 0;
   tiltExcess = 0.0;
@@ -270,11 +231,11 @@ double HarmonicFormants::Pitch(const double* frame, double sampleRate) {
     // A voice moves its pitch by a few per cent from one block to the next: the lags around the last
     // period, by the direct sum, are enough, and those around half of it for a voice that jumps up an
     // octave. When that finds no period the frame gets the full search.
-    const double r0 = FastDot(frame, frame, N);
+    const double r0 = FastDotProduct(frame, frame, N);
     if (!(r0 > 0.0)) return 0.0;
     auto correlate = [&](int from, int to) {
       for (int lag = from - 1; lag <= to + 1; ++lag)
-        c[lag] = FastDot(frame, frame + lag, N - lag) / (r0 * windowCorrelation[lag]);
+        c[lag] = FastDotProduct(frame, frame + lag, N - lag) / (r0 * windowCorrelation[lag]);
     };
     const int from = std::max(shortest, static_cast<int>(lastLag * (1.0 - kPitchStep)));
     const int to = std::min(longest, static_cast<int>(lastLag * (1.0 + kPitchStep)) + 1);
@@ -387,14 +348,16 @@ double HarmonicFormants::HarmonicLevel(double binHz, double hz, double pitch, co
   return middle - 0.25 * (left - right) * shift;
 }
 
-void HarmonicFormants::FollowTilt(double sampleRate, double pitch, const double* frequencies,
-                                  const double* bandwidths, int count) {
+double HarmonicFormants::SourceSlope(double sampleRate, double pitch, const double* frequencies,
+                                     const double* bandwidths, int count, int harmonic) const {
   // H1 - H2 of the block, less what its resonances (unit gain at 0 Hz, as a cascade has) give the two
   // harmonics: what is left is the source's slope over that octave.
   const double binHz = sampleRate / static_cast<double>(work.size());
   const double toDb = 10.0 / std::log(10.0);
-  double slope = toDb * (HarmonicLevel(binHz, pitch, pitch, nullptr) - HarmonicLevel(binHz, 2.0 * pitch, pitch, nullptr));
-  const ComplexNumber z1(std::cos(2.0 * kPi * pitch / sampleRate), std::sin(2.0 * kPi * pitch / sampleRate));
+  const double low = harmonic * pitch;
+  const double slope =
+      toDb * (HarmonicLevel(binHz, low, pitch, nullptr) - HarmonicLevel(binHz, 2.0 * low, pitch, nullptr));
+  const ComplexNumber z1(std::cos(2.0 * kPi * low / sampleRate), std::sin(2.0 * kPi * low / sampleRate));
   const ComplexNumber z2 = z1 * z1;
   double correction = 0.0;
   for (int i = 0; i < std::min(count, 4) && frequencies[i] > 0.0; ++i) {
@@ -411,8 +374,13 @@ void HarmonicFormants::FollowTilt(double sampleRate, double pitch, const double*
   }
   // A resonance on H1 or H2 lifts it by more than its estimate can be trusted for: such a block says
   // little about the source.
-  if (!(std::fabs(correction) <= kMostCorrection)) return;
-  slope -= correction;
+  if (!(std::fabs(correction) <= kMostCorrection)) return std::nan("");
+  return slope - correction;
+}
+
+void HarmonicFormants::FollowTilt(double sampleRate, double pitch, const double* frequencies,
+                                  const double* bandwidths, int count) {
+  const double slope = SourceSlope(sampleRate, pitch, frequencies, bandwidths, count);
   if (!std::isfinite(slope)) return;
   tiltExcess += kTiltSmoothing * (std::clamp(slope - kUsualTilt, -20.0, 20.0) - tiltExcess);
 }
@@ -559,6 +527,44 @@ void HarmonicFormants::Choose(const double* frame, double sampleRate, double pre
   Give(chosen, frequencies, bandwidths, count);
 }
 
+void HarmonicFormants::ClosedPhase(const double* frame, double sampleRate, double maxBandwidth, double pitch,
+                                   double* frequencies, double* bandwidths, int count) {
+  // Where the source moved F1, the fit spread it over the harmonics either side: broader than a tract's; and
+  // a voice read from its closed phase in the last block is asked again, so that a width on the edge does not
+  // make the trail take turns between the two answers. A recording whose band ends early has smeared each
+  // closure's excitation over the samples around it, and the closed phase with it.
+  const bool asked = closedLast;
+  closedLast = false;
+  if (!(frequencies[0] > 0.0 && frequencies[0] < kNearSource * pitch && (bandwidths[0] > kSourceWidened || asked)))
+    return;
+  if (band.Top() > 0.0) return;
+  // A breathy voice never closes: by its source slope, H1 - H2 less what the resonances give them. Where F1
+  // lies so near H1 or H2 that the answer's resonances cannot say (or say wrong), the closed phase's own
+  // resonances are asked, and then the slope must be no more than the usual voice's.
+  const double slope = SourceSlope(sampleRate, pitch, frequencies, bandwidths, count);
+  if (slope >= kSoftClosure) return;
+  double f[kMaxOrder], b[kMaxOrder];
+  if (!closedPhase.Analyze(frame, sampleRate, pitch, frequencies, bandwidths, count, maxBandwidth, f, b, kMaxOrder))
+    return;
+  // (A voice read from its closed phase in the last block does not turn breathy where the slope cannot be told.)
+  if (std::isnan(slope) && !asked && !(SourceSlope(sampleRate, pitch, f, b, kMaxOrder) < kUsualTilt + kTiltDeadZone))
+    return;
+  candidateCount = 0;
+  Take(frequencies, bandwidths, count);
+  Take(f, b, kMaxOrder);
+  const Candidate& given = candidates[0];
+  const Candidate& closed = candidates[1];
+  // Its answer must be one a vowel can have, with a tract's widths, F1 no more than a harmonic from the
+  // spectrum's (the source's shape moves it that far at most) and the same F2; and only its F1 is taken: the
+  // closed phase mends F1, the spectrum reads the rest as well (in a room, the reflections that ring on into
+  // the closed phase move its F2).
+  if (!Trusted(closed) || !(std::fabs(closed.f[0] - given.f[0]) <= pitch)) return;
+  if (!(given.f[1] > 0.0 && std::fabs(std::log(closed.f[1] / given.f[1])) < kOtherF2)) return;
+  frequencies[0] = closed.f[0];
+  bandwidths[0] = closed.b[0];
+  closedLast = true;
+}
+
 void HarmonicFormants::ChooseLow(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth,
                                  double pitch, double* frequencies, double* bandwidths, int count) {
   candidateCount = 0;
@@ -696,11 +702,11 @@ bool HarmonicFormants::LowPath(const double* frame, double sampleRate, double pr
     if (follow && pitch > 0.0) tiltPitch = pitch;
     UndoTilt(sampleRate, tiltPitch);
   }
-  const double r0 = FastDot(work.data(), work.data(), N);
+  const double r0 = FastDotProduct(work.data(), work.data(), N);
   bool found = false;
   if (r0 >= 1e-10) {
     r[0] = 1.0;
-    for (int i = 1; i <= kLowOrder; ++i) r[i] = FastDot(work.data(), work.data() + i, N - i) / r0;
+    for (int i = 1; i <= kLowOrder; ++i) r[i] = FastDotProduct(work.data(), work.data() + i, N - i) / r0;
     found = LevinsonDurbin(r.data(), a.data(), kLowOrder) > 0.0;
   }
   if (!found) {
@@ -733,6 +739,8 @@ void HarmonicFormants::Fit(const double* frame, double sampleRate, double preEmp
                            double* frequencies, double* bandwidths, int count) {
   lastPitch = 0.0;
   lastHarmonic = false;
+  const bool closedBefore = closedLast;
+  closedLast = false;
   if (!IsPrepared()) {
     for (int i = 0; i < count; ++i) frequencies[i] = bandwidths[i] = 0.0;
     return;
@@ -750,6 +758,8 @@ void HarmonicFormants::Fit(const double* frame, double sampleRate, double preEmp
     lastHarmonic = count == 0 || frequencies[0] > 0.0;
     if (lastHarmonic && chooseModel && count > 0) {
       Choose(frame, sampleRate, preEmphasis, maxBandwidth, pitch, frequencies, bandwidths, count);
+      closedLast = closedBefore;
+      if (useClosedPhase) ClosedPhase(frame, sampleRate, maxBandwidth, pitch, frequencies, bandwidths, count);
     }
     if (lastHarmonic) return;
   }

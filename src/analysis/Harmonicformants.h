@@ -48,11 +48,25 @@
 // between the harmonics so that no model of them has an F1 at all and F2 takes its place (seven times the
 // true F1); linear prediction of the frame still sees it, so such a block asks it at any pitch.
 //
-// What no choice of model mends is the source's own shape at the lowest harmonics. The fits read F1
-// within a few per cent from a source whose harmonics fall smoothly (6 to 12 dB per octave); a pressed
-// voice's weak first harmonic reads F1 high, a breathy voice's strong one reads it low (by 20-40 % for
-// women and children above 200 Hz), because two or three harmonics around F1 cannot tell the source's
-// hump from the resonance. Every model reads it so, the peer's as well.
+// What no choice among fits to the spectrum mends is the source's own shape at the lowest harmonics. The fits
+// read F1 within a few per cent from a source whose harmonics fall smoothly (6 to 12 dB per octave); a pressed
+// voice's weak first harmonic reads F1 high, a breathy voice's strong one reads it low (by 20-40 % for women and
+// children above 200 Hz), because two or three harmonics around F1 cannot tell the source's hump from the
+// resonance. Every such model reads it so, the peer's as well. The time domain can: each cycle the glottis closes
+// with a sharp excitation and, until it opens again, the sound is the tract's free ringing, which the
+// closed-phase prediction (Closedphaseprediction.h) reads without the source. It is asked where the harmonic
+// answer shows the fault: F1 below 2.5 F0 and broader than 80 Hz (the fit spread the resonance over the harmonics
+// either side); once asked, it is asked on every block of the voice, lest the trail take turns between the two
+// answers where the width lies on that edge. A voice that never closes would be read wrong by it (a lax or
+// breathy source, whose return phase and early opening fill the closed phase: F1 10-15 % low), so it is asked
+// only where the source's slope from H1 to H2, less what the resonances give them, stays below 7 dB (a breathy
+// voice's is 8-19 dB), and where F1 lies so near H1 or H2 that the answer's resonances cannot say, the closed
+// phase's own resonances must give no more than the usual voice's slope; nor in a recording whose band ends
+// early, whose lowpass smears each closure over the samples around it. Its F1 replaces the block's when its
+// answer has no doubt and a tract's widths, moves F1 by no more than a harmonic (the most the source moves it)
+// and keeps the block's F2; the rest of the block's answer stays (the spectrum reads it as well, and in a room
+// the reflections that ring on into the closed phase move the closed phase's F2). A breathy voice keeps the
+// spectrum's answer, low F1 and all.
 //
 // A recording may hold less than this rate's band: a file kept at 8 kHz (a call, a voice memo) has nothing
 // above 4 kHz. Fitted up to 5.3 kHz, the four resonances spent one on that cliff (a pole 15 Hz wide on the
@@ -97,6 +111,7 @@
 
 #include <vector>
 
+#include "analysis/Closedphaseprediction.h"
 #include "analysis/Complexnumber.h"
 #include "analysis/Recordingband.h"
 #include "analysis/Warmroots.h"
@@ -134,6 +149,9 @@ class HarmonicFormants {
   // Hz: the top of the band the recording holds as learnt so far (see RecordingBand), 0 for none; the
   // harmonic fit leaves out what lies above it.
   double BandTop() const { return band.Top(); }
+  // Whether a block whose F1 lies among the first harmonics is read again from its closed phases (on unless
+  // turned off, for comparison; only with the choice among models on).
+  void SetClosedPhase(bool on) { useClosedPhase = on; }
 
  private:
   // The block's formants: Analyze less remembering the answer for the next block.
@@ -151,6 +169,10 @@ class HarmonicFormants {
   // The log power of the harmonic at `hz` (the strongest bin within a quarter of F0, refined by a
   // parabola), with the bins weighted by `gain` when it is given.
   double HarmonicLevel(double binHz, double hz, double pitch, const double* gain) const;
+  // The source's level difference from the first harmonic to the second, dB: the block's H1 - H2 less what
+  // its resonances give the two; NaN when a resonance lies so near either that the difference says little.
+  double SourceSlope(double sampleRate, double pitch, const double* frequencies, const double* bandwidths,
+                     int count, int harmonic = 1) const;
   void FollowTilt(double sampleRate, double pitch, const double* frequencies, const double* bandwidths, int count);
   void UndoTilt(double sampleRate, double pitch);
   bool DiscreteAllPole(int p);
@@ -183,6 +205,10 @@ class HarmonicFormants {
   // prediction without the further lift.
   void Choose(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth, double pitch,
               double* frequencies, double* bandwidths, int count);
+  // The closed-phase prediction's answer in place of the block's, where F1 lies among the first harmonics
+  // (there the source's shape moves a fit to the spectrum) and the voice has a closed phase to read.
+  void ClosedPhase(const double* frame, double sampleRate, double maxBandwidth, double pitch, double* frequencies,
+                   double* bandwidths, int count);
   void ChooseLow(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth, double pitch,
                  double* frequencies, double* bandwidths, int count);
   // Linear prediction of the frame pre-emphasised, with `lift` once more and, with `undo`, the slope followed
@@ -201,6 +227,8 @@ class HarmonicFormants {
   int sinceFullSearch = 0;  // frames since the pitch was last searched over every lag
   bool followTilt = true;
   bool chooseModel = true;
+  bool useClosedPhase = true;
+  bool closedLast = false;  // the last block's answer came from its closed phase
   Candidate candidates[3];  // the models' answers for a doubtful block
   int candidateCount = 0;
   double lastF1 = 0.0, lastF2 = 0.0;  // the last block's sure answer, 0 when it had none
@@ -223,6 +251,7 @@ class HarmonicFormants {
   std::vector<ComplexNumber> roots;
   WarmRoots rootFinder;
   RecordingBand band;  // where the recording's own band ends
+  ClosedPhasePrediction closedPhase;
   int peakCount = 0;
 };
 

@@ -11,6 +11,10 @@ double Round(double x);
 // Sum of x[k] * y[k] for k = 0 .. n - 1, added in order from k = 0; 0 when n <= 0.
 double DotProduct(const double* x, const double* y, int n);
 
+// The same sum in four independent parts, so the processor overlaps them (several times faster on a few
+// hundred values); for figures that need no particular order of adding.
+double FastDotProduct(const double* x, const double* y, int n);
+
 // SecondsToFrames of the format for durations taken from settings: 0 for negative or NaN seconds and
 // the largest count for durations beyond it, where a plain conversion to unsigned is undefined.
 unsigned SecondsToFramesClamped(const SoundFormat& format, double seconds);

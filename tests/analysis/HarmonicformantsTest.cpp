@@ -56,10 +56,11 @@ TEST(HarmonicFormants, PitchFollowsAnOctaveJumpAtOnce) {
 struct Medians {
   double f1, f2;
 };
-Medians MedianFormants(const std::vector<int16_t>& samples, bool followTilt) {
+Medians MedianFormants(const std::vector<int16_t>& samples, bool followTilt, bool closedPhase = true) {
   HarmonicFormants analysis;
   EXPECT_TRUE(analysis.Prepare(kBlock));
   analysis.SetFollowTilt(followTilt);
+  analysis.SetClosedPhase(closedPhase);
   std::vector<double> f1s, f2s, frame(kBlock);
   for (size_t from = kBlock; from + kBlock <= samples.size(); from += kBlock) {
     for (unsigned i = 0; i < kBlock; ++i) frame[i] = Hann(i, kBlock) * samples[from + i];
@@ -126,6 +127,39 @@ TEST(HarmonicFormants, AnF1BelowTheSecondHarmonicIsNotLostAtHighPitch) {
         << "/" << vowel.name << "/ at " << c.f0 << " Hz, Rd " << std::setprecision(2) << c.rd << ": F1 error in per cent";
     EXPECT_LE(100.0 * std::fabs(m.f2 / vowel.f2 - 1.0), 10.0)
         << "/" << vowel.name << "/ at " << c.f0 << " Hz, Rd " << std::setprecision(2) << c.rd << ": F2 error in per cent";
+  }
+}
+
+// A pressed voice at a high pitch: its weak first harmonic pulled the spectral fits' F1 up (10-30 % for these
+// vowels); its closed phases show the tract, and F1 is read from them. A breathy voice has no closed
+// phase, and reads as the spectrum gives it whether the closed phase is asked or not.
+TEST(HarmonicFormants, APressedVoiceIsReadFromItsClosedPhase) {
+  struct {
+    testvoices::Family family;
+    testvoices::Speaker speaker;
+    int vowel;
+    double f0, rd;
+  } pressed[] = {{testvoices::Family::LfCascade, testvoices::Speaker::Child, 2, 300.0, 0.5},
+                 {testvoices::Family::LfCascade, testvoices::Speaker::Child, 1, 240.0, 0.5},
+                 {testvoices::Family::LfCascade, testvoices::Speaker::Child, 3, 400.0, 0.5},
+                 {testvoices::Family::Rosenberg, testvoices::Speaker::Child, 3, 400.0, 0.5}},
+    breathy[] = {{testvoices::Family::LfCascade, testvoices::Speaker::Woman, 4, 225.0, 2.7},
+                 {testvoices::Family::LfCascade, testvoices::Speaker::Child, 2, 300.0, 2.2}};
+  for (const auto& c : pressed) {
+    const auto vowel = testvoices::JapaneseVowels(c.speaker)[c.vowel];
+    const auto recipe = testvoices::VowelRecipe(c.family, c.speaker, vowel, c.f0 * 1.02, c.f0 * 0.98, 0.4, c.rd, 3);
+    const Medians m = MedianFormants(testvoices::Synthesize(recipe).samples, true);
+    EXPECT_LE(100.0 * std::fabs(m.f1 / vowel.f1 - 1.0), 6.0)
+        << testvoices::FamilyName(c.family) << " /" << vowel.name << "/ at " << c.f0 << " Hz: F1 error in per cent";
+    EXPECT_LE(100.0 * std::fabs(m.f2 / vowel.f2 - 1.0), 5.0)
+        << testvoices::FamilyName(c.family) << " /" << vowel.name << "/ at " << c.f0 << " Hz: F2 error in per cent";
+  }
+  for (const auto& c : breathy) {
+    const auto vowel = testvoices::JapaneseVowels(c.speaker)[c.vowel];
+    const auto recipe = testvoices::VowelRecipe(c.family, c.speaker, vowel, c.f0 * 1.02, c.f0 * 0.98, 0.4, c.rd, 3);
+    const auto samples = testvoices::Synthesize(recipe).samples;
+    const Medians asked = MedianFormants(samples, true), spectral = MedianFormants(samples, true, false);
+    EXPECT_NEAR(asked.f1 / spectral.f1, 1.0, 0.01) << "/" << vowel.name << "/ at " << c.f0 << " Hz, Rd " << c.rd;
   }
 }
 

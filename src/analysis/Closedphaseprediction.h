@@ -1,0 +1,87 @@
+#pragma once
+// The vocal tract's resonances read from the closed phases of the glottal cycles of one 25 ms frame.
+//
+// A fit to the spectrum (linear prediction, the all-pole fit to the harmonics) sees the resonances through
+// the glottal source: at a high pitch only two or three harmonics lie near F1, and the source's own shape
+// there (a pressed voice's weak first harmonic, a soft pulse's strong one) moves the fitted F1 by a harmonic
+// or more, in either direction. In the time domain the source is plain to see instead. Each cycle the
+// glottis closes with a sharp excitation, and until it opens again the sound is the free ringing of the
+// tract, which an all-pole model predicts exactly, whatever the source looked like before. So this model
+// predicts only those samples: linear prediction in covariance form (the prediction error summed over
+// chosen samples, each predicted from the p before it, which may lie anywhere) over the first 40 % of each
+// period after a closure (a shorter closed phase than that is a lax voice's), pooled over the 6 to 10 cycles
+// of the frame.
+//
+// The closures are the strongest peaks of the frame inverse-filtered by the formants read so far (they need
+// only be near: the resonances' ringing is gone and the excitations stand out), one per period of the pitch the
+// frame was found to have, on the side of the residual's skew (a recording may be inverted). Where the
+// residual's energy is not concentrated at them (less than 35 % within a sample of the closures: noise that
+// buries the excitation, a voice that never quite closes) the frame is left alone. Nor can this model tell a
+// closed phase from a glottis that only closes softly and opens again early (a breathy voice, or a lax one
+// whose return phase and next opening fill the period): there it takes in the source and reads F1 low, so
+// the caller asks it only of a voice whose source slope is not breathy. The frame is pre-emphasised as the
+// low path's is (the little spectral slope left of a return phase otherwise takes a resonance of its own),
+// and the covariance form does not promise a stable model: a root outside the unit circle is mirrored
+// inside, which keeps its frequency.
+//
+// The frame comes Hann-windowed, as every analysis of a block gets it; the samples where the window is
+// above a tenth are divided by it again, since the prediction of one sample from the next ones needs them
+// on one scale. Prepare allocates; Analyze allocates nothing and runs on the capture thread.
+
+#include <vector>
+
+#include "analysis/Complexnumber.h"
+#include "analysis/Lpc.h"
+#include "analysis/Warmroots.h"
+
+namespace vowelscope {
+
+class ClosedPhasePrediction {
+ public:
+  // Five resonances below the top of 11025 Hz, with no pole spent on the source's slope (the closed
+  // phase has none).
+  static constexpr int kOrder = 10;
+  static constexpr int kGuideFormants = 4;
+
+  // Allocates for Hann-windowed frames of N samples; false, with nothing allocated, when that fails.
+  bool Prepare(unsigned N);
+  void Release();
+  bool IsPrepared() const { return frameLength > 0; }
+
+  // The resonances narrower than maxBandwidth in ascending frequency into count entries (0 after the
+  // last), from a frame whose pitch is `pitch` Hz and whose formants were read as `formants` and `widths`
+  // (Hz, `known` of them, ascending, 0 after the last; the first four are used to find the closures).
+  // False, with zeros, when the frame shows no clear closed phase or the model cannot be had.
+  bool Analyze(const double* frame, double sampleRate, double pitch, const double* formants, const double* widths,
+               int known, double maxBandwidth, double* frequencies, double* bandwidths, int count);
+
+  // The share of the residual's energy within a sample of the closures of the last frame analysed (0
+  // when none were found): near 1 for a sharp closure, low for a breathy voice.
+  double LastClosureShare() const { return closureShare; }
+
+
+ private:
+  // The closures of the frame into `closures`, their count; from `y` (the pre-emphasised samples from
+  // `first` to `last`) inverse-filtered by the formants given.
+  int Closures(double period, double sampleRate, const double* formants, const double* widths, int known);
+  // Adds the covariance of y over samples from .. to - 1 to `covariance`.
+  void AddSegment(int from, int to);
+  // The prediction coefficients `a` from `covariance`; false when it is singular.
+  bool Solve();
+  // The resonances of `a` narrower than maxBandwidth in ascending frequency; their count.
+  int Resonances(double sampleRate, double maxBandwidth, Resonance* kept);
+
+  unsigned frameLength = 0;
+  int first = 0, last = 0;  // the samples that are predicted: the window above a tenth, less the order
+  double closureShare = 0.0;
+  std::vector<double> unwindow;    // 1 / Hann where the window is above a tenth, else 0
+  std::vector<double> y;           // the frame without the window, pre-emphasised
+  std::vector<double> residual;
+  std::vector<int> closures;
+  std::vector<double> covariance;  // (kOrder + 1) squared
+  std::vector<double> normal, a;
+  std::vector<ComplexNumber> roots;
+  WarmRoots rootFinder;
+};
+
+}  // namespace vowelscope

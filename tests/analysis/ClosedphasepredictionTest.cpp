@@ -1,0 +1,109 @@
+#include "analysis/Closedphaseprediction.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "support/Voicesources.h"
+#include "analysis/Windowfunction.h"
+#include "sound/Recordingformat.h"
+
+namespace vowelscope {
+namespace {
+
+constexpr unsigned kBlock = kRecordingBlockFrames;
+
+// The blocks of a sound windowed as the analysis gets them, each read at the sound's true pitch: the median F1
+// and F2 of the blocks the model answered, and how many it answered.
+struct Reading {
+  double f1 = 0.0, f2 = 0.0;
+  int answered = 0, blocks = 0;
+};
+Reading Read(const testvoices::Voice& voice, const std::vector<testvoices::Resonance>& guide) {
+  std::vector<double> formants, widths;
+  for (const auto& r : guide) {
+    formants.push_back(r.frequency);
+    widths.push_back(r.bandwidth);
+  }
+  ClosedPhasePrediction model;
+  EXPECT_TRUE(model.Prepare(kBlock));
+  std::vector<double> frame(kBlock), f1s, f2s;
+  Reading out;
+  for (size_t from = 0; from + kBlock <= voice.samples.size(); from += kBlock, ++out.blocks) {
+    for (unsigned i = 0; i < kBlock; ++i) frame[i] = Hann(i, kBlock) * voice.samples[from + i];
+    double f[6], b[6];
+    if (!model.Analyze(frame.data(), testvoices::kRate, voice.F0At(from + kBlock / 2.0), formants.data(),
+                       widths.data(), static_cast<int>(formants.size()), 500.0, f, b, 6)) {
+      EXPECT_TRUE(std::all_of(f, f + 6, [](double x) { return x == 0.0; }));
+      continue;
+    }
+    f1s.push_back(f[0]);
+    f2s.push_back(f[1]);
+  }
+  out.answered = static_cast<int>(f1s.size());
+  if (!f1s.empty()) {
+    std::nth_element(f1s.begin(), f1s.begin() + f1s.size() / 2, f1s.end());
+    std::nth_element(f2s.begin(), f2s.begin() + f2s.size() / 2, f2s.end());
+    out.f1 = f1s[f1s.size() / 2];
+    out.f2 = f2s[f2s.size() / 2];
+  }
+  return out;
+}
+
+// Where the glottis closes sharply, the closed phases give the tract's own F1 and F2 at any pitch, from both
+// glottal sources, however far the harmonics lie from F1 (a spectral fit reads these 20-30 % high); the closures
+// are found with formants read as wrong as that.
+TEST(ClosedPhasePrediction, ReadsTheTractOfAVoiceThatCloses) {
+  const struct {
+    testvoices::Family family;
+    testvoices::Speaker speaker;
+    int vowel;  // index into the speaker's five vowels
+    double f0;
+  } cases[] = {
+      {testvoices::Family::LfCascade, testvoices::Speaker::Child, 2, 300.0},  // /u/, F1 420
+      {testvoices::Family::LfCascade, testvoices::Speaker::Child, 3, 400.0},  // /e/, F1 600
+      {testvoices::Family::LfParallel, testvoices::Speaker::Woman, 4, 300.0},  // /o/, F1 520
+      {testvoices::Family::Rosenberg, testvoices::Speaker::Child, 1, 400.0},   // /i/, F1 360
+  };
+  for (const auto& c : cases) {
+    const auto vowel = testvoices::JapaneseVowels(c.speaker)[c.vowel];
+    const auto recipe = testvoices::VowelRecipe(c.family, c.speaker, vowel, c.f0, c.f0 * 0.97, 0.3, 0.5, 5);
+    const Reading r =
+        Read(testvoices::Synthesize(recipe), testvoices::VowelResonances(c.speaker, 1.25 * vowel.f1, vowel.f2));
+    SCOPED_TRACE(testing::Message() << testvoices::FamilyName(c.family) << " " << testvoices::SpeakerName(c.speaker)
+                                    << " /" << vowel.name << "/ at " << c.f0 << " Hz");
+    EXPECT_GE(r.answered, r.blocks / 3);
+    EXPECT_NEAR(r.f1 / vowel.f1, 1.0, 0.04);
+    EXPECT_NEAR(r.f2 / vowel.f2, 1.0, 0.03);
+  }
+}
+
+// A frame with no closure to find gives no answer, with the outputs cleared: digital silence, a call before
+// Prepare, no pitch; and white noise, whatever pitch is claimed, next to never (its strongest samples, taken
+// one per period, can by chance hold enough of a block's energy).
+TEST(ClosedPhasePrediction, AFrameWithoutClosuresHasNoAnswer) {
+  ClosedPhasePrediction model;
+  std::vector<double> frame(kBlock, 0.0);
+  double f[4] = {1, 1, 1, 1}, b[4] = {1, 1, 1, 1};
+  const double formants[] = {500.0, 1500.0, 2500.0}, widths[] = {80.0, 100.0, 150.0};
+  auto analyze = [&](double pitch) {
+    return model.Analyze(frame.data(), testvoices::kRate, pitch, formants, widths, 3, 500.0, f, b, 4);
+  };
+  EXPECT_FALSE(analyze(250.0));
+  EXPECT_EQ(f[0], 0.0);
+  ASSERT_TRUE(model.Prepare(kBlock));
+  EXPECT_FALSE(analyze(250.0));
+  const auto noise = testvoices::WhiteNoise(1.0, 3000.0);
+  int answered = 0;
+  for (size_t from = 0; from + kBlock <= noise.size(); from += kBlock) {
+    for (unsigned i = 0; i < kBlock; ++i) frame[i] = Hann(i, kBlock) * noise[from + i];
+    answered += analyze(250.0);
+  }
+  EXPECT_LE(answered, 2);
+  EXPECT_FALSE(analyze(0.0));
+}
+
+}  // namespace
+}  // namespace vowelscope
