@@ -153,6 +153,7 @@ void HarmonicFormants::Release() {
   tiltExcess = 0.0;
   tiltPitch = 0.0;
   lastF1 = lastF2 = 0.0;
+  lowCut.Reset();
   frameLength = 0;
 }
 
@@ -752,6 +753,7 @@ void HarmonicFormants::Fit(const double* frame, double sampleRate, double preEmp
   lastLag = pitch > 0.0 ? sampleRate / pitch : 0.0;
   if (pitch >= kHighVoice && !haveSpectrum) PowerSpectrum(frame);
   if (haveSpectrum) band.Learn(power.data(), power.size(), sampleRate / static_cast<double>(work.size()));
+  if (haveSpectrum && pitch > 0.0 && pitch < kHighVoice) LearnLowCut(sampleRate, pitch);
   if (pitch >= kHighVoice && HarmonicPeaks(sampleRate, pitch) && DiscreteAllPole(kHighOrder)) {
     Resonances(kHighOrder, sampleRate, maxBandwidth, frequencies, bandwidths, count);
     // A sound with too few harmonics for the model (a bare tone) keeps what prediction finds in it.
@@ -766,7 +768,15 @@ void HarmonicFormants::Fit(const double* frame, double sampleRate, double preEmp
   if (LowPath(frame, sampleRate, preEmphasis, maxBandwidth, pitch, true, true, true, frequencies, bandwidths, count) &&
       chooseModel && count > 0) {
     ChooseLow(frame, sampleRate, preEmphasis, maxBandwidth, pitch, frequencies, bandwidths, count);
+    if (lowCut.Cut()) LowCut::DropEdge(frequencies, bandwidths, count);
   }
+}
+
+void HarmonicFormants::LearnLowCut(double sampleRate, double pitch) {
+  const double binHz = sampleRate / static_cast<double>(work.size());
+  double strongest = -1e300;
+  for (int k = 3; k <= 6; ++k) strongest = std::max(strongest, HarmonicLevel(binHz, k * pitch, pitch, nullptr));
+  lowCut.Learn(HarmonicLevel(binHz, pitch, pitch, nullptr), strongest);
 }
 
 }  // namespace vowelscope

@@ -77,10 +77,14 @@
 // 8 kHz file), so the wider model is asked there only when the four leave one of F1 to F3 out of the band or
 // read no F1: otherwise it has nothing to find, and it spends its spare resonances on a pole a few tens of
 // hertz wide on the band's top harmonics, pulling F1 and F2 a tenth low (a child's /a/), where the narrower
-// F2 that results escapes the split mark. A full-band voice shows no such drop and reads as before. The bottom of the band is not learnt: a
-// telephone line's filter at 300 Hz takes 3 to 19 dB off a woman's first harmonic, as much as a pressed
-// voice's own weak one differs from a breathy one's, so at her pitch it cannot be told from the voice;
-// and leaving out the harmonics below it leaves F1 without the harmonic it is read from.
+// F2 that results escapes the split mark. A full-band voice shows no such drop and reads as before.
+//
+// The bottom of the band is not learnt as a place: a telephone line's filter at 300 Hz takes 3 to 19 dB off
+// a woman's first harmonic, as much as a pressed voice's own weak one differs from a breathy one's, so at
+// her pitch it cannot be told from the voice; and leaving out the harmonics below it leaves F1 without the
+// harmonic it is read from. A man's voice shows the cut plainly, though, and there linear prediction spends
+// a broad resonance beside F1 on the cut's edge: the low path takes it out (LowCut, judged on every
+// low-pitched spectrum, every fifth block).
 //
 // That lift was set for a voice of the usual slope, and recordings differ by some 6 dB per octave either
 // way (breathy or pressed voice, a bright headset, a low-passed file): a brighter man's voice read his low
@@ -113,6 +117,7 @@
 
 #include "analysis/Closedphaseprediction.h"
 #include "analysis/Complexnumber.h"
+#include "analysis/Lowcut.h"
 #include "analysis/Recordingband.h"
 #include "analysis/Warmroots.h"
 
@@ -158,6 +163,8 @@ class HarmonicFormants {
   void Fit(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth, double* frequencies,
            double* bandwidths, int count);
   double Pitch(const double* frame, double sampleRate);
+  // Whether the recording has lost its low end, from this low voice's spectrum (see LowCut).
+  void LearnLowCut(double sampleRate, double pitch);
   void PowerSpectrum(const double* frame);
   // Over the correlation at lags from .. to (and one either side): the highest local peak (0 when
   // there is none, best its value), the first peak of at least atLeast (else otherwise), and where
@@ -251,6 +258,7 @@ class HarmonicFormants {
   std::vector<ComplexNumber> roots;
   WarmRoots rootFinder;
   RecordingBand band;  // where the recording's own band ends
+  LowCut lowCut;       // whether it has lost its low end
   ClosedPhasePrediction closedPhase;
   int peakCount = 0;
 };

@@ -231,6 +231,37 @@ TEST(HarmonicFormants, AVoiceKeptInAnEightKilohertzFileReadsAsTheFullBandVoice) 
   }
 }
 
+// A telephone line takes a man's fundamental away (300 Hz high-pass): linear prediction shaped the cut's edge
+// with a broad resonance beside F1 and read his /i/'s F2 at 500 Hz in half the blocks. With the first harmonic
+// far below the next ones, that resonance is taken out; the same voice in full band reads as it did.
+TEST(HarmonicFormants, AManOnATelephoneLineKeepsF1AndF2) {
+  const auto vowel = testvoices::JapaneseVowels(testvoices::Speaker::Man)[1];
+  const auto recipe = testvoices::VowelRecipe(testvoices::Family::LfParallel, testvoices::Speaker::Man, vowel,
+                                              1.04 * 95.0, 0.96 * 95.0, 0.8, 1.6, 2);
+  testvoices::Conditioned voice{testvoices::Synthesize(recipe).samples, {}, {}};
+  voice.f0.assign(voice.samples.size(), 95.0f);
+  const std::vector<int16_t> fullBand = voice.samples;
+  testvoices::PhoneBand(voice);
+  const std::vector<int16_t>& line = voice.samples;
+  for (const std::vector<int16_t>* samples : {&fullBand, &line}) {
+    HarmonicFormants analysis;
+    ASSERT_TRUE(analysis.Prepare(kBlock));
+    std::vector<double> frame(kBlock);
+    int blocks = 0, f1Off = 0, f2Off = 0;  // more than 10 and 15 % off
+    for (size_t from = 0; from + kBlock <= samples->size(); from += kBlock) {
+      for (unsigned i = 0; i < kBlock; ++i) frame[i] = Hann(i, kBlock) * (*samples)[from + i];
+      double f[8], b[8];
+      analysis.Analyze(frame.data(), 11025.0, 0.98, 500.0, f, b, 8);
+      ++blocks;
+      f1Off += std::fabs(f[0] / vowel.f1 - 1.0) > 0.10;
+      f2Off += std::fabs(f[1] / vowel.f2 - 1.0) > 0.15;
+    }
+    const char* which = samples == &fullBand ? "full band" : "phone line";
+    EXPECT_LE(f1Off, 1) << which << ": blocks with F1 more than 10 % off, of " << blocks;
+    EXPECT_LE(f2Off, 1) << which << ": blocks with F2 more than 15 % off, of " << blocks;
+  }
+}
+
 // The band is learnt from the recording alone: an 8 kHz file's top within a few blocks, and none for voices
 // whose spectrum falls steeply or sinks into the rounding noise of their samples on its own (dark, quiet,
 // pressed, breathy, random formant levels). A pause keeps what was learnt (a channel lasts); sound above
