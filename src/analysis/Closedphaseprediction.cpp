@@ -121,7 +121,9 @@ void ClosedPhasePrediction::AddSegment(int from, int to) {
   // Over one run of samples the covariance of lags i + 1, j + 1 is that of i, j shifted by one sample:
   // one row by sums, the rest by the two samples that enter and leave.
   double local[size * size];
-  for (int j = 0; j <= p; ++j) local[j] = FastDotProduct(&y[from], &y[from - j], to - from);
+  int j = 0;
+  for (; j + 1 <= p; j += 2) FastDotProductPair(&y[from], &y[from - j], to - from, &y[from - j - 1], to - from, local[j], local[j + 1]);
+  if (j <= p) local[j] = FastDotProduct(&y[from], &y[from - j], to - from);
   for (int i = 0; i < p; ++i) {
     for (int j = i; j < p; ++j) {
       local[(i + 1) * size + j + 1] =

@@ -15,6 +15,10 @@ double DotProduct(const double* x, const double* y, int n);
 // hundred values); for figures that need no particular order of adding.
 double FastDotProduct(const double* x, const double* y, int n);
 
+// FastDotProduct(x, y, ny) into xy and FastDotProduct(x, z, nz) into xz, each added exactly as alone, in
+// one pass: the two sums' chains of additions overlap (the lags of a correlation side by side).
+void FastDotProductPair(const double* x, const double* y, int ny, const double* z, int nz, double& xy, double& xz);
+
 // SecondsToFrames of the format for durations taken from settings: 0 for negative or NaN seconds and
 // the largest count for durations beyond it, where a plain conversion to unsigned is undefined.
 unsigned SecondsToFramesClamped(const SoundFormat& format, double seconds);

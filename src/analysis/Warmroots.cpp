@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "analysis/Doublepair.h"
 #include "analysis/Lpc.h"
 
 namespace vowelscope {
@@ -65,8 +66,10 @@ bool WarmRoots::Iterate(int p, const double* a, ComplexNumber* z, int passes) {
         const double xr = zr - z[j].re, xi = zi - z[j].im;
         const double m = xr * xr + xi * xi;
         if (m == 0.0) return false;  // two roots on one point: no step is defined
-        sr += xr / m;
-        si -= xi / m;
+        double qr = 0.0, qi = 0.0;
+        DivideBoth(xr, xi, m, qr, qi);
+        sr += qr;
+        si -= qi;
       }
       // Newton's ratio f / f', then the step w = N / (1 - N S).
       const double dm = dr * dr + di * di;
