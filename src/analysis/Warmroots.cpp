@@ -14,6 +14,18 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kSettled = 1e-10;  // the step at which FindRoots, too, calls a root found
 constexpr int kWarmPasses = 12;
 constexpr int kColdPasses = 40;
+
+// The largest square whose root is within kSettled: |w| <= kSettled exactly when |w|^2 is within it (the
+// square root is monotonic and correctly rounded), and the comparison spares the root search a square root
+// per step, which takes the division unit the step's quotients wait for.
+double SettledSquare() {
+  double t = kSettled * kSettled;
+  while (std::sqrt(t) > kSettled) t = std::nextafter(t, 0.0);
+  while (std::sqrt(std::nextafter(t, 1.0)) <= kSettled) t = std::nextafter(t, 1.0);
+  return t;
+}
+
+const double kSettledSquare = SettledSquare();
 }  // namespace
 
 bool WarmRoots::Prepare(int maxOrder) {
@@ -61,8 +73,7 @@ bool WarmRoots::Iterate(int p, const double* a, ComplexNumber* z, int passes) {
       }
       // The pull of the other roots: the sum of 1 / (z - z_j).
       double sr = 0.0, si = 0.0;
-      for (int j = 0; j < p; ++j) {
-        if (j == k) continue;
+      auto pull = [&](int j) {
         const double xr = zr - z[j].re, xi = zi - z[j].im;
         const double m = xr * xr + xi * xi;
         if (m == 0.0) return false;  // two roots on one point: no step is defined
@@ -70,6 +81,14 @@ bool WarmRoots::Iterate(int p, const double* a, ComplexNumber* z, int passes) {
         DivideBoth(xr, xi, m, qr, qi);
         sr += qr;
         si -= qi;
+        return true;
+      };
+      // In order of j, the root itself left out.
+      for (int j = 0; j < k; ++j) {
+        if (!pull(j)) return false;
+      }
+      for (int j = k + 1; j < p; ++j) {
+        if (!pull(j)) return false;
       }
       // Newton's ratio f / f', then the step w = N / (1 - N S).
       const double dm = dr * dr + di * di;
@@ -81,7 +100,7 @@ bool WarmRoots::Iterate(int p, const double* a, ComplexNumber* z, int passes) {
       const double wr = (nr * er + ni * ei) / em, wi = (ni * er - nr * ei) / em;
       if (!std::isfinite(wr) || !std::isfinite(wi)) return false;
       z[k] = ComplexNumber(zr - wr, zi - wi);
-      if (std::sqrt(wr * wr + wi * wi) <= kSettled) {
+      if (wr * wr + wi * wi <= kSettledSquare) {
         settled[k] = 1;
       } else {
         moved = true;
