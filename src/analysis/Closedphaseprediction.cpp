@@ -122,7 +122,9 @@ void ClosedPhasePrediction::AddSegment(int from, int to) {
   // one row by sums, the rest by the two samples that enter and leave.
   double local[size * size];
   int j = 0;
-  for (; j + 1 <= p; j += 2) FastDotProductPair(&y[from], &y[from - j], to - from, &y[from - j - 1], to - from, local[j], local[j + 1]);
+  for (; j + 1 <= p; j += 2) {
+    FastDotProductPair(&y[from], &y[from - j], to - from, &y[from - j - 1], to - from, local[j], local[j + 1]);
+  }
   if (j <= p) local[j] = FastDotProduct(&y[from], &y[from - j], to - from);
   for (int i = 0; i < p; ++i) {
     for (int j = i; j < p; ++j) {

@@ -235,14 +235,8 @@ double HarmonicFormants::Pitch(const double* frame, double sampleRate) {
     const double r0 = FastDotProduct(frame, frame, N);
     if (!(r0 > 0.0)) return 0.0;
     auto correlate = [&](int from, int to) {
-      int lag = from - 1;
-      for (; lag + 1 <= to + 1; lag += 2) {
-        double here = 0.0, next = 0.0;
-        FastDotProductPair(frame, frame + lag, N - lag, frame + lag + 1, N - lag - 1, here, next);
-        c[lag] = here / (r0 * windowCorrelation[lag]);
-        c[lag + 1] = next / (r0 * windowCorrelation[lag + 1]);
-      }
-      if (lag <= to + 1) c[lag] = FastDotProduct(frame, frame + lag, N - lag) / (r0 * windowCorrelation[lag]);
+      FastLagProducts(frame, N, from - 1, to + 1, c);
+      for (int lag = from - 1; lag <= to + 1; ++lag) c[lag] /= r0 * windowCorrelation[lag];
     };
     const int from = std::max(shortest, static_cast<int>(lastLag * (1.0 - kPitchStep)));
     const int to = std::min(longest, static_cast<int>(lastLag * (1.0 + kPitchStep)) + 1);
@@ -709,11 +703,8 @@ bool HarmonicFormants::LowPath(const double* frame, double sampleRate, double pr
     if (follow && pitch > 0.0) tiltPitch = pitch;
     UndoTilt(sampleRate, tiltPitch);
   }
-  const double* w = work.data();
   double sums[kLowOrder + 1];
-  int lag = 0;
-  for (; lag + 1 <= kLowOrder; lag += 2) FastDotProductPair(w, w + lag, N - lag, w + lag + 1, N - lag - 1, sums[lag], sums[lag + 1]);
-  if (lag <= kLowOrder) sums[lag] = FastDotProduct(w, w + lag, N - lag);
+  FastLagProducts(work.data(), N, 0, kLowOrder, sums);
   const double r0 = sums[0];
   bool found = false;
   if (r0 >= 1e-10) {

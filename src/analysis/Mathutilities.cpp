@@ -74,6 +74,12 @@ void FastDotProductPair(const double* x, const double* y, int ny, const double* 
 
 #endif
 
+void FastLagProducts(const double* x, int n, int from, int to, double* out) {
+  int lag = from;
+  for (; lag + 1 <= to; lag += 2) FastDotProductPair(x, x + lag, n - lag, x + lag + 1, n - lag - 1, out[lag], out[lag + 1]);
+  if (lag == to) out[lag] = FastDotProduct(x, x + lag, n - lag);
+}
+
 unsigned SecondsToFramesClamped(const SoundFormat& format, double seconds) {
   const double frames = static_cast<double>(format.GetSampleRate()) * seconds;
   if (!(frames > 0.0)) return 0;

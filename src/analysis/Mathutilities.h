@@ -19,6 +19,9 @@ double FastDotProduct(const double* x, const double* y, int n);
 // one pass: the two sums' chains of additions overlap (the lags of a correlation side by side).
 void FastDotProductPair(const double* x, const double* y, int ny, const double* z, int nz, double& xy, double& xz);
 
+// out[lag] = FastDotProduct(x, x + lag, n - lag) for every lag from `from` to `to`, two lags per pass.
+void FastLagProducts(const double* x, int n, int from, int to, double* out);
+
 // SecondsToFrames of the format for durations taken from settings: 0 for negative or NaN seconds and
 // the largest count for durations beyond it, where a plain conversion to unsigned is undefined.
 unsigned SecondsToFramesClamped(const SoundFormat& format, double seconds);

@@ -37,6 +37,21 @@ TEST(FastDotProductPair, AddsEachSumExactlyAsFastDotProductAlone) {
   }
 }
 
+TEST(FastLagProducts, GiveEachLagAsFastDotProductAlone) {
+  std::vector<double> x(64);
+  for (size_t k = 0; k < x.size(); ++k) x[k] = std::cos(0.91 * k) * 300.0 - 1.0 / (k + 2.0);
+  const int ranges[][2] = {{0, 14}, {3, 3}, {5, 10}, {20, 27}, {57, 63}};
+  for (const auto& range : ranges) {
+    std::vector<double> out(70, -1.0);
+    FastLagProducts(x.data(), 64, range[0], range[1], out.data());
+    for (int lag = 0; lag < 70; ++lag) {
+      const bool inside = lag >= range[0] && lag <= range[1];
+      EXPECT_TRUE(SameBits(out[lag], inside ? FastDotProduct(x.data(), x.data() + lag, 64 - lag) : -1.0))
+          << "lags " << range[0] << " .. " << range[1] << ", lag " << lag;
+    }
+  }
+}
+
 TEST(DivideBoth, RoundsEachQuotientAsAPlainDivision) {
   constexpr double kInf = std::numeric_limits<double>::infinity();
   const double tiny = std::numeric_limits<double>::denorm_min();
