@@ -17,22 +17,10 @@ double DotProduct(const double* x, const double* y, int n) {
   return sum;
 }
 
-double FastDotProduct(const double* x, const double* y, int n) {
-  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-  int k = 0;
-  for (; k + 4 <= n; k += 4) {
-    s0 += x[k] * y[k];
-    s1 += x[k + 1] * y[k + 1];
-    s2 += x[k + 2] * y[k + 2];
-    s3 += x[k + 3] * y[k + 3];
-  }
-  for (; k < n; ++k) s0 += x[k] * y[k];
-  return (s0 + s1) + (s2 + s3);
-}
-
 namespace {
 
-// The rest of FastDotProduct's sum from k on: its blocks of four up to n, then its single values.
+// FastDotProduct's sum from k on, its four partial sums so far given: blocks of four up to n, then the
+// single values (the paired sums finish theirs here, so both add exactly alike).
 double FinishFastSum(const double* x, const double* y, int n, int k, double s0, double s1, double s2, double s3) {
   for (; k + 4 <= n; k += 4) {
     s0 += x[k] * y[k];
@@ -45,6 +33,10 @@ double FinishFastSum(const double* x, const double* y, int n, int k, double s0, 
 }
 
 }  // namespace
+
+double FastDotProduct(const double* x, const double* y, int n) {
+  return FinishFastSum(x, y, n, 0, 0.0, 0.0, 0.0, 0.0);
+}
 
 #ifdef VOWELSCOPE_DOUBLE_PAIRS
 
