@@ -32,14 +32,6 @@ constexpr double kMaxTilt = 6.0;       // dB per octave: the most one first-orde
 constexpr double kTiltSmoothing = 0.5; // weight of each new measurement
 constexpr double kMostCorrection = 10.0; // dB: blocks whose resonances move H1 - H2 more are not used
 constexpr double kDensePitch = 220.0;   // Hz: below it linear prediction still sees the envelope
-constexpr double kTopOfF3 = 4200.0;      // Hz
-constexpr double kHighestF1 = 1300.0;    // Hz
-constexpr double kNarrowest = 20.0;     // Hz: narrower than a vocal tract's formants
-constexpr double kOtherF2 = 0.14;        // log ratio: F2 more than 15 % apart is another resonance
-constexpr double kSplitRatio = 2.0;
-constexpr double kBroad = 150.0;         // Hz
-constexpr double kMergeRatio = 1.25;     // the four's F2 this far above the five's is past it
-constexpr double kSameResonance = 0.15;  // and within this of the five's F3 is that resonance
 constexpr double kNearSource = 2.5;      // F1 below this many F0 lies where the source's shape moves it
 constexpr double kSourceWidened = 80.0;  // Hz: an F1 this broad at a high pitch took in the source's shape
 constexpr double kSoftClosure = 7.0;     // dB from H1 to H2 of the source: a breathy voice, with no closed phase
@@ -152,7 +144,7 @@ void HarmonicFormants::Release() {
   sinceFullSearch = 0;
   tiltExcess = 0.0;
   tiltPitch = 0.0;
-  lastF1 = lastF2 = 0.0;
+  candidates.Forget();
   lowCut.Reset();
   frameLength = 0;
 }
@@ -405,127 +397,47 @@ void HarmonicFormants::UndoTilt(double sampleRate, double pitch) {
   }
 }
 
-int HarmonicFormants::FormantsBelow(const Candidate& c, double hz) {
-  int below = 0;
-  while (below < kCandidateFormants && c.f[below] > 0.0 && c.f[below] < hz) ++below;
-  return below;
-}
-
-int HarmonicFormants::Doubts(const Candidate& c) {
-  int doubts = 0;
-  // F1 to F3 of a vowel lie below this rate's top; a resonance missing among them was merged with its
-  // neighbour or left out for its width.
-  doubts += std::max(0, 3 - FormantsBelow(c, kTopOfF3));
-  // No vowel has its F1 this high: F1 is missing, and F2 took its place.
-  if (c.f[0] > kHighestF1) ++doubts;
-  // Two broad resonances close together low in the spectrum: one formant split over the harmonics
-  // either side of it.
-  if (c.f[0] > 0.0 && c.f[1] > 0.0 && c.f[1] < kSplitRatio * c.f[0] && c.b[0] > kBroad && c.b[1] > kBroad)
-    ++doubts;
-  return doubts;
-}
-
-int HarmonicFormants::Score(int k) const {
-  int score = Doubts(candidates[k]);
-  for (int j = 0; j < candidateCount; ++j) score += j != k && Merged(candidates[k].f, candidates[j].f) ? 2 : 0;
-  return score;
-}
-
-void HarmonicFormants::Take(const double* f, const double* b, int from) {
-  Candidate& c = candidates[candidateCount++];
-  for (int i = 0; i < kCandidateFormants; ++i) {
-    c.f[i] = i < from ? f[i] : 0.0;
-    c.b[i] = i < from ? b[i] : 0.0;
-  }
-}
-
-bool HarmonicFormants::Sharper(const Candidate& c, const Candidate& than) {
-  // Only between answers that put F2 in different places (one of them has merged or split a formant):
-  // where they differ in F1 alone, a sharper F1 is as often a pole laid on a harmonic. Nor does a width
-  // narrower than a tract gives count.
-  if (!(c.f[1] > 0.0 && than.f[1] > 0.0) || std::fabs(std::log(c.f[1] / than.f[1])) < kOtherF2) return false;
-  if (c.b[0] < kNarrowest || c.b[1] < kNarrowest) return false;
-  return c.b[0] + c.b[1] < than.b[0] + than.b[1];
-}
-
-bool HarmonicFormants::Continues(const Candidate& c) const {
-  if (!(lastF1 > 0.0 && lastF2 > 0.0 && c.f[0] > 0.0 && c.f[1] > 0.0)) return false;
-  return std::fabs(std::log(c.f[0] / lastF1)) < kOtherF2 && std::fabs(std::log(c.f[1] / lastF2)) < kOtherF2;
-}
-
-int HarmonicFormants::Best(int& score, bool follow) const {
-  // The fewest doubts wins, a merge that another model sees counting two; on a tie the sharper F1 and F2
-  // where the answers differ in F2 (a merged pair and a split formant are broad); else, with `follow`, an
-  // answer free of doubt and sharp that continues the last block's sure answer over one that moves F1 or
-  // F2 by more than 15 % (two models that read a breathy voice a harmonic apart would otherwise take turns
-  // from block to block, and the trail would jump); else the first model.
-  int chosen = 0;
-  score = 1 << 20;
-  for (int k = 0; k < candidateCount; ++k) {
-    const int s = Score(k);
-    const Candidate& c = candidates[k];
-    const Candidate& best = candidates[chosen];
-    const bool continues = follow && !Sharper(best, c) && Trusted(c) && Continues(c) && !Continues(best);
-    if (s < score || (s == score && (Sharper(c, best) || continues))) {
-      chosen = k;
-      score = s;
-    }
-  }
-  return chosen;
-}
-
-bool HarmonicFormants::Trusted(const Candidate& c) {
-  // F1 to F3 in place, F1 where a vowel has it, and F1 and F2 no wider than a tract gives them (a merged
-  // pair is broad, a split formant too).
-  return Doubts(c) == 0 && c.b[0] < kBroad && c.b[1] < 2.0 * kBroad;
-}
-
-void HarmonicFormants::Give(int chosen, double* frequencies, double* bandwidths, int count) const {
-  if (chosen == 0) return;  // the first answer is where the caller's arrays came from
-  for (int i = 0; i < count; ++i) {
-    frequencies[i] = i < kCandidateFormants ? candidates[chosen].f[i] : 0.0;
-    bandwidths[i] = i < kCandidateFormants ? candidates[chosen].b[i] : 0.0;
-  }
-}
-
 void HarmonicFormants::Choose(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth,
                               double pitch, double* frequencies, double* bandwidths, int count) {
-  candidateCount = 0;
-  Take(frequencies, bandwidths, count);
+  candidates.Clear();
+  candidates.Take(frequencies, bandwidths, count);
   // Most blocks stop here.
-  if (Trusted(candidates[0])) return;
+  if (FormantCandidates::Trusted(candidates.At(0))) return;
   double f[kMaxOrder], b[kMaxOrder];
   // The check on the harmonic fit is the frame's own, without the slope the low path follows: that was
   // measured on other blocks, maybe of another vowel (with it, a breathy /u/ after an /i/ in one take
   // read F2 as F1).
   if (pitch < kDensePitch &&
       LowPath(frame, sampleRate, preEmphasis, maxBandwidth, pitch, false, true, false, f, b, kMaxOrder)) {
-    Take(f, b, kMaxOrder);
+    candidates.Take(f, b, kMaxOrder);
   }
   int score = 0;
-  int chosen = Best(score, true);
+  int chosen = candidates.Best(score, true);
   // The wider model when no answer so far is free of doubt, or when the answer, broad, would move the trail
   // away from the last block's sure answer: the wider model may continue it.
-  const bool moves = lastF1 > 0.0 && !Trusted(candidates[chosen]) && !Continues(candidates[chosen]);
+  const bool moves = candidates.Following() && !FormantCandidates::Trusted(candidates.At(chosen)) &&
+                     !candidates.Continues(candidates.At(chosen));
   // A band that ends below F3's range leaves the four resonances more than it holds: with F1 to F3 in it and
   // F1 where a vowel has it, nothing is missing that a fifth could find, and five would spend the spare ones
   // on a pole on one harmonic at the band's top, pulling F1 and F2 off with it.
-  const Candidate& four = candidates[0];
-  const bool spare = band.Top() > 0.0 && band.Top() < kTopOfF3 && FormantsBelow(four, band.Top()) >= 3 &&
-                     four.f[0] <= kHighestF1;
+  const FormantCandidates::Candidate& four = candidates.At(0);
+  const bool spare = band.Top() > 0.0 && band.Top() < FormantCandidates::kTopOfF3 &&
+                     FormantCandidates::FormantsBelow(four, band.Top()) >= 3 &&
+                     four.f[0] <= FormantCandidates::kHighestF1;
   if ((score > 0 || moves) && !spare && DiscreteAllPole(kWideOrder)) {
     Resonances(kWideOrder, sampleRate, maxBandwidth, f, b, kMaxOrder);
-    Take(f, b, kMaxOrder);
-    chosen = Best(score, true);
+    candidates.Take(f, b, kMaxOrder);
+    chosen = candidates.Best(score, true);
   }
   // No model of the harmonics found F1 at all (a resonance below the first harmonics can slip between them):
   // linear prediction of the frame sees it whatever the pitch.
-  if (pitch >= kDensePitch && !(candidates[chosen].f[0] > 0.0 && candidates[chosen].f[0] <= kHighestF1) &&
+  const double f1 = candidates.At(chosen).f[0];
+  if (pitch >= kDensePitch && !(f1 > 0.0 && f1 <= FormantCandidates::kHighestF1) &&
       LowPath(frame, sampleRate, preEmphasis, maxBandwidth, pitch, false, true, true, f, b, kMaxOrder)) {
-    Take(f, b, kMaxOrder);
-    chosen = Best(score, true);
+    candidates.Take(f, b, kMaxOrder);
+    chosen = candidates.Best(score, true);
   }
-  Give(chosen, frequencies, bandwidths, count);
+  candidates.Give(chosen, frequencies, bandwidths, count);
 }
 
 void HarmonicFormants::ClosedPhase(const double* frame, double sampleRate, double maxBandwidth, double pitch,
@@ -550,45 +462,30 @@ void HarmonicFormants::ClosedPhase(const double* frame, double sampleRate, doubl
   // (A voice read from its closed phase in the last block does not turn breathy where the slope cannot be told.)
   if (std::isnan(slope) && !asked && !(SourceSlope(sampleRate, pitch, f, b, kMaxOrder) < kUsualTilt + kTiltDeadZone))
     return;
-  candidateCount = 0;
-  Take(frequencies, bandwidths, count);
-  Take(f, b, kMaxOrder);
-  const Candidate& given = candidates[0];
-  const Candidate& closed = candidates[1];
-  // Its answer must be one a vowel can have, with a tract's widths, F1 no more than a harmonic from the
-  // spectrum's (the source's shape moves it that far at most) and the same F2; and only its F1 is taken: the
-  // closed phase mends F1, the spectrum reads the rest as well (in a room, the reflections that ring on into
-  // the closed phase move its F2).
-  if (!Trusted(closed) || !(std::fabs(closed.f[0] - given.f[0]) <= pitch)) return;
-  if (!(given.f[1] > 0.0 && std::fabs(std::log(closed.f[1] / given.f[1])) < kOtherF2)) return;
-  frequencies[0] = closed.f[0];
-  bandwidths[0] = closed.b[0];
+  candidates.Clear();
+  candidates.Take(frequencies, bandwidths, count);
+  candidates.Take(f, b, kMaxOrder);
+  // Only its F1 is taken: the closed phase mends F1, the spectrum reads the rest as well (in a room, the
+  // reflections that ring on into the closed phase move its F2).
+  if (!FormantCandidates::Mends(candidates.At(0), candidates.At(1), pitch)) return;
+  frequencies[0] = candidates.At(1).f[0];
+  bandwidths[0] = candidates.At(1).b[0];
   closedLast = true;
 }
 
 void HarmonicFormants::ChooseLow(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth,
                                  double pitch, double* frequencies, double* bandwidths, int count) {
-  candidateCount = 0;
-  Take(frequencies, bandwidths, count);
-  // A low voice's F3 may be weak enough to be left out without a merge: only F1 and F2 must be in place.
-  const Candidate& c = candidates[0];
-  if (FormantsBelow(c, kTopOfF3) >= 2 && c.f[0] <= kHighestF1 && c.b[0] < kBroad && c.b[1] < 2.0 * kBroad) return;
+  candidates.Clear();
+  candidates.Take(frequencies, bandwidths, count);
+  if (FormantCandidates::TrustedLow(candidates.At(0))) return;
   // The further lift also lifts whatever noise fills the top of the spectrum, until its poles crowd out
   // F1 or merge it with F2: the user's pre-emphasis alone is the other answer.
   double f[kMaxOrder], b[kMaxOrder];
   if (!LowPath(frame, sampleRate, preEmphasis, maxBandwidth, pitch, false, false, false, f, b, kMaxOrder)) return;
-  Take(f, b, kMaxOrder);
+  candidates.Take(f, b, kMaxOrder);
   int score = 0;
   // The further lift is the low path's answer: on a tie it stays, whatever the last block read.
-  Give(Best(score, false), frequencies, bandwidths, count);
-}
-
-bool HarmonicFormants::Merged(const double* four, const double* five) {
-  // Four resonances merged F1 and F2 into one when the model with a fifth finds two resonances either
-  // side of that one, and the four's F2 is the five's F3.
-  if (!(five[0] > 0.0 && five[1] > 0.0 && five[2] > 0.0)) return false;
-  return five[0] < four[0] && four[0] < five[1] && four[1] > kMergeRatio * five[1] &&
-         std::fabs(four[1] / five[2] - 1.0) < kSameResonance;
+  candidates.Give(candidates.Best(score, false), frequencies, bandwidths, count);
 }
 
 bool HarmonicFormants::DiscreteAllPole(int p) {
@@ -726,16 +623,7 @@ bool HarmonicFormants::LowPath(const double* frame, double sampleRate, double pr
 void HarmonicFormants::Analyze(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth,
                                double* frequencies, double* bandwidths, int count) {
   Fit(frame, sampleRate, preEmphasis, maxBandwidth, frequencies, bandwidths, count);
-  // What the next block follows: a voiced block's F1 and F2 when the answer is sure (free of doubt and
-  // sharp); a doubtful one is not followed, lest a wrong answer hold the trail block after block.
-  Candidate given;
-  for (int i = 0; i < kCandidateFormants; ++i) {
-    given.f[i] = i < count ? frequencies[i] : 0.0;
-    given.b[i] = i < count ? bandwidths[i] : 0.0;
-  }
-  const bool sure = lastPitch > 0.0 && count >= 2 && Trusted(given);
-  lastF1 = sure ? frequencies[0] : 0.0;
-  lastF2 = sure ? frequencies[1] : 0.0;
+  candidates.Remember(frequencies, bandwidths, count, lastPitch > 0.0);
 }
 
 void HarmonicFormants::Fit(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth,

@@ -22,31 +22,17 @@
 // taken from the upper half of the z-plane, so a root without its conjugate cannot shift the pairs, and
 // the formants are the resonances narrower than the maximum bandwidth, in ascending order.
 //
-// Four resonances are one model of one spectral shape, and a voice of another making breaks it. Where a
-// voice has five formants below the top of this rate with strong high harmonics (a sharper glottal
-// closure), or formant levels that are not a cascade's, the model spends its resonances on F3 to F5 and
-// merges F1 and F2 into one broad resonance between them, F3 then taking the F2 place (a woman's /a/ read
-// as 1100 / 2500 Hz); where F2 and F3 lie close, it merges those into one too broad to pass the bandwidth
-// limit, and F4 takes the F2 place; where the source is breathy, its strong first harmonic pulls F1 below
-// the true one. Each of these leaves a mark in the answer itself: a resonance missing among F1 to F3
-// (below 4.2 kHz), an F1 or F2 broader than a vocal tract gives them, or two broad resonances close
-// together (one formant split over the harmonics either side of it). A block without such a mark keeps
-// the four resonances. A doubtful one gets more models of the same frame: linear prediction as on the low
-// path while the harmonics are still dense enough for it (below 220 Hz), and, when that answer is doubtful
-// too, the harmonic fit with five resonances (order 11). The answer with the fewest doubts wins, a merge
-// counting double: one answer merged F1 and F2 when another finds two resonances either side of its F1
-// and has its F2 as F3. On a tie between answers that put F2 in different places the one with the sharper
-// F1 and F2 wins (a merged pair and a split formant are broad); otherwise the first model stays, so a voice
-// this analysis always read well reads the same. The one exception is the trail: for a breathy voice the
-// four resonances may read F1 a harmonic low with a broad F2, where the wider model reads it right and
-// sharp, and when the doubts of the four came and went from block to block the two took turns and the
-// trail jumped by 15 % and back. So a block remembers its answer when it is sure (free of doubt, F1 and F2
-// sharp), and the next one follows it: a broad answer that moves F1 or F2 more than 15 % from it asks the
-// wider model too, and on a tie a sure answer that continues it wins. A doubtful answer is not followed,
-// lest a wrong one hold the trail; nor does the low path follow (its further lift stays its answer). An F1
-// near or below the first harmonic (a child's /i/ or /u/ at 300-400 Hz, pressed or breathy) can slip
-// between the harmonics so that no model of them has an F1 at all and F2 takes its place (seven times the
-// true F1); linear prediction of the frame still sees it, so such a block asks it at any pitch.
+// Four resonances are one model of one spectral shape, and a voice of another making breaks it (merging F1
+// and F2, or F2 and F3, or reading a breathy voice's F1 low); each such fault leaves a mark in the answer
+// itself, and FormantCandidates (Formantcandidates.h) counts those marks and chooses among the answers. A
+// block without a mark keeps the four resonances. A doubtful one gets more models of the same frame: linear
+// prediction as on the low path while the harmonics are still dense enough for it (below 220 Hz), and, when
+// that answer is doubtful too, the harmonic fit with five resonances (order 11). A block whose answer is
+// sure is remembered and the next one follows it: a broad answer that moves F1 or F2 more than 15 % from it
+// asks the wider model too. Nor does the low path follow (its further lift stays its answer). An F1 near or
+// below the first harmonic (a child's /i/ or /u/ at 300-400 Hz, pressed or breathy) can slip between the
+// harmonics so that no model of them has an F1 at all and F2 takes its place (seven times the true F1);
+// linear prediction of the frame still sees it, so such a block asks it at any pitch.
 //
 // What no choice among fits to the spectrum mends is the source's own shape at the lowest harmonics. The fits
 // read F1 within a few per cent from a source whose harmonics fall smoothly (6 to 12 dB per octave); a pressed
@@ -117,6 +103,7 @@
 
 #include "analysis/Closedphaseprediction.h"
 #include "analysis/Complexnumber.h"
+#include "analysis/Formantcandidates.h"
 #include "analysis/Lowcut.h"
 #include "analysis/Recordingband.h"
 #include "analysis/Warmroots.h"
@@ -185,28 +172,6 @@ class HarmonicFormants {
   bool DiscreteAllPole(int p);
   // The harmonic fit's wider model for doubtful blocks: five resonances and the real pole.
   static constexpr int kWideOrder = 11;
-  static constexpr int kCandidateFormants = 6;
-  // One model's answer for the block: formants in ascending frequency, 0 after the last.
-  struct Candidate {
-    double f[kCandidateFormants];
-    double b[kCandidateFormants];
-  };
-  // Whether `four` merged F1 and F2 by the evidence of `five` (formant frequencies, 0 after the last).
-  static bool Merged(const double* four, const double* five);
-  // The marks of a wrong answer that the answer shows itself, counted.
-  static int Doubts(const Candidate& c);
-  static int FormantsBelow(const Candidate& c, double hz);
-  // Doubts of candidate k, a merge that one of the others shows counting two.
-  int Score(int k) const;
-  static bool Trusted(const Candidate& c);
-  // Candidates: Take adds one (from formants in ascending order, `from` of them given), Best is the one
-  // with the least score (and that score), Give copies it to the caller's arrays.
-  void Take(const double* f, const double* b, int from);
-  int Best(int& score, bool follow) const;
-  // Whether c's F1 and F2 each lie within 15 % of the last block's sure answer (false when there was none).
-  bool Continues(const Candidate& c) const;
-  static bool Sharper(const Candidate& c, const Candidate& than);
-  void Give(int chosen, double* frequencies, double* bandwidths, int count) const;
   // Replace the block's answer in frequencies and bandwidths by another model's when that one has fewer
   // doubts: on the harmonic path linear prediction and the wider harmonic fit, on the low path linear
   // prediction without the further lift.
@@ -236,9 +201,7 @@ class HarmonicFormants {
   bool chooseModel = true;
   bool useClosedPhase = true;
   bool closedLast = false;  // the last block's answer came from its closed phase
-  Candidate candidates[3];  // the models' answers for a doubtful block
-  int candidateCount = 0;
-  double lastF1 = 0.0, lastF2 = 0.0;  // the last block's sure answer, 0 when it had none
+  FormantCandidates candidates;  // the models' answers for a doubtful block, and the last sure answer
   double tiltExcess = 0.0;  // smoothed source slope beyond the usual, dB per octave, + darker
   double tiltPitch = 0.0;   // the pitch of the last periodic low-path block, Hz
   bool haveSpectrum = false;  // `power` holds this frame's spectrum

@@ -1,0 +1,132 @@
+#include "analysis/Formantcandidates.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vowelscope {
+
+namespace {
+constexpr double kNarrowest = 20.0;     // Hz: narrower than a vocal tract's formants
+constexpr double kOtherF2 = 0.14;       // log ratio: F2 more than 15 % apart is another resonance
+constexpr double kSplitRatio = 2.0;
+constexpr double kBroad = 150.0;         // Hz
+constexpr double kMergeRatio = 1.25;     // the four's F2 this far above the five's is past it
+constexpr double kSameResonance = 0.15;  // and within this of the five's F3 is that resonance
+}  // namespace
+
+int FormantCandidates::FormantsBelow(const Candidate& c, double hz) {
+  int below = 0;
+  while (below < kFormants && c.f[below] > 0.0 && c.f[below] < hz) ++below;
+  return below;
+}
+
+int FormantCandidates::Doubts(const Candidate& c) {
+  int doubts = 0;
+  // F1 to F3 of a vowel lie below this rate's top; a resonance missing among them was merged with its
+  // neighbour or left out for its width.
+  doubts += std::max(0, 3 - FormantsBelow(c, kTopOfF3));
+  // No vowel has its F1 this high: F1 is missing, and F2 took its place.
+  if (c.f[0] > kHighestF1) ++doubts;
+  // Two broad resonances close together low in the spectrum: one formant split over the harmonics
+  // either side of it.
+  if (c.f[0] > 0.0 && c.f[1] > 0.0 && c.f[1] < kSplitRatio * c.f[0] && c.b[0] > kBroad && c.b[1] > kBroad)
+    ++doubts;
+  return doubts;
+}
+
+int FormantCandidates::Score(int k) const {
+  int score = Doubts(candidates[k]);
+  for (int j = 0; j < taken; ++j) score += j != k && Merged(candidates[k].f, candidates[j].f) ? 2 : 0;
+  return score;
+}
+
+void FormantCandidates::Take(const double* f, const double* b, int from) {
+  Candidate& c = candidates[taken++];
+  for (int i = 0; i < kFormants; ++i) {
+    c.f[i] = i < from ? f[i] : 0.0;
+    c.b[i] = i < from ? b[i] : 0.0;
+  }
+}
+
+bool FormantCandidates::Sharper(const Candidate& c, const Candidate& than) {
+  // Only between answers that put F2 in different places (one of them has merged or split a formant):
+  // where they differ in F1 alone, a sharper F1 is as often a pole laid on a harmonic. Nor does a width
+  // narrower than a tract gives count.
+  if (!(c.f[1] > 0.0 && than.f[1] > 0.0) || std::fabs(std::log(c.f[1] / than.f[1])) < kOtherF2) return false;
+  if (c.b[0] < kNarrowest || c.b[1] < kNarrowest) return false;
+  return c.b[0] + c.b[1] < than.b[0] + than.b[1];
+}
+
+bool FormantCandidates::Continues(const Candidate& c) const {
+  if (!(lastF1 > 0.0 && lastF2 > 0.0 && c.f[0] > 0.0 && c.f[1] > 0.0)) return false;
+  return std::fabs(std::log(c.f[0] / lastF1)) < kOtherF2 && std::fabs(std::log(c.f[1] / lastF2)) < kOtherF2;
+}
+
+int FormantCandidates::Best(int& score, bool follow) const {
+  // The fewest doubts wins, a merge that another model sees counting two; on a tie the sharper F1 and F2
+  // where the answers differ in F2 (a merged pair and a split formant are broad); else, with `follow`, an
+  // answer free of doubt and sharp that continues the last block's sure answer over one that moves F1 or
+  // F2 by more than 15 % (two models that read a breathy voice a harmonic apart would otherwise take turns
+  // from block to block, and the trail would jump); else the first model.
+  int chosen = 0;
+  score = 1 << 20;
+  for (int k = 0; k < taken; ++k) {
+    const int s = Score(k);
+    const Candidate& c = candidates[k];
+    const Candidate& best = candidates[chosen];
+    const bool continues = follow && !Sharper(best, c) && Trusted(c) && Continues(c) && !Continues(best);
+    if (s < score || (s == score && (Sharper(c, best) || continues))) {
+      chosen = k;
+      score = s;
+    }
+  }
+  return chosen;
+}
+
+bool FormantCandidates::Trusted(const Candidate& c) {
+  // F1 to F3 in place, F1 where a vowel has it, and F1 and F2 no wider than a tract gives them (a merged
+  // pair is broad, a split formant too).
+  return Doubts(c) == 0 && c.b[0] < kBroad && c.b[1] < 2.0 * kBroad;
+}
+
+bool FormantCandidates::TrustedLow(const Candidate& c) {
+  return FormantsBelow(c, kTopOfF3) >= 2 && c.f[0] <= kHighestF1 && c.b[0] < kBroad && c.b[1] < 2.0 * kBroad;
+}
+
+bool FormantCandidates::Mends(const Candidate& given, const Candidate& closed, double pitch) {
+  // Its answer must be one a vowel can have, with a tract's widths, F1 no more than a harmonic from the
+  // spectrum's (the source's shape moves it that far at most) and the same F2.
+  if (!Trusted(closed) || !(std::fabs(closed.f[0] - given.f[0]) <= pitch)) return false;
+  return given.f[1] > 0.0 && std::fabs(std::log(closed.f[1] / given.f[1])) < kOtherF2;
+}
+
+void FormantCandidates::Give(int chosen, double* frequencies, double* bandwidths, int count) const {
+  if (chosen == 0) return;  // the first answer is where the caller's arrays came from
+  for (int i = 0; i < count; ++i) {
+    frequencies[i] = i < kFormants ? candidates[chosen].f[i] : 0.0;
+    bandwidths[i] = i < kFormants ? candidates[chosen].b[i] : 0.0;
+  }
+}
+
+bool FormantCandidates::Merged(const double* four, const double* five) {
+  // Four resonances merged F1 and F2 into one when the model with a fifth finds two resonances either
+  // side of that one, and the four's F2 is the five's F3.
+  if (!(five[0] > 0.0 && five[1] > 0.0 && five[2] > 0.0)) return false;
+  return five[0] < four[0] && four[0] < five[1] && four[1] > kMergeRatio * five[1] &&
+         std::fabs(four[1] / five[2] - 1.0) < kSameResonance;
+}
+
+void FormantCandidates::Remember(const double* frequencies, const double* bandwidths, int count, bool voiced) {
+  // What the next block follows: a voiced block's F1 and F2 when the answer is sure (free of doubt and
+  // sharp); a doubtful one is not followed, lest a wrong answer hold the trail block after block.
+  Candidate given;
+  for (int i = 0; i < kFormants; ++i) {
+    given.f[i] = i < count ? frequencies[i] : 0.0;
+    given.b[i] = i < count ? bandwidths[i] : 0.0;
+  }
+  const bool sure = voiced && count >= 2 && Trusted(given);
+  lastF1 = sure ? frequencies[0] : 0.0;
+  lastF2 = sure ? frequencies[1] : 0.0;
+}
+
+}  // namespace vowelscope
