@@ -7,18 +7,12 @@
 #include "analysis/Cholesky.h"
 #include "analysis/Lpc.h"
 #include "analysis/Mathutilities.h"
-#include "analysis/Windowfunction.h"
 
 namespace vowelscope {
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kHighVoice = 165.0;     // Hz: from here up the harmonics are too sparse for plain LPC
-constexpr double kMinPitch = 60.0;       // Hz
-constexpr double kMaxPitch = 500.0;
-constexpr double kPeriodic = 0.6;        // normalised correlation a frame needs to count as periodic
-constexpr double kPitchStep = 0.08;      // how far the local search looks from the last period
-constexpr int kFullSearchEvery = 4;      // blocks: every fifth searches all lags, to catch a new octave
 constexpr double kLowVoiceLift = 0.8;    // a second first difference on the low path, after the user's
 constexpr double kHarmonicPreEmphasis = 0.9;
 constexpr double kTopHarmonic = 5300.0;  // Hz: harmonics above are left out (the anti-alias slope)
@@ -52,7 +46,6 @@ bool HarmonicFormants::Prepare(unsigned N) {
   const size_t size = FftSize(N);
   const size_t half = size / 2;
   try {
-    windowCorrelation.assign(N, 0.0);
     work.assign(size, 0.0);
     spectrum.assign(half, {});
     twiddles.assign(half, {});
@@ -60,7 +53,6 @@ bool HarmonicFormants::Prepare(unsigned N) {
     bitReverse.assign(half, 0);
     power.assign(half + 1, 0.0);
     emphasis.assign(half + 1, 0.0);
-    correlation.assign(half + 1, 0.0);
     peakAngle.assign(kMaxPeaks, 0.0);
     peakPower.assign(kMaxPeaks, 0.0);
     for (std::vector<double>* v : {&byPeakRe, &byPeakIm, &byPowerRe, &byPowerIm})
@@ -77,21 +69,11 @@ bool HarmonicFormants::Prepare(unsigned N) {
     Release();
     return false;
   }
-  if (!rootFinder.Prepare(kMaxOrder) || !closedPhase.Prepare(N)) {
+  if (!rootFinder.Prepare(kMaxOrder) || !closedPhase.Prepare(N) || !pitchSearch.Prepare(N, half + 1)) {
     Release();
     return false;
   }
-  // The window's autocorrelation, by which the frame's is divided so that a long lag is not penalised
-  // for the window's taper.
-  double energy = 0.0;
-  for (unsigned n = 0; n < N; ++n) energy += Hann(static_cast<int>(n), static_cast<int>(N)) * Hann(static_cast<int>(n), static_cast<int>(N));
-  for (unsigned lag = 0; lag < N; ++lag) {
-    double sum = 0.0;
-    for (unsigned n = 0; n + lag < N; ++n)
-      sum += Hann(static_cast<int>(n), static_cast<int>(N)) * Hann(static_cast<int>(n + lag), static_cast<int>(N));
-    windowCorrelation[lag] = energy > 0.0 ? sum / energy : 0.0;
-  }
-  band.Prepare(energy);
+  band.Prepare(pitchSearch.WindowEnergy());
   unsigned bits = 0;
   while ((size_t{1} << bits) < half) ++bits;
   for (size_t i = 0; i < half; ++i) {
@@ -118,7 +100,6 @@ bool HarmonicFormants::Prepare(unsigned N) {
 }
 
 void HarmonicFormants::Release() {
-  windowCorrelation = {};
   work = {};
   spectrum = {};
   twiddles = {};
@@ -126,7 +107,6 @@ void HarmonicFormants::Release() {
   bitReverse = {};
   power = {};
   emphasis = {};
-  correlation = {};
   peakAngle = {};
   peakPower = {};
   for (std::vector<double>* v : {&byPeakRe, &byPeakIm, &byPowerRe, &byPowerIm, &modelRe, &modelIm}) *v = {};
@@ -140,8 +120,7 @@ void HarmonicFormants::Release() {
   band.Reset();
   closedPhase.Release();
   closedLast = false;
-  lastLag = 0.0;
-  sinceFullSearch = 0;
+  pitchSearch.Release();
   tiltExcess = 0.0;
   tiltPitch = 0.0;
   candidates.Forget();
@@ -215,40 +194,12 @@ void HarmonicFormants::PowerSpectrum(const double* frame) {
 }
 
 double HarmonicFormants::Pitch(const double* frame, double sampleRate) {
-  const int N = static_cast<int>(frameLength);
-  const int shortest = std::max(2, static_cast<int>(sampleRate / kMaxPitch));
-  const int longest = std::min(N / 2, static_cast<int>(sampleRate / kMinPitch));
-  if (longest <= shortest + 1) return 0.0;
-  double* c = correlation.data();
-  if (lastLag > 0.0 && sinceFullSearch < kFullSearchEvery) {
-    // A voice moves its pitch by a few per cent from one block to the next: the lags around the last
-    // period, by the direct sum, are enough, and those around half of it for a voice that jumps up an
-    // octave. When that finds no period the frame gets the full search.
-    const double r0 = FastDotProduct(frame, frame, N);
-    if (!(r0 > 0.0)) return 0.0;
-    auto correlate = [&](int from, int to) {
-      FastLagProducts(frame, N, from - 1, to + 1, c);
-      for (int lag = from - 1; lag <= to + 1; ++lag) c[lag] /= r0 * windowCorrelation[lag];
-    };
-    const int from = std::max(shortest, static_cast<int>(lastLag * (1.0 - kPitchStep)));
-    const int to = std::min(longest, static_cast<int>(lastLag * (1.0 + kPitchStep)) + 1);
-    correlate(from, to);
-    double best = 0.0;
-    int bestLag = BestPeak(from, to, best);
-    if (best >= kPeriodic) {
-      const int halfFrom = std::max(shortest, bestLag / 2 - 2), halfTo = std::min(from - 2, bestLag / 2 + 2);
-      if (halfFrom <= halfTo) {
-        correlate(halfFrom, halfTo);
-        bestLag = ShortestPeak(halfFrom, halfTo, 0.9 * best, bestLag);
-      }
-      ++sinceFullSearch;
-      return sampleRate / (bestLag + PeakShift(bestLag));
-    }
-  }
+  double pitch = 0.0;
+  if (pitchSearch.Near(frame, sampleRate, pitch)) return pitch;
   // The power spectrum, kept for the harmonic peaks, and from it the autocorrelation at every lag:
   // two transforms of half the padded length cost less than the direct sums. Digital silence (pauses
   // in a file) has no pitch and needs neither.
-  sinceFullSearch = 0;
+  const int N = static_cast<int>(frameLength);
   if (std::all_of(frame, frame + N, [](double x) { return x == 0.0; })) return 0.0;
   const size_t size = work.size(), half = spectrum.size();
   PowerSpectrum(frame);
@@ -256,45 +207,10 @@ double HarmonicFormants::Pitch(const double* frame, double sampleRate) {
   for (size_t k = half + 1; k < size; ++k) work[k] = power[size - k];
   HalfTransform(work.data());
   // The power spectrum is real and even, so its transform is the correlation (times the length).
+  double* c = pitchSearch.Correlation();
+  const int longest = pitchSearch.Longest(sampleRate);
   for (int lag = 0; lag <= longest + 1; ++lag) c[lag] = Split(static_cast<size_t>(lag)).re;
-  const double r0 = c[0];
-  if (!(r0 > 0.0)) return 0.0;
-  for (int lag = shortest - 1; lag <= longest + 1; ++lag) c[lag] /= r0 * windowCorrelation[lag];
-  // The best peak and then the shortest lag that comes within 10 % of it, so that a frame does not
-  // take twice its period.
-  double best = 0.0;
-  int bestLag = BestPeak(shortest, longest, best);
-  if (best < kPeriodic) return 0.0;
-  bestLag = ShortestPeak(shortest, bestLag - 1, 0.9 * best, bestLag);
-  return sampleRate / (bestLag + PeakShift(bestLag));
-}
-
-int HarmonicFormants::BestPeak(int from, int to, double& best) const {
-  const double* c = correlation.data();
-  best = 0.0;
-  int bestLag = 0;
-  for (int lag = from; lag <= to; ++lag) {
-    if (c[lag] > c[lag - 1] && c[lag] >= c[lag + 1] && c[lag] > best) {
-      best = c[lag];
-      bestLag = lag;
-    }
-  }
-  return bestLag;
-}
-
-int HarmonicFormants::ShortestPeak(int from, int to, double atLeast, int otherwise) const {
-  const double* c = correlation.data();
-  for (int lag = from; lag <= to; ++lag) {
-    if (c[lag] > c[lag - 1] && c[lag] >= c[lag + 1] && c[lag] >= atLeast) return lag;
-  }
-  return otherwise;
-}
-
-double HarmonicFormants::PeakShift(int lag) const {
-  // Between whole lags: the vertex of the parabola through the peak and its neighbours.
-  const double left = correlation[lag - 1], middle = correlation[lag], right = correlation[lag + 1];
-  const double bend = left - 2.0 * middle + right;
-  return bend < 0.0 ? std::clamp(0.5 * (left - right) / bend, -0.5, 0.5) : 0.0;
+  return pitchSearch.Full(sampleRate);
 }
 
 bool HarmonicFormants::HarmonicPeaks(double sampleRate, double pitch) {
@@ -639,8 +555,7 @@ void HarmonicFormants::Fit(const double* frame, double sampleRate, double preEmp
   haveSpectrum = false;
   const double pitch = Pitch(frame, sampleRate);
   lastPitch = pitch;
-  // A frame without a period sends the next one back to the full search.
-  lastLag = pitch > 0.0 ? sampleRate / pitch : 0.0;
+  pitchSearch.Follow(pitch, sampleRate);
   if (pitch >= kHighVoice && !haveSpectrum) PowerSpectrum(frame);
   if (haveSpectrum) band.Learn(power.data(), power.size(), sampleRate / static_cast<double>(work.size()));
   if (haveSpectrum && pitch > 0.0 && pitch < kHighVoice) LearnLowCut(sampleRate, pitch);

@@ -9,8 +9,8 @@
 // lays its poles on single harmonics, and F1 comes out 10-25 % off (the /i/, /u/ and /o/ of women), or two
 // poles take the F1 and F2 places at once (a child's /a/ at order 16). No order fixes that.
 //
-// So each frame first gets a pitch, from its autocorrelation divided by the window's own. A frame that is
-// clearly periodic with F0 above about 165 Hz is modelled by discrete all-pole modelling: the all-pole
+// So each frame first gets a pitch, from its autocorrelation divided by the window's own (BlockPitch). A
+// frame that is clearly periodic with F0 above about 165 Hz is modelled by discrete all-pole modelling: the all-pole
 // model is fitted only to the spectrum at the harmonics, the only places where a periodic sound says
 // anything about its envelope, by minimising the Itakura-Saito distance between the model and those
 // samples (a fixed-point iteration; every step solves one Toeplitz system, whose matrix stays the same, so
@@ -90,7 +90,7 @@
 // The analysis runs on the capture thread for every 25 ms block; it takes well under half the time of the
 // fixed order 16 (the further models run only on the doubtful blocks), because each stage reuses what the
 // last block found:
-// - pitch: the lags within 8 % of the last block's period and around half of it (a voice that jumps an
+// - pitch (BlockPitch): the lags within 8 % of the last block's period and around half of it (a voice that jumps an
 //   octave up), by direct sums; every fifth block, and whenever that finds no period, every lag, from the
 //   power spectrum by one more transform (a real transform of 512 points as a complex one of 256);
 // - the harmonic spectrum: that same power spectrum, with the pre-emphasis applied as its power gain;
@@ -101,6 +101,7 @@
 
 #include <vector>
 
+#include "analysis/Blockpitch.h"
 #include "analysis/Closedphaseprediction.h"
 #include "analysis/Complexnumber.h"
 #include "analysis/Formantcandidates.h"
@@ -153,12 +154,6 @@ class HarmonicFormants {
   // Whether the recording has lost its low end, from this low voice's spectrum (see LowCut).
   void LearnLowCut(double sampleRate, double pitch);
   void PowerSpectrum(const double* frame);
-  // Over the correlation at lags from .. to (and one either side): the highest local peak (0 when
-  // there is none, best its value), the first peak of at least atLeast (else otherwise), and where
-  // between whole lags the peak at lag lies.
-  int BestPeak(int from, int to, double& best) const;
-  int ShortestPeak(int from, int to, double atLeast, int otherwise) const;
-  double PeakShift(int lag) const;
   bool HarmonicPeaks(double sampleRate, double pitch);
   // The log power of the harmonic at `hz` (the strongest bin within a quarter of F0, refined by a
   // parabola), with the bins weighted by `gain` when it is given.
@@ -195,8 +190,6 @@ class HarmonicFormants {
   unsigned frameLength = 0;
   double lastPitch = 0.0;
   bool lastHarmonic = false;
-  double lastLag = 0.0;     // the last frame's period in samples, 0 when it had none
-  int sinceFullSearch = 0;  // frames since the pitch was last searched over every lag
   bool followTilt = true;
   bool chooseModel = true;
   bool useClosedPhase = true;
@@ -205,14 +198,12 @@ class HarmonicFormants {
   double tiltExcess = 0.0;  // smoothed source slope beyond the usual, dB per octave, + darker
   double tiltPitch = 0.0;   // the pitch of the last periodic low-path block, Hz
   bool haveSpectrum = false;  // `power` holds this frame's spectrum
-  std::vector<double> windowCorrelation;  // the Hann window's own autocorrelation, normalised
   std::vector<double> work;               // padded frame, power sequence, pre-emphasised frame
   std::vector<ComplexNumber> spectrum;    // transform of half the padded length
   std::vector<ComplexNumber> twiddles, splitTwiddles;
   std::vector<unsigned> bitReverse;
   std::vector<double> power;        // the frame's power spectrum, bins 0 .. size / 2
   std::vector<double> emphasis;     // the power gain of the harmonic path's pre-emphasis per bin
-  std::vector<double> correlation;  // the frame's autocorrelation, lags 0 .. size / 2
   std::vector<double> peakAngle, peakPower;  // harmonic peaks: radians per sample, power
   std::vector<double> byPeakRe, byPeakIm;    // e^{-i k w_m}, k = 0 .. kHighOrder, row m per peak
   std::vector<double> byPowerRe, byPowerIm;  // the same, row k per power of e^{-i w}
@@ -220,6 +211,7 @@ class HarmonicFormants {
   std::vector<double> r, a, toeplitz, rhs, h;
   std::vector<ComplexNumber> roots;
   WarmRoots rootFinder;
+  BlockPitch pitchSearch;  // the frame's pitch, near the last block's or over every lag
   RecordingBand band;  // where the recording's own band ends
   LowCut lowCut;       // whether it has lost its low end
   ClosedPhasePrediction closedPhase;

@@ -1,0 +1,138 @@
+#include "analysis/Blockpitch.h"
+
+#include <algorithm>
+#include <new>
+
+#include "analysis/Mathutilities.h"
+#include "analysis/Windowfunction.h"
+
+namespace vowelscope {
+
+namespace {
+constexpr double kMinPitch = 60.0;   // Hz
+constexpr double kMaxPitch = 500.0;
+constexpr double kPeriodic = 0.6;    // normalised correlation a frame needs to count as periodic
+constexpr double kPitchStep = 0.08;  // how far the local search looks from the last period
+constexpr int kFullSearchEvery = 4;  // blocks: every fifth searches all lags, to catch a new octave
+}  // namespace
+
+bool BlockPitch::Prepare(unsigned N, size_t lags) {
+  Release();
+  try {
+    windowCorrelation.assign(N, 0.0);
+    correlation.assign(lags, 0.0);
+  } catch (const std::bad_alloc&) {
+    Release();
+    return false;
+  }
+  // The window's autocorrelation, by which the frame's is divided so that a long lag is not penalised
+  // for the window's taper.
+  double energy = 0.0;
+  for (unsigned n = 0; n < N; ++n)
+    energy += Hann(static_cast<int>(n), static_cast<int>(N)) * Hann(static_cast<int>(n), static_cast<int>(N));
+  for (unsigned lag = 0; lag < N; ++lag) {
+    double sum = 0.0;
+    for (unsigned n = 0; n + lag < N; ++n)
+      sum += Hann(static_cast<int>(n), static_cast<int>(N)) * Hann(static_cast<int>(n + lag), static_cast<int>(N));
+    windowCorrelation[lag] = energy > 0.0 ? sum / energy : 0.0;
+  }
+  windowEnergy = energy;
+  frameLength = N;
+  return true;
+}
+
+void BlockPitch::Release() {
+  windowCorrelation = {};
+  correlation = {};
+  windowEnergy = 0.0;
+  lastLag = 0.0;
+  sinceFullSearch = 0;
+  frameLength = 0;
+}
+
+int BlockPitch::Shortest(double sampleRate) const { return std::max(2, static_cast<int>(sampleRate / kMaxPitch)); }
+
+int BlockPitch::Longest(double sampleRate) const {
+  return std::min(static_cast<int>(frameLength) / 2, static_cast<int>(sampleRate / kMinPitch));
+}
+
+bool BlockPitch::Near(const double* frame, double sampleRate, double& pitch) {
+  pitch = 0.0;
+  const int N = static_cast<int>(frameLength);
+  const int shortest = Shortest(sampleRate);
+  const int longest = Longest(sampleRate);
+  if (longest <= shortest + 1) return true;
+  double* c = correlation.data();
+  if (lastLag > 0.0 && sinceFullSearch < kFullSearchEvery) {
+    // When this finds no period the frame gets the full search.
+    const double r0 = FastDotProduct(frame, frame, N);
+    if (!(r0 > 0.0)) return true;
+    auto correlate = [&](int from, int to) {
+      FastLagProducts(frame, N, from - 1, to + 1, c);
+      for (int lag = from - 1; lag <= to + 1; ++lag) c[lag] /= r0 * windowCorrelation[lag];
+    };
+    const int from = std::max(shortest, static_cast<int>(lastLag * (1.0 - kPitchStep)));
+    const int to = std::min(longest, static_cast<int>(lastLag * (1.0 + kPitchStep)) + 1);
+    correlate(from, to);
+    double best = 0.0;
+    int bestLag = BestPeak(from, to, best);
+    if (best >= kPeriodic) {
+      const int halfFrom = std::max(shortest, bestLag / 2 - 2), halfTo = std::min(from - 2, bestLag / 2 + 2);
+      if (halfFrom <= halfTo) {
+        correlate(halfFrom, halfTo);
+        bestLag = ShortestPeak(halfFrom, halfTo, 0.9 * best, bestLag);
+      }
+      ++sinceFullSearch;
+      pitch = sampleRate / (bestLag + PeakShift(bestLag));
+      return true;
+    }
+  }
+  sinceFullSearch = 0;
+  return false;
+}
+
+double BlockPitch::Full(double sampleRate) {
+  const int shortest = Shortest(sampleRate);
+  const int longest = Longest(sampleRate);
+  double* c = correlation.data();
+  const double r0 = c[0];
+  if (!(r0 > 0.0)) return 0.0;
+  for (int lag = shortest - 1; lag <= longest + 1; ++lag) c[lag] /= r0 * windowCorrelation[lag];
+  // The best peak and then the shortest lag that comes within 10 % of it, so that a frame does not
+  // take twice its period.
+  double best = 0.0;
+  int bestLag = BestPeak(shortest, longest, best);
+  if (best < kPeriodic) return 0.0;
+  bestLag = ShortestPeak(shortest, bestLag - 1, 0.9 * best, bestLag);
+  return sampleRate / (bestLag + PeakShift(bestLag));
+}
+
+int BlockPitch::BestPeak(int from, int to, double& best) const {
+  const double* c = correlation.data();
+  best = 0.0;
+  int bestLag = 0;
+  for (int lag = from; lag <= to; ++lag) {
+    if (c[lag] > c[lag - 1] && c[lag] >= c[lag + 1] && c[lag] > best) {
+      best = c[lag];
+      bestLag = lag;
+    }
+  }
+  return bestLag;
+}
+
+int BlockPitch::ShortestPeak(int from, int to, double atLeast, int otherwise) const {
+  const double* c = correlation.data();
+  for (int lag = from; lag <= to; ++lag) {
+    if (c[lag] > c[lag - 1] && c[lag] >= c[lag + 1] && c[lag] >= atLeast) return lag;
+  }
+  return otherwise;
+}
+
+double BlockPitch::PeakShift(int lag) const {
+  // Between whole lags: the vertex of the parabola through the peak and its neighbours.
+  const double left = correlation[lag - 1], middle = correlation[lag], right = correlation[lag + 1];
+  const double bend = left - 2.0 * middle + right;
+  return bend < 0.0 ? std::clamp(0.5 * (left - right) / bend, -0.5, 0.5) : 0.0;
+}
+
+}  // namespace vowelscope

@@ -1,0 +1,55 @@
+#pragma once
+// The pitch of each formant block, from its autocorrelation divided by the window's own (so that a long lag
+// is not penalised for the window's taper): the formant analysis needs it to choose its model, and it runs
+// on the capture thread for every 25 ms block, so it reuses what the last block found. A voice moves its
+// pitch by a few per cent from one block to the next: the lags within 8 % of the last block's period, and
+// those around half of it (a voice that jumps an octave up), by direct sums, are enough (Near). Every fifth
+// block, and whenever that finds no period, the frame gets every lag (Full), its correlation from the power
+// spectrum by one more transform, which HarmonicFormants has at hand for its harmonic peaks.
+//
+// All work arrays are allocated by Prepare: Near and Full allocate nothing.
+
+#include <cstddef>
+#include <vector>
+
+namespace vowelscope {
+
+class BlockPitch {
+ public:
+  // Allocates for Hann-windowed frames of N samples and a correlation at lags 0 .. lags - 1; false, with
+  // nothing allocated, when that fails.
+  bool Prepare(unsigned N, size_t lags);
+  void Release();
+  // The Hann window's energy: the sum of its squared weights.
+  double WindowEnergy() const { return windowEnergy; }
+
+  // The search near the last block's period: true when that settled the frame's pitch (Hz, 0 for none),
+  // false when it needs the full search. The frame holds the N windowed samples.
+  bool Near(const double* frame, double sampleRate, double& pitch);
+  // The full search, over the frame's autocorrelation at lags 0 .. Longest(sampleRate) + 1 as the caller
+  // wrote it to Correlation() (unnormalised): the pitch in Hz, 0 when the frame is not periodic.
+  int Longest(double sampleRate) const;
+  double* Correlation() { return correlation.data(); }
+  double Full(double sampleRate);
+  // The block's pitch as taken (Hz, 0 for none), where the next block looks: a frame without a period
+  // sends the next one back to the full search.
+  void Follow(double pitch, double sampleRate) { lastLag = pitch > 0.0 ? sampleRate / pitch : 0.0; }
+
+ private:
+  int Shortest(double sampleRate) const;
+  // Over the correlation at lags from .. to (and one either side): the highest local peak (0 when
+  // there is none, best its value), the first peak of at least atLeast (else otherwise), and where
+  // between whole lags the peak at lag lies.
+  int BestPeak(int from, int to, double& best) const;
+  int ShortestPeak(int from, int to, double atLeast, int otherwise) const;
+  double PeakShift(int lag) const;
+
+  unsigned frameLength = 0;
+  double windowEnergy = 0.0;
+  double lastLag = 0.0;     // the last frame's period in samples, 0 when it had none
+  int sinceFullSearch = 0;  // frames since the pitch was last searched over every lag
+  std::vector<double> windowCorrelation;  // the Hann window's own autocorrelation, normalised
+  std::vector<double> correlation;        // the frame's autocorrelation, normalised where searched
+};
+
+}  // namespace vowelscope
