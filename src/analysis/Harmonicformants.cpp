@@ -357,13 +357,11 @@ void HarmonicFormants::Choose(const double* frame, double sampleRate, double pre
 }
 
 void HarmonicFormants::ClosedPhase(const double* frame, double sampleRate, double maxBandwidth, double pitch,
-                                   double* frequencies, double* bandwidths, int count) {
+                                   double* frequencies, double* bandwidths, int count, bool asked) {
   // Where the source moved F1, the fit spread it over the harmonics either side: broader than a tract's; and
   // a voice read from its closed phase in the last block is asked again, so that a width on the edge does not
   // make the trail take turns between the two answers. A recording whose band ends early has smeared each
   // closure's excitation over the samples around it, and the closed phase with it.
-  const bool asked = closedLast;
-  closedLast = false;
   if (!(frequencies[0] > 0.0 && frequencies[0] < kNearSource * pitch && (bandwidths[0] > kSourceWidened || asked)))
     return;
   if (band.Top() > 0.0) return;
@@ -565,8 +563,8 @@ void HarmonicFormants::Fit(const double* frame, double sampleRate, double preEmp
     lastHarmonic = count == 0 || frequencies[0] > 0.0;
     if (lastHarmonic && chooseModel && count > 0) {
       Choose(frame, sampleRate, preEmphasis, maxBandwidth, pitch, frequencies, bandwidths, count);
-      closedLast = closedBefore;
-      if (useClosedPhase) ClosedPhase(frame, sampleRate, maxBandwidth, pitch, frequencies, bandwidths, count);
+      if (useClosedPhase)
+        ClosedPhase(frame, sampleRate, maxBandwidth, pitch, frequencies, bandwidths, count, closedBefore);
     }
     if (lastHarmonic) return;
   }

@@ -173,9 +173,10 @@ class HarmonicFormants {
   void Choose(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth, double pitch,
               double* frequencies, double* bandwidths, int count);
   // The closed-phase prediction's answer in place of the block's, where F1 lies among the first harmonics
-  // (there the source's shape moves a fit to the spectrum) and the voice has a closed phase to read.
+  // (there the source's shape moves a fit to the spectrum) and the voice has a closed phase to read; `asked`:
+  // the last block's answer came from it. Sets closedLast when this block's does.
   void ClosedPhase(const double* frame, double sampleRate, double maxBandwidth, double pitch, double* frequencies,
-                   double* bandwidths, int count);
+                   double* bandwidths, int count, bool asked);
   void ChooseLow(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth, double pitch,
                  double* frequencies, double* bandwidths, int count);
   // Linear prediction of the frame pre-emphasised, with `lift` once more and, with `undo`, the slope followed
