@@ -258,7 +258,7 @@ double HarmonicFormants::HarmonicLevel(double binHz, double hz, double pitch, co
 }
 
 double HarmonicFormants::SourceSlope(double sampleRate, double pitch, const double* frequencies,
-                                     const double* bandwidths, int count, int harmonic) const {
+                                     const double* bandwidths, int count, int harmonic, bool sourceFree) const {
   // H1 - H2 of the block, less what its resonances (unit gain at 0 Hz, as a cascade has) give the two
   // harmonics: what is left is the source's slope over that octave.
   const double binHz = sampleRate / static_cast<double>(work.size());
@@ -282,8 +282,9 @@ double HarmonicFormants::SourceSlope(double sampleRate, double pitch, const doub
     correction += gainDb(z1) - gainDb(z2);
   }
   // A resonance on H1 or H2 lifts it by more than its estimate can be trusted for: such a block says
-  // little about the source.
-  if (!(std::fabs(correction) <= kMostCorrection)) return std::nan("");
+  // little about the source. Not so the closed phase's resonances, read without the source: what they give
+  // the two harmonics is known as well as they are, however much that is.
+  if (!(std::fabs(correction) <= kMostCorrection) && !(sourceFree && std::isfinite(correction))) return std::nan("");
   return slope - correction;
 }
 
@@ -374,7 +375,8 @@ void HarmonicFormants::ClosedPhase(const double* frame, double sampleRate, doubl
   if (!closedPhase.Analyze(frame, sampleRate, pitch, frequencies, bandwidths, count, maxBandwidth, f, b, kMaxOrder))
     return;
   // (A voice read from its closed phase in the last block does not turn breathy where the slope cannot be told.)
-  if (std::isnan(slope) && !asked && !(SourceSlope(sampleRate, pitch, f, b, kMaxOrder) < kUsualTilt + kTiltDeadZone))
+  if (std::isnan(slope) && !asked &&
+      !(SourceSlope(sampleRate, pitch, f, b, kMaxOrder, 1, true) < kUsualTilt + kTiltDeadZone))
     return;
   candidates.Clear();
   candidates.Take(frequencies, bandwidths, count);

@@ -47,7 +47,12 @@
 // breathy source, whose return phase and early opening fill the closed phase: F1 10-15 % low), so it is asked
 // only where the source's slope from H1 to H2, less what the resonances give them, stays below 7 dB (a breathy
 // voice's is 8-19 dB), and where F1 lies so near H1 or H2 that the answer's resonances cannot say, the closed
-// phase's own resonances must give no more than the usual voice's slope; nor in a recording whose band ends
+// phase's own resonances must give no more than the usual voice's slope. However much those lift H1 over H2,
+// the lift is taken as they give it: read without the source, they are known as well as they are. That is
+// the case of an F1 below the first harmonic (a child's /i/ at 400 Hz), which lifts H1 some 20 dB over H2 and
+// which no fit to the harmonics can place: a resonance as far above H1 gives H1 the same level, H2 and H3 a
+// dB or two more, which the tilt's pole takes up, so the fits read F1 about as far above H1 as it lies below
+// (a fifth to a quarter high, from a smooth source as well). Nor is it asked in a recording whose band ends
 // early, whose lowpass smears each closure over the samples around it. Its F1 replaces the block's when its
 // answer has no doubt and a tract's widths, moves F1 by no more than a harmonic (the most the source moves it)
 // and keeps the block's F2; the rest of the block's answer stays (the spectrum reads it as well, and in a room
@@ -159,9 +164,10 @@ class HarmonicFormants {
   // parabola), with the bins weighted by `gain` when it is given.
   double HarmonicLevel(double binHz, double hz, double pitch, const double* gain) const;
   // The source's level difference from the first harmonic to the second, dB: the block's H1 - H2 less what
-  // its resonances give the two; NaN when a resonance lies so near either that the difference says little.
+  // its resonances give the two; NaN when a resonance lies so near either that the difference says little,
+  // unless the resonances are `sourceFree` (the closed phase's).
   double SourceSlope(double sampleRate, double pitch, const double* frequencies, const double* bandwidths,
-                     int count, int harmonic = 1) const;
+                     int count, int harmonic = 1, bool sourceFree = false) const;
   void FollowTilt(double sampleRate, double pitch, const double* frequencies, const double* bandwidths, int count);
   void UndoTilt(double sampleRate, double pitch);
   bool DiscreteAllPole(int p);

@@ -131,8 +131,10 @@ TEST(HarmonicFormants, AnF1BelowTheSecondHarmonicIsNotLostAtHighPitch) {
 }
 
 // A pressed voice at a high pitch: its weak first harmonic pulled the spectral fits' F1 up (10-30 % for these
-// vowels); its closed phases show the tract, and F1 is read from them. A breathy voice has no closed
-// phase, and reads as the spectrum gives it whether the closed phase is asked or not.
+// vowels); its closed phases show the tract, and F1 is read from them. So too where F1 lies below the first
+// harmonic (a child's /i/ at 400 Hz), where the harmonics cannot tell it from its mirror image above the
+// first harmonic (read 25 % high) and H1 - H2 cannot be told from the spectrum's resonances. A breathy voice
+// has no closed phase, and reads as the spectrum gives it whether the closed phase is asked or not.
 TEST(HarmonicFormants, APressedVoiceIsReadFromItsClosedPhase) {
   struct {
     testvoices::Family family;
@@ -142,9 +144,13 @@ TEST(HarmonicFormants, APressedVoiceIsReadFromItsClosedPhase) {
   } pressed[] = {{testvoices::Family::LfCascade, testvoices::Speaker::Child, 2, 300.0, 0.5},
                  {testvoices::Family::LfCascade, testvoices::Speaker::Child, 1, 240.0, 0.5},
                  {testvoices::Family::LfCascade, testvoices::Speaker::Child, 3, 400.0, 0.5},
-                 {testvoices::Family::Rosenberg, testvoices::Speaker::Child, 3, 400.0, 0.5}},
+                 {testvoices::Family::Rosenberg, testvoices::Speaker::Child, 3, 400.0, 0.5},
+                 {testvoices::Family::Rosenberg, testvoices::Speaker::Child, 1, 400.0, 0.5},
+                 {testvoices::Family::LfCascade, testvoices::Speaker::Child, 1, 400.0, 0.5}},
     breathy[] = {{testvoices::Family::LfCascade, testvoices::Speaker::Woman, 4, 225.0, 2.7},
-                 {testvoices::Family::LfCascade, testvoices::Speaker::Child, 2, 300.0, 2.2}};
+                 {testvoices::Family::LfCascade, testvoices::Speaker::Child, 2, 300.0, 2.2},
+                 {testvoices::Family::LfCascade, testvoices::Speaker::Child, 1, 400.0, 2.2},
+                 {testvoices::Family::LfParallel, testvoices::Speaker::Child, 1, 400.0, 2.7}};
   for (const auto& c : pressed) {
     const auto vowel = testvoices::JapaneseVowels(c.speaker)[c.vowel];
     const auto recipe = testvoices::VowelRecipe(c.family, c.speaker, vowel, c.f0 * 1.02, c.f0 * 0.98, 0.4, c.rd, 3);
