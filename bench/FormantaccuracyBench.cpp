@@ -183,6 +183,7 @@ std::vector<double> Pitches(testvoices::Speaker s) {
 }
 
 constexpr double kSeconds = 0.8;
+constexpr size_t kLeadInBlocks = 12;  // the silence before each conditioned voice, 0.3 s
 constexpr double kFall = 0.04;  // the pitch falls from 4 % above the stated F0 to 4 % below it
 const double kRds[] = {0.5, 1.0, 1.6, 2.2, 2.7, 0.8, 1.3};
 
@@ -399,14 +400,19 @@ void ConditionTable(const char* source, const std::vector<Sample>& samples, cons
     };
     for (const Sample& s : samples) {
       tv::Conditioned voice{s.samples, std::vector<float>(s.samples.size(), static_cast<float>(s.f0)), {}};
+      // A take starts before the voice does: the condition fills that lead-in as it fills a pause, and the
+      // analysis may learn the recording from it. Only the blocks of the voice are scored.
+      tv::AddLeadIn(voice, (kLeadInBlocks * kBlock + 0.5) / tv::kConditionRate);
       if (!c.apply(voice)) {
         available = false;
         break;
       }
       for (size_t m = 0; m < methods.size(); ++m) {
-        const Track t = methods[m].analyse(voice.samples);
+        Track t = methods[m].analyse(voice.samples);
+        for (std::vector<double>* v : {&t.f1, &t.f2}) v->erase(v->begin(), v->begin() + std::min(v->size(), kLeadInBlocks));
         add(m, s, Median(t.f1), Median(t.f2));
       }
+      voice.samples.erase(voice.samples.begin(), voice.samples.begin() + kLeadInBlocks * kBlock);
       sounds.push_back(voice.samples);
       ceilings.push_back(PeerCeiling(s.speaker));
     }

@@ -128,6 +128,13 @@ double VoicedPower(const std::vector<int16_t>& samples, const std::vector<float>
   return sum / count;
 }
 
+void AddLeadIn(Conditioned& voice, double seconds) {
+  const size_t lead = static_cast<size_t>(seconds * kConditionRate);
+  voice.samples.insert(voice.samples.begin(), lead, 0);
+  voice.f0.insert(voice.f0.begin(), lead, 0.0f);
+  for (auto& e : voice.extra) e.insert(e.begin(), lead, 0.0f);
+}
+
 void InsertPauses(Conditioned& voice, double wordSeconds, double pauseSeconds) {
   const size_t word = std::max<size_t>(1, static_cast<size_t>(wordSeconds * kConditionRate));
   const size_t pause = static_cast<size_t>(pauseSeconds * kConditionRate);

@@ -32,6 +32,10 @@ double VoicedPower(const std::vector<int16_t>& samples, const std::vector<float>
 // them; each word fades in and out over 15 ms, as speech starts and stops. The truth is 0 in the pauses.
 void InsertPauses(Conditioned& voice, double wordSeconds, double pauseSeconds);
 
+// `seconds` of silence before the voice, as a recording starts before the speaker does; the voice itself is
+// left as it was (no fade). The truth is 0 there. Conditions added afterwards fill it as they fill a pause.
+void AddLeadIn(Conditioned& voice, double seconds);
+
 // Breath noise in the pauses (where the truth is 0): an airy, broad hiss round 1.5 kHz that swells and
 // fades over each pause, its peak `dbBelowPeak` below the voice's peak.
 void AddBreath(Conditioned& voice, double dbBelowPeak, unsigned seed = 21);
