@@ -29,6 +29,14 @@ constexpr double kDensePitch = 220.0;   // Hz: below it linear prediction still 
 constexpr double kNearSource = 2.5;      // F1 below this many F0 lies where the source's shape moves it
 constexpr double kSourceWidened = 80.0;  // Hz: an F1 this broad at a high pitch took in the source's shape
 constexpr double kSoftClosure = 7.0;     // dB from H1 to H2 of the source: a breathy voice, with no closed phase
+// The floor a pause taught is taken off three times over: a bin of noise alone lies above three times its mean
+// in 5 % of bins only (its power is exponentially distributed), so little of it is left to lift.
+constexpr double kOverSubtract = 3.0;
+constexpr double kKeptFloor = 0.01;         // of the floor left in a bin where nothing stands above it (-20 dB)
+// A harmonic the floor hides keeps a third of the floor's level: the harmonic fit follows a deep valley as
+// closely as a peak, and would spend a resonance on one.
+constexpr double kKeptUnderHarmonic = 0.3;
+constexpr double kFloorMatters = 1e-3;   // the lifted floor's share of the lifted block from which it is taken off
 
 // A power of two that holds the frame and its longest pitch lag without the circular correlation
 // wrapping onto them.
@@ -65,11 +73,14 @@ bool HarmonicFormants::Prepare(unsigned N) {
     rhs.assign(kMaxOrder, 0.0);
     h.assign(kMaxOrder + 1, 0.0);
     roots.assign(kMaxOrder, {});
+    lagCosine.assign(static_cast<size_t>(kLowOrder + 1) * (half + 1), 0.0);
+    lifted.assign(half + 1, 0.0);
   } catch (const std::bad_alloc&) {
     Release();
     return false;
   }
-  if (!rootFinder.Prepare(kMaxOrder) || !closedPhase.Prepare(N) || !pitchSearch.Prepare(N, half + 1)) {
+  if (!rootFinder.Prepare(kMaxOrder) || !closedPhase.Prepare(N) || !pitchSearch.Prepare(N, half + 1) ||
+      !noiseFloor.Prepare(half + 1)) {
     Release();
     return false;
   }
@@ -94,6 +105,13 @@ bool HarmonicFormants::Prepare(unsigned N) {
     // |1 - c e^{-iw}|^2: the pre-emphasis of the harmonic path, applied to the power spectrum.
     emphasis[k] = 1.0 + kHarmonicPreEmphasis * kHarmonicPreEmphasis -
                   2.0 * kHarmonicPreEmphasis * std::cos(2.0 * kPi * static_cast<double>(k) / static_cast<double>(size));
+    // The autocorrelation from the power spectrum, real and even over the whole circle: the bins between 0 and
+    // the middle count twice.
+    for (int lag = 0; lag <= kLowOrder; ++lag) {
+      lagCosine[static_cast<size_t>(lag) * (half + 1) + k] =
+          (k == 0 || k == half ? 1.0 : 2.0) *
+          std::cos(2.0 * kPi * static_cast<double>(k) * lag / static_cast<double>(size));
+    }
   }
   frameLength = N;
   return true;
@@ -109,7 +127,8 @@ void HarmonicFormants::Release() {
   emphasis = {};
   peakAngle = {};
   peakPower = {};
-  for (std::vector<double>* v : {&byPeakRe, &byPeakIm, &byPowerRe, &byPowerIm, &modelRe, &modelIm}) *v = {};
+  for (std::vector<double>* v : {&byPeakRe, &byPeakIm, &byPowerRe, &byPowerIm, &modelRe, &modelIm, &lagCosine, &lifted})
+    *v = {};
   r = {};
   a = {};
   toeplitz = {};
@@ -125,6 +144,7 @@ void HarmonicFormants::Release() {
   tiltPitch = 0.0;
   candidates.Forget();
   lowCut.Reset();
+  noiseFloor.Release();
   frameLength = 0;
 }
 
@@ -221,6 +241,7 @@ bool HarmonicFormants::HarmonicPeaks(double sampleRate, double pitch) {
   double top = std::min(kTopHarmonic, 0.5 * sampleRate - 0.5 * pitch);
   if (band.Top() > 0.0) top = std::min(top, band.Top());
   peakCount = 0;
+  const double* floor = noiseFloor.Floor();
   // Each harmonic's peak: the strongest bin within a quarter of F0 of where it should be, refined by the
   // parabola through the log powers of it and its neighbours.
   for (int k = 1; k * pitch < top && peakCount < kMaxPeaks; ++k) {
@@ -228,6 +249,12 @@ bool HarmonicFormants::HarmonicPeaks(double sampleRate, double pitch) {
     // pre-emphasised spectrum: the power of the frame's, times that of the first difference.
     peakAngle[peakCount] = 2.0 * kPi * k * pitch / sampleRate;
     peakPower[peakCount] = std::exp(HarmonicLevel(binHz, k * pitch, pitch, emphasis.data()));
+    // Less the recording's floor: a harmonic the floor hides tells nothing of the envelope but the floor.
+    if (floor) {
+      const size_t bin = static_cast<size_t>(std::lround(k * pitch / binHz));
+      const double under = floor[bin] * emphasis[bin];
+      peakPower[peakCount] = std::max(peakPower[peakCount] - kOverSubtract * under, kKeptUnderHarmonic * under);
+    }
     ++peakCount;
   }
   return peakCount > kHighOrder / 2;
@@ -295,16 +322,21 @@ void HarmonicFormants::FollowTilt(double sampleRate, double pitch, const double*
   tiltExcess += kTiltSmoothing * (std::clamp(slope - kUsualTilt, -20.0, 20.0) - tiltExcess);
 }
 
-void HarmonicFormants::UndoTilt(double sampleRate, double pitch) {
+double HarmonicFormants::TiltSection(double sampleRate, double pitch) const {
   // Beyond the dead zone, stretched so that the most is undone in full.
   const double beyond = std::max(0.0, std::fabs(tiltExcess) - kTiltDeadZone);
   const double undo = std::min(kMaxTilt, beyond * kMaxTilt / (kMaxTilt - kTiltDeadZone));
-  if (!(undo > 0.0) || !(pitch > 0.0)) return;
+  if (!(undo > 0.0) || !(pitch > 0.0)) return 0.0;
   // A section 1 - c z^-1 changes the power ratio of w to 2w by q = (a^2 + w^2) / (a^2 + 4 w^2), a = 1 - c,
   // near its corner: the corner a that gives `undo` dB over the octave.
   const double w = 2.0 * kPi * pitch / sampleRate;
   const double q = std::pow(10.0, -undo / 10.0);
-  const double c = std::clamp(1.0 - w * std::sqrt(std::max(0.0, (4.0 * q - 1.0) / (1.0 - q))), 0.0, 0.99);
+  return std::clamp(1.0 - w * std::sqrt(std::max(0.0, (4.0 * q - 1.0) / (1.0 - q))), 0.0, 0.99);
+}
+
+void HarmonicFormants::UndoTilt(double sampleRate, double pitch) {
+  const double c = TiltSection(sampleRate, pitch);
+  if (!(c > 0.0)) return;
   const int N = static_cast<int>(frameLength);
   double* x = work.data();
   if (tiltExcess > 0.0) {
@@ -508,16 +540,16 @@ bool HarmonicFormants::LowPath(const double* frame, double sampleRate, double pr
                                double* bandwidths, int count) {
   // Linear prediction of the pre-emphasised frame.
   const int N = static_cast<int>(frameLength);
-  PreEmphasis(frame, work.data(), preEmphasis, N);
-  // A further, gentler lift: what remains of the glottal pulse's low-frequency hump pulls F1 down
-  // onto the harmonic below it (7 % for a man's /i/).
-  if (lift) PreEmphasis(work.data(), work.data(), kLowVoiceLift, N);
-  if (lift && undo && followTilt) {
-    if (follow && pitch > 0.0) tiltPitch = pitch;
-    UndoTilt(sampleRate, tiltPitch);
-  }
+  if (lift && undo && followTilt && follow && pitch > 0.0) tiltPitch = pitch;
   double sums[kLowOrder + 1];
-  FastLagProducts(work.data(), N, 0, kLowOrder, sums);
+  if (!LiftedLessFloor(frame, sampleRate, preEmphasis, lift, undo, sums)) {
+    PreEmphasis(frame, work.data(), preEmphasis, N);
+    // A further, gentler lift: what remains of the glottal pulse's low-frequency hump pulls F1 down
+    // onto the harmonic below it (7 % for a man's /i/).
+    if (lift) PreEmphasis(work.data(), work.data(), kLowVoiceLift, N);
+    if (lift && undo && followTilt) UndoTilt(sampleRate, tiltPitch);
+    FastLagProducts(work.data(), N, 0, kLowOrder, sums);
+  }
   const double r0 = sums[0];
   bool found = false;
   if (r0 >= 1e-10) {
@@ -532,6 +564,41 @@ bool HarmonicFormants::LowPath(const double* frame, double sampleRate, double pr
   Resonances(kLowOrder, sampleRate, maxBandwidth, frequencies, bandwidths, count);
   if (follow && followTilt && haveSpectrum && pitch > 0.0) {
     FollowTilt(sampleRate, pitch, frequencies, bandwidths, count);
+  }
+  return true;
+}
+
+bool HarmonicFormants::LiftedLessFloor(const double* frame, double sampleRate, double preEmphasis, bool lift,
+                                       bool undo, double* sums) {
+  const double* floor = noiseFloor.Floor();
+  if (!floor) return false;
+  // The lifts as power gains of the frame's spectrum: |1 - c e^{-iw}|^2 for each section, the followed
+  // slope's pole as the inverse of one.
+  const size_t half = spectrum.size();
+  const double tilt = lift && undo && followTilt ? TiltSection(sampleRate, tiltPitch) : 0.0;
+  auto gain = [](double c, double cosine) { return 1.0 + c * c - 2.0 * c * cosine; };
+  if (!haveSpectrum) {
+    PowerSpectrum(frame);
+    haveSpectrum = false;  // made here, for this path alone: the slope is still followed on every fifth block
+  }
+  double voice = 0.0, noise = 0.0;
+  for (size_t k = 0; k <= half; ++k) {
+    const double cosine = lagCosine[(half + 1) + k] / (k == 0 || k == half ? 1.0 : 2.0);
+    double g = gain(preEmphasis, cosine);
+    if (lift) g *= gain(kLowVoiceLift, cosine);
+    if (tilt > 0.0) g = tiltExcess > 0.0 ? g * gain(tilt, cosine) : g / gain(tilt, cosine);
+    lifted[k] = g;
+    voice += g * power[k];
+    noise += g * floor[k];
+  }
+  // A floor far under the lifted voice changes nothing: the frame as it is.
+  if (!(voice > 0.0) || !(noise > kFloorMatters * voice)) return false;
+  for (size_t k = 0; k <= half; ++k) lifted[k] *= std::max(power[k] - kOverSubtract * floor[k], kKeptFloor * floor[k]);
+  for (int lag = 0; lag <= kLowOrder; ++lag) {
+    const double* c = &lagCosine[static_cast<size_t>(lag) * (half + 1)];
+    double sum = 0.0;
+    for (size_t k = 0; k <= half; ++k) sum += c[k] * lifted[k];
+    sums[lag] = sum;
   }
   return true;
 }
@@ -555,6 +622,8 @@ void HarmonicFormants::Fit(const double* frame, double sampleRate, double preEmp
   haveSpectrum = false;
   const double pitch = Pitch(frame, sampleRate);
   lastPitch = pitch;
+  // A block without a pitch may be a pause, where the recording's floor shows alone.
+  if (!(pitch > 0.0) && haveSpectrum) noiseFloor.Learn(power.data());
   pitchSearch.Follow(pitch, sampleRate);
   if (pitch >= kHighVoice && !haveSpectrum) PowerSpectrum(frame);
   if (haveSpectrum) band.Learn(power.data(), power.size(), sampleRate / static_cast<double>(work.size()));

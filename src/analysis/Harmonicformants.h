@@ -86,11 +86,21 @@
 // sound, a pole for a brighter one, whose slope over the same octave matches it. A voice of the usual
 // slope keeps the usual lift.
 //
-// The further lift also lifts whatever noise fills the top of the spectrum: in white noise 30 dB below a
-// somewhat breathy voice its poles crowd F1 out (F2 then read as F1) or merge F1 with F2. So a low-path
-// block whose F1 is missing (above 1300 Hz, where no vowel has it) or broad, or which lacks F1 or F2 below
-// 4.2 kHz, is checked the same way against linear prediction of the frame with the user's pre-emphasis
-// alone, and the answer with fewer doubts is kept (on a tie, as above).
+// The lifts also lift whatever noise fills the top of the spectrum: the user's pre-emphasis and the further
+// lift together raise 5 kHz some 48 dB over a man's first harmonic, so a room's floor that lies far under the
+// voice outweighs a breathy voice's weak F2 once lifted (a man's /o/ with F2 25 dB under F1 read F3 in F2's
+// place), and in white noise its poles crowd F1 out or merge it with F2. Under a voice the floor cannot be told
+// from aspiration or echo in the gaps between harmonics; in the pauses it is all there is. So the analysis
+// learns it there (NoiseFloor: blocks without a pitch, averaged over the quietest that agree; the silence
+// before a take's first word is enough), and once it knows one, it takes it off before the model sees the
+// spectrum: the low path predicts from the frame's power spectrum through the same lifts, less three times the
+// floor (a bin of noise alone seldom lies higher) and never under a hundredth of it, and the harmonic fit takes
+// it off each harmonic's peak, a harmonic the floor hides keeping a third of the floor's level (the fit
+// follows a deep valley as it follows a peak). Where the lifted floor lies 30 dB under the lifted frame, or
+// none was learnt (a clean recording's pauses are digital silence), the frame is used as it is. What noise is
+// left can still crowd the poles, so a low-path block whose F1 is missing (above 1300 Hz, where no vowel has
+// it) or broad, or which lacks F1 or F2 below 4.2 kHz, is checked the same way against linear prediction of
+// the frame with the user's pre-emphasis alone, and the answer with fewer doubts is kept (on a tie, as above).
 //
 // The analysis runs on the capture thread for every 25 ms block; it takes well under half the time of the
 // fixed order 16 (the further models run only on the doubtful blocks), because each stage reuses what the
@@ -111,6 +121,7 @@
 #include "analysis/Complexnumber.h"
 #include "analysis/Formantcandidates.h"
 #include "analysis/Lowcut.h"
+#include "analysis/Noisefloor.h"
 #include "analysis/Recordingband.h"
 #include "analysis/Warmroots.h"
 
@@ -170,6 +181,13 @@ class HarmonicFormants {
                      int count, int harmonic = 1, bool sourceFree = false) const;
   void FollowTilt(double sampleRate, double pitch, const double* frequencies, const double* bandwidths, int count);
   void UndoTilt(double sampleRate, double pitch);
+  // The coefficient of the section that undoes the slope followed so far (see UndoTilt), 0 for none.
+  double TiltSection(double sampleRate, double pitch) const;
+  // With a noise floor learnt where the voice paused: the autocorrelation at lags 0 .. kLowOrder into `sums` of
+  // the frame's lifted power spectrum with the lifted floor taken off. False where there is no floor, or where
+  // it lies so far under the lifted frame that the frame is used as it is.
+  bool LiftedLessFloor(const double* frame, double sampleRate, double preEmphasis, bool lift, bool undo,
+                       double* sums);
   bool DiscreteAllPole(int p);
   // The harmonic fit's wider model for doubtful blocks: five resonances and the real pole.
   static constexpr int kWideOrder = 11;
@@ -216,12 +234,15 @@ class HarmonicFormants {
   std::vector<double> byPowerRe, byPowerIm;  // the same, row k per power of e^{-i w}
   std::vector<double> modelRe, modelIm;      // A(w_m), then 1 / A(w_m)
   std::vector<double> r, a, toeplitz, rhs, h;
+  std::vector<double> lagCosine;  // row per lag 0 .. kLowOrder: the weight of each power bin in it
+  std::vector<double> lifted;     // a bin's power gain through the low path's lifts, then the lifted power
   std::vector<ComplexNumber> roots;
   WarmRoots rootFinder;
   BlockPitch pitchSearch;  // the frame's pitch, near the last block's or over every lag
   RecordingBand band;  // where the recording's own band ends
   LowCut lowCut;       // whether it has lost its low end
   ClosedPhasePrediction closedPhase;
+  NoiseFloor noiseFloor;  // the recording's floor, learnt in its pauses
   int peakCount = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <iomanip>
 #include <random>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -234,6 +235,56 @@ TEST(HarmonicFormants, AVoiceKeptInAnEightKilohertzFileReadsAsTheFullBandVoice) 
     EXPECT_LE(100.0 * std::fabs(m.f2 / vowel.f2 - 1.0), 5.0)
         << testvoices::FamilyName(c.family) << " " << testvoices::SpeakerName(c.speaker) << " /" << vowel.name
         << "/ at " << c.f0 << " Hz: F2 error in per cent";
+  }
+}
+
+// A take starts before the voice does, and the room's floor learnt in that silence is taken off before the
+// lifts raise it over a breathy voice's weak F2 (a man's /o/ with F2 25 dB under F1: read at F3's place, +175 %
+// under a floor 45 dB below the peak) or over the harmonics of a woman's or child's voice in white noise.
+TEST(HarmonicFormants, AFloorLearntBeforeTheVoiceIsTakenOff) {
+  using testvoices::Family;
+  using testvoices::Speaker;
+  struct {
+    Family family;
+    Speaker speaker;
+    int vowel;
+    double f0, rd;
+    unsigned seed;
+    bool white;  // white noise at 15 dB SNR, else a room's floor 45 dB under the peak
+  } cases[] = {
+      {Family::LfParallel, Speaker::Man, 4, 125.0, 2.2, 10, false},   // F2 read +181 %
+      {Family::Rosenberg, Speaker::Woman, 4, 225.0, 1.0, 24, true},   // F2 read +154 %
+  };
+  for (const auto& c : cases) {
+    const auto vowel = testvoices::JapaneseVowels(c.speaker)[c.vowel];
+    const auto recipe = testvoices::VowelRecipe(c.family, c.speaker, vowel, 1.04 * c.f0, 0.96 * c.f0, 0.5, c.rd, c.seed);
+    testvoices::Conditioned voice{testvoices::Synthesize(recipe).samples, {}, {}};
+    voice.f0.assign(voice.samples.size(), static_cast<float>(c.f0));
+    testvoices::AddLeadIn(voice, (12 * kBlock + 0.5) / testvoices::kConditionRate);
+    if (c.white) {
+      testvoices::AddWhiteNoise(voice, 15.0);
+    } else {
+      testvoices::AddNoiseFloor(voice, 45.0);
+    }
+    HarmonicFormants analysis;
+    ASSERT_TRUE(analysis.Prepare(kBlock));
+    std::vector<double> f1s, f2s, frame(kBlock);
+    for (size_t from = 0; from + kBlock <= voice.samples.size(); from += kBlock) {
+      for (unsigned i = 0; i < kBlock; ++i) frame[i] = Hann(i, kBlock) * voice.samples[from + i];
+      double f[8], b[8];
+      analysis.Analyze(frame.data(), 11025.0, 0.98, 500.0, f, b, 8);
+      if (from < 13 * kBlock) continue;  // the lead-in and the voice's first block
+      f1s.push_back(f[0]);
+      f2s.push_back(f[1]);
+    }
+    std::nth_element(f1s.begin(), f1s.begin() + f1s.size() / 2, f1s.end());
+    std::nth_element(f2s.begin(), f2s.begin() + f2s.size() / 2, f2s.end());
+    const auto where = [&] {
+      return std::string(testvoices::FamilyName(c.family)) + " " + testvoices::SpeakerName(c.speaker) + " /" +
+             vowel.name + "/ " + (c.white ? "in white noise" : "over a floor") + ": error in per cent";
+    };
+    EXPECT_LE(100.0 * std::fabs(f1s[f1s.size() / 2] / vowel.f1 - 1.0), 10.0) << "F1, " << where();
+    EXPECT_LE(100.0 * std::fabs(f2s[f2s.size() / 2] / vowel.f2 - 1.0), 10.0) << "F2, " << where();
   }
 }
 

@@ -1,0 +1,56 @@
+#include "analysis/Noisefloor.h"
+
+#include <algorithm>
+#include <new>
+
+namespace vowelscope {
+
+namespace {
+constexpr double kAgree = 2.0;  // a pause block's power within this factor (3 dB) of the floor's agrees with it
+}  // namespace
+
+bool NoiseFloor::Prepare(size_t bins) {
+  Release();
+  try {
+    floor.assign(bins, 0.0);
+  } catch (const std::bad_alloc&) {
+    Release();
+    return false;
+  }
+  return true;
+}
+
+void NoiseFloor::Release() {
+  floor = {};
+  Reset();
+}
+
+void NoiseFloor::Reset() {
+  std::fill(floor.begin(), floor.end(), 0.0);
+  level = 0.0;
+  agreed = 0;
+}
+
+void NoiseFloor::Learn(const double* power) {
+  if (floor.empty()) return;
+  double total = 0.0;
+  for (size_t k = 0; k < floor.size(); ++k) total += power[k];
+  if (!(total > 0.0)) return;
+  if (agreed == 0 || total * kAgree < level) {
+    // The first pause, or a quieter one: what was learnt held breath or echo.
+    std::copy(power, power + floor.size(), floor.begin());
+    level = total;
+    agreed = 1;
+    return;
+  }
+  if (total > kAgree * level) return;  // louder than the floor: not a pause
+  agreed = std::min(agreed + 1, kMemory);
+  const double weight = 1.0 / agreed;
+  level = 0.0;
+  for (size_t k = 0; k < floor.size(); ++k) {
+    floor[k] += weight * (power[k] - floor[k]);
+    level += floor[k];
+  }
+}
+
+}  // namespace vowelscope
