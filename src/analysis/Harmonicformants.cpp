@@ -390,12 +390,13 @@ void HarmonicFormants::Choose(const double* frame, double sampleRate, double pre
 }
 
 void HarmonicFormants::ClosedPhase(const double* frame, double sampleRate, double maxBandwidth, double pitch,
-                                   double* frequencies, double* bandwidths, int count, bool asked) {
-  // Where the source moved F1, the fit spread it over the harmonics either side: broader than a tract's; and
-  // a voice read from its closed phase in the last block is asked again, so that a width on the edge does not
-  // make the trail take turns between the two answers. A recording whose band ends early has smeared each
+                                   double* frequencies, double* bandwidths, int count, bool asked, bool suspect) {
+  // Where the source moved F1 (`suspect`: the harmonic fit spread it over the harmonics either side, broader
+  // than a tract's; linear prediction laid it on a harmonic); and a voice read from its closed phase in the
+  // last block is asked again, so that a width on the edge does not make the trail take turns between the two
+  // answers. A recording whose band ends early has smeared each
   // closure's excitation over the samples around it, and the closed phase with it.
-  if (!(frequencies[0] > 0.0 && frequencies[0] < kNearSource * pitch && (bandwidths[0] > kSourceWidened || asked)))
+  if (!(frequencies[0] > 0.0 && frequencies[0] < kNearSource * pitch && (suspect || asked)))
     return;
   if (band.Top() > 0.0) return;
   // A breathy voice never closes: by its source slope, H1 - H2 less what the resonances give them. Where F1
@@ -635,7 +636,8 @@ void HarmonicFormants::Fit(const double* frame, double sampleRate, double preEmp
     if (lastHarmonic && chooseModel && count > 0) {
       Choose(frame, sampleRate, preEmphasis, maxBandwidth, pitch, frequencies, bandwidths, count);
       if (useClosedPhase)
-        ClosedPhase(frame, sampleRate, maxBandwidth, pitch, frequencies, bandwidths, count, closedBefore);
+        ClosedPhase(frame, sampleRate, maxBandwidth, pitch, frequencies, bandwidths, count, closedBefore,
+                    bandwidths[0] > kSourceWidened);
     }
     if (lastHarmonic) return;
   }
@@ -643,6 +645,13 @@ void HarmonicFormants::Fit(const double* frame, double sampleRate, double preEmp
       chooseModel && count > 0) {
     ChooseLow(frame, sampleRate, preEmphasis, maxBandwidth, pitch, frequencies, bandwidths, count);
     if (lowCut.Cut()) LowCut::DropEdge(frequencies, bandwidths, count);
+    // Linear prediction lays an F1 among the first harmonics on the nearest strong one, whatever its width (a
+    // man's /i/ at 160 Hz on H2, a fifth high), so there the closed phase is asked on every voiced block; the
+    // source's slope that decides whether it may be needs this block's spectrum.
+    if (useClosedPhase && pitch > 0.0 && frequencies[0] > 0.0 && frequencies[0] < kNearSource * pitch) {
+      if (!haveSpectrum) PowerSpectrum(frame);
+      ClosedPhase(frame, sampleRate, maxBandwidth, pitch, frequencies, bandwidths, count, closedBefore, true);
+    }
   }
 }
 

@@ -43,7 +43,10 @@
 // closed-phase prediction (Closedphaseprediction.h) reads without the source. It is asked where the harmonic
 // answer shows the fault: F1 below 2.5 F0 and broader than 80 Hz (the fit spread the resonance over the harmonics
 // either side); once asked, it is asked on every block of the voice, lest the trail take turns between the two
-// answers where the width lies on that edge. A voice that never closes would be read wrong by it (a lax or
+// answers where the width lies on that edge. Linear prediction shows no such width: below the paths' border it
+// lays an F1 that lies among the first harmonics on the nearest strong one (a man's /i/ at 160 Hz on H2, a
+// fifth high, where the harmonic fit a few hertz higher reads it right, so the trail jumped as the pitch crossed
+// the border), so on the low path every voiced block whose F1 lies below 2.5 F0 asks it. A voice that never closes would be read wrong by it (a lax or
 // breathy source, whose return phase and early opening fill the closed phase: F1 10-15 % low), so it is asked
 // only where the source's slope from H1 to H2, less what the resonances give them, stays below 7 dB (a breathy
 // voice's is 8-19 dB), and where F1 lies so near H1 or H2 that the answer's resonances cannot say, the closed
@@ -198,9 +201,10 @@ class HarmonicFormants {
               double* frequencies, double* bandwidths, int count);
   // The closed-phase prediction's answer in place of the block's, where F1 lies among the first harmonics
   // (there the source's shape moves a fit to the spectrum) and the voice has a closed phase to read; `asked`:
-  // the last block's answer came from it. Sets closedLast when this block's does.
+  // the last block's answer came from it; `suspect`: the block's answer shows the source's hand (see there).
+  // Sets closedLast when this block's does.
   void ClosedPhase(const double* frame, double sampleRate, double maxBandwidth, double pitch, double* frequencies,
-                   double* bandwidths, int count, bool asked);
+                   double* bandwidths, int count, bool asked, bool suspect);
   void ChooseLow(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth, double pitch,
                  double* frequencies, double* bandwidths, int count);
   // Linear prediction of the frame pre-emphasised, with `lift` once more and, with `undo`, the slope followed

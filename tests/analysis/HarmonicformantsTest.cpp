@@ -170,6 +170,33 @@ TEST(HarmonicFormants, APressedVoiceIsReadFromItsClosedPhase) {
   }
 }
 
+// A man's /i/ whose pitch falls across the border of the two paths (165 Hz): F1 lies between H1 and H2, where
+// linear prediction laid it on H2 (a fifth high) while the harmonic fit a few hertz higher read it right, so
+// the trail jumped as the pitch crossed. The blocks of either path now read it alike.
+TEST(HarmonicFormants, AMansF1BetweenTheFirstHarmonicsReadsAlikeEitherSideOfThePathsBorder) {
+  const auto vowel = testvoices::JapaneseVowels(testvoices::Speaker::Man)[1];
+  for (const auto family : {testvoices::Family::Rosenberg, testvoices::Family::LfCascade}) {
+    const auto recipe = testvoices::VowelRecipe(family, testvoices::Speaker::Man, vowel, 175.0, 155.0, 0.5, 0.8, 3);
+    const auto samples = testvoices::Synthesize(recipe).samples;
+    HarmonicFormants analysis;
+    ASSERT_TRUE(analysis.Prepare(kBlock));
+    std::vector<double> frame(kBlock), low, high;
+    for (size_t from = 0; from + kBlock <= samples.size(); from += kBlock) {
+      for (unsigned i = 0; i < kBlock; ++i) frame[i] = Hann(i, kBlock) * samples[from + i];
+      double f[8], b[8];
+      analysis.Analyze(frame.data(), kRecordingRate, 0.98, 500.0, f, b, 8);
+      if (from >= 2 * kBlock) (analysis.LastWasHarmonic() ? high : low).push_back(f[0]);  // past the onset
+    }
+    ASSERT_GE(low.size(), 4u);
+    ASSERT_GE(high.size(), 4u);
+    for (auto* path : {&low, &high}) {
+      std::nth_element(path->begin(), path->begin() + path->size() / 2, path->end());
+      EXPECT_NEAR((*path)[path->size() / 2], vowel.f1, 0.05 * vowel.f1)
+          << testvoices::FamilyName(family) << (path == &low ? ", low path" : ", harmonic path") << ": median F1, Hz";
+    }
+  }
+}
+
 // A take goes from vowel to vowel with one analysis: a breathy woman's /u/ after her /a/ and /i/ reads as it
 // does on its own. The check on a doubtful harmonic block once took the slope the low path had followed on the /i/,
 // and read F2 as F1.
