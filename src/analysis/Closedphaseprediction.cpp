@@ -36,6 +36,7 @@ bool ClosedPhasePrediction::Prepare(unsigned N) {
     covariance.assign(size * size, 0.0);
     normal.assign(kOrder * kOrder, 0.0);
     a.assign(size, 0.0);
+    best.assign(size, 0.0);
     roots.assign(kOrder, {});
   } catch (const std::bad_alloc&) {
     Release();
@@ -58,7 +59,7 @@ bool ClosedPhasePrediction::Prepare(unsigned N) {
 }
 
 void ClosedPhasePrediction::Release() {
-  for (std::vector<double>* v : {&unwindow, &y, &residual, &covariance, &normal, &a}) *v = {};
+  for (std::vector<double>* v : {&unwindow, &y, &residual, &covariance, &normal, &a, &best}) *v = {};
   closures = {};
   roots = {};
   rootFinder.Release();
@@ -66,8 +67,7 @@ void ClosedPhasePrediction::Release() {
   frameLength = 0;
 }
 
-int ClosedPhasePrediction::Closures(double period, double sampleRate, const double* formants, const double* widths,
-                                    int known) {
+double ClosedPhasePrediction::Residual(double sampleRate, const double* formants, const double* widths, int known) {
   // The frame inverse-filtered by the resonances read so far: what is left is the excitation, near zero but
   // at the closures. The resonances need not be right for that, only near.
   double inverse[2 * kGuideFormants + 1] = {1.0};
@@ -79,7 +79,7 @@ int ClosedPhasePrediction::Closures(double period, double sampleRate, const doub
     inverse[1] += c1 * inverse[0];
     order += 2;
   }
-  if (order == 0) return 0;
+  if (order == 0) return 0.0;
   // Lag by lag over all samples, so that the samples' sums run side by side.
   double* e = residual.data();
   std::copy(y.begin() + first, y.begin() + last, residual.begin() + first);
@@ -90,7 +90,10 @@ int ClosedPhasePrediction::Closures(double period, double sampleRate, const doub
   }
   double skew = 0.0;
   for (int n = first; n < last; ++n) skew += e[n] * e[n] * e[n];
-  const double sign = skew < 0.0 ? -1.0 : 1.0;
+  return skew < 0.0 ? -1.0 : 1.0;
+}
+
+int ClosedPhasePrediction::Closures(double period, double sign) {
   // The strongest excitation, then one per period either side of it.
   int strongest = first;
   for (int n = first; n < last; ++n) {
@@ -137,7 +140,7 @@ void ClosedPhasePrediction::AddSegment(int from, int to) {
   }
 }
 
-bool ClosedPhasePrediction::Solve() {
+double ClosedPhasePrediction::Solve() {
   constexpr int p = kOrder, size = kOrder + 1;
   double trace = 0.0;
   const double* sum = covariance.data();
@@ -151,9 +154,13 @@ bool ClosedPhasePrediction::Solve() {
     a[i + 1] = -sum[i + 1];  // row 0: the covariance of lag 0 with lag i + 1
   }
   a[0] = 1.0;
-  if (!CholeskyFactor(p, normal.data())) return false;
+  if (!(sum[0] > 0.0) || !CholeskyFactor(p, normal.data())) return std::nan("");
   CholeskySolve(p, normal.data(), a.data() + 1);
-  return true;
+  // The prediction error left over the chosen samples, a' C a, as a share of their energy: at the solution
+  // it is the first row's product with a.
+  double error = 0.0;
+  for (int j = 0; j <= p; ++j) error += sum[j] * a[j];
+  return error / sum[0];
 }
 
 int ClosedPhasePrediction::Resonances(double sampleRate, double maxBandwidth, Resonance* kept) {
@@ -186,31 +193,47 @@ bool ClosedPhasePrediction::Analyze(const double* frame, double sampleRate, doub
   if (last - first < 2.0 * period) return false;
   for (int n = 0; n < N; ++n) y[n] = frame[n] * unwindow[n];
   PreEmphasis(y.data(), y.data(), kPreEmphasis, N);
-  const int found = Closures(period, sampleRate, formants, widths, known);
-  if (found < 2) return false;
-  double all = 0.0, near = 0.0;
+  const double skewSign = Residual(sampleRate, formants, widths, known);
+  if (skewSign == 0.0) return false;
+  double all = 0.0;
   for (int n = first; n < last; ++n) all += residual[n] * residual[n];
-  for (int k = 0; k < found; ++k) {
-    for (int n = std::max(first, closures[k] - 1); n <= std::min(last - 1, closures[k] + 1); ++n)
-      near += residual[n] * residual[n];
-  }
-  closureShare = all > 0.0 ? near / all : 0.0;
-  if (closureShare < kClearClosure) return false;
-
-  // The closed phase after each closure, and after the one a period before the first.
-  std::fill(covariance.begin(), covariance.end(), 0.0);
+  if (!(all > 0.0)) return false;
+  // The peaks of either sign may be the closing pulses (see the header): the closures are those whose closed
+  // phases leave the smaller share of error, since the model cannot predict an excitation inside a window.
   const int after = 1 + static_cast<int>(std::ceil(kExcitation * period));
   const int closed = static_cast<int>(std::floor(kClosedPhase * period));
-  int samples = 0;
-  for (int k = -1; k < found; ++k) {
-    const int g = k < 0 ? closures[0] - static_cast<int>(std::lround(period)) : closures[k];
-    const int from = std::max(first, g + after), to = std::min(last, g + closed);
-    if (to > from) {
-      AddSegment(from, to);
-      samples += to - from;
+  double bestError = std::nan("");
+  double shares[2] = {0.0, 0.0};
+  for (int polarity = 0; polarity < 2; ++polarity) {
+    const double sign = polarity == 0 ? skewSign : -skewSign;
+    const int found = Closures(period, sign);
+    if (found < 2) continue;
+    double near = 0.0;
+    for (int k = 0; k < found; ++k) {
+      for (int n = std::max(first, closures[k] - 1); n <= std::min(last - 1, closures[k] + 1); ++n)
+        near += residual[n] * residual[n];
     }
+    shares[polarity] = near / all;
+    // The closed phase after each closure, and after the one a period before the first.
+    std::fill(covariance.begin(), covariance.end(), 0.0);
+    int samples = 0;
+    for (int k = -1; k < found; ++k) {
+      const int g = k < 0 ? closures[0] - static_cast<int>(std::lround(period)) : closures[k];
+      const int from = std::max(first, g + after), to = std::min(last, g + closed);
+      if (to > from) {
+        AddSegment(from, to);
+        samples += to - from;
+      }
+    }
+    if (samples < 3 * kOrder) continue;
+    const double error = Solve();
+    if (std::isnan(error) || error >= bestError) continue;
+    bestError = error;
+    std::copy(a.begin(), a.end(), best.begin());
   }
-  if (samples < 3 * kOrder || !Solve()) return false;
+  closureShare = std::max(shares[0], shares[1]);
+  if (closureShare < kClearClosure || std::isnan(bestError)) return false;
+  std::copy(best.begin(), best.end(), a.begin());
   Resonance kept[kOrder];
   const int keptCount = Resonances(sampleRate, maxBandwidth, kept);
   if (keptCount == 0) return false;

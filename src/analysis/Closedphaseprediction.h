@@ -14,9 +14,14 @@
 //
 // The closures are the strongest peaks of the frame inverse-filtered by the formants read so far (they need
 // only be near: the resonances' ringing is gone and the excitations stand out), one per period of the pitch the
-// frame was found to have, on the side of the residual's skew (a recording may be inverted). Where the
-// residual's energy is not concentrated at them (less than 35 % within a sample of the closures: noise that
-// buries the excitation, a voice that never quite closes) the frame is left alone. Nor can this model tell a
+// frame was found to have. Which sign is the closing pulse the residual's skew usually tells (a recording may
+// be inverted), but each pulse is led by a lobe of the other sign (the flow's fall steepening before it stops,
+// a converter's low-pass ringing before the pulse), and a guide's F1 far from the tract's leaves enough of F1's
+// ringing in the residual to tip the skew to the lobes; the closed phases would then start on the pulses. So
+// the peaks of both signs are taken in turn, and the closures are those whose closed phases the model
+// predicts with the smaller share of error. Where the residual's energy is not concentrated at the peaks of
+// either sign (less than 35 % within a sample of them: noise that buries the excitation, a voice that never
+// quite closes) the frame is left alone. Nor can this model tell a
 // closed phase from a glottis that only closes softly and opens again early (a breathy voice, or a lax one
 // whose return phase and next opening fill the period): there it takes in the source and reads F1 low, so
 // the caller asks it only of a voice whose source slope is not breathy. The frame is pre-emphasised as the
@@ -61,13 +66,16 @@ class ClosedPhasePrediction {
 
 
  private:
-  // The closures of the frame into `closures`, their count; from `y` (the pre-emphasised samples from
-  // `first` to `last`) inverse-filtered by the formants given.
-  int Closures(double period, double sampleRate, const double* formants, const double* widths, int known);
+  // The residual of `y` (the pre-emphasised samples from `first` to `last`) inverse-filtered by the formants
+  // given, into `residual`; the sign of its skew, 0 when no formant was given.
+  double Residual(double sampleRate, const double* formants, const double* widths, int known);
+  // The closures of the frame into `closures`, their count: the residual's peaks of `sign`, one per period.
+  int Closures(double period, double sign);
   // Adds the covariance of y over samples from .. to - 1 to `covariance`.
   void AddSegment(int from, int to);
-  // The prediction coefficients `a` from `covariance`; false when it is singular.
-  bool Solve();
+  // The prediction coefficients `a` from `covariance`, and the error they leave as a share of the predicted
+  // samples' energy; NaN when it is singular.
+  double Solve();
   // The resonances of `a` narrower than maxBandwidth in ascending frequency; their count.
   int Resonances(double sampleRate, double maxBandwidth, Resonance* kept);
 
@@ -80,6 +88,7 @@ class ClosedPhasePrediction {
   std::vector<int> closures;
   std::vector<double> covariance;  // (kOrder + 1) squared
   std::vector<double> normal, a;
+  std::vector<double> best;  // the coefficients of the sign whose closed phases were predicted better
   std::vector<ComplexNumber> roots;
   WarmRoots rootFinder;
 };

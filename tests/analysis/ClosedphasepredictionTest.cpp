@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "support/Voiceconditions.h"
 #include "support/Voicesources.h"
 #include "analysis/Windowfunction.h"
 #include "sound/Recordingformat.h"
@@ -78,6 +79,24 @@ TEST(ClosedPhasePrediction, ReadsTheTractOfAVoiceThatCloses) {
     EXPECT_NEAR(r.f1 / vowel.f1, 1.0, 0.04);
     EXPECT_NEAR(r.f2 / vowel.f2, 1.0, 0.03);
   }
+}
+
+// A recording made at a higher rate and brought to this one has been through a linear-phase low-pass, so each
+// closure's pulse is led by a lobe of the other sign. With a guide whose F1 is a quarter high the residual keeps
+// enough of F1's ringing to tip its skew toward that lobe; the closures must still be the pulses, or the
+// closed phase starts on the excitation and reads the guide's F1 back.
+TEST(ClosedPhasePrediction, FindsThePulsesBehindAConvertersLowPass) {
+  const auto vowel = testvoices::JapaneseVowels(testvoices::Speaker::Child)[4];  // /o/, F1 580
+  const auto recipe = testvoices::VowelRecipe(testvoices::Family::LfParallel, testvoices::Speaker::Child, vowel, 400.0,
+                                              388.0, 0.3, 0.5, 5);
+  testvoices::Voice voice = testvoices::Synthesize(recipe);
+  testvoices::Conditioned conditioned{voice.samples, voice.f0, {}};
+  testvoices::AntiAliasLowPass(conditioned, 5000.0);
+  voice.samples = conditioned.samples;
+  const Reading r = Read(voice, testvoices::VowelResonances(testvoices::Speaker::Child, 1.25 * vowel.f1, vowel.f2));
+  EXPECT_GE(r.answered, r.blocks / 2);
+  EXPECT_NEAR(r.f1 / vowel.f1, 1.0, 0.04);
+  EXPECT_NEAR(r.f2 / vowel.f2, 1.0, 0.03);
 }
 
 // A frame with no closure to find gives no answer, with the outputs cleared: digital silence, a call before

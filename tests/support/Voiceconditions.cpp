@@ -330,6 +330,30 @@ void PhoneBand(Conditioned& voice) {
   Store(signal, voice.samples);
 }
 
+void AntiAliasLowPass(Conditioned& voice, double hertz) {
+  // A windowed sinc of 33 taps centred on each sample: no delay, the same ringing either side.
+  constexpr int kHalf = 16;
+  double taps[2 * kHalf + 1];
+  double sum = 0.0;
+  const double cut = 2.0 * hertz / kConditionRate;
+  for (int k = -kHalf; k <= kHalf; ++k) {
+    const double sinc = k == 0 ? cut : std::sin(kPi * cut * k) / (kPi * k);
+    taps[k + kHalf] = sinc * (0.5 + 0.5 * std::cos(kPi * k / (kHalf + 1)));
+    sum += taps[k + kHalf];
+  }
+  const std::vector<double> in = ToDouble(voice.samples);
+  std::vector<double> out(in.size(), 0.0);
+  const long count = static_cast<long>(in.size());
+  for (long n = 0; n < count; ++n) {
+    double acc = 0.0;
+    for (int k = -kHalf; k <= kHalf; ++k) {
+      if (n - k >= 0 && n - k < count) acc += taps[k + kHalf] * in[static_cast<size_t>(n - k)];
+    }
+    out[static_cast<size_t>(n)] = acc / sum;
+  }
+  Store(out, voice.samples);
+}
+
 void EightKilohertzFile(Conditioned& voice) {
   constexpr double kFileRate = 8000.0;
   auto convert = [](const std::vector<float>& in, double from, double to) {

@@ -78,6 +78,11 @@ void PhoneBand(Conditioned& voice);
 // above 4 kHz, the low end untouched. A call recorded so is PhoneBand first, then this.
 void EightKilohertzFile(Conditioned& voice);
 
+// Through the linear-phase low-pass of a converter or resampler whose band ends at `hertz` (a recording
+// made at a higher rate and brought to this one): flat well below it, and, its impulse response symmetric,
+// each sharp event (a glottal closure) rings before it as well as after.
+void AntiAliasLowPass(Conditioned& voice, double hertz = 5000.0);
+
 // Encoded as MP3 at `kilobits` per second by the lame program and decoded again, aligned with the
 // original sound (the coder's delay taken off) and of its length. False, with the voice unchanged, when
 // lame is missing (see HasLame) or fails.

@@ -185,6 +185,33 @@ TEST(VoiceConditions, EightKilohertzFileKeepsTheLowEndAndNothingAbove4KilohertzI
   }
 }
 
+TEST(VoiceConditions, AntiAliasLowPassKeepsTheVoiceBandInPlaceAndCutsTheTop) {
+  struct Case {
+    double hertz;
+    double lowestDb, highestDb;
+  } cases[] = {{200.0, -0.5, 0.5}, {1000.0, -0.5, 0.5}, {3000.0, -0.5, 0.5}, {5400.0, -200.0, -10.0}};
+  for (const Case& c : cases) {
+    Conditioned v;
+    for (size_t n = 0; n < 11025; ++n) {
+      v.samples.push_back(static_cast<int16_t>(std::lround(10000.0 * std::sin(2.0 * kPi * c.hertz * n / kConditionRate))));
+    }
+    v.f0.assign(v.samples.size(), 0.0f);
+    const Conditioned before = v;
+    AntiAliasLowPass(v, 5000.0);
+    ASSERT_EQ(v.samples.size(), before.samples.size());
+    std::vector<double> middle(v.samples.begin() + 5512, v.samples.begin() + 5512 + 4410);
+    const double gain = Db(std::max(Rms(middle), 1e-3) / (10000.0 / std::sqrt(2.0)));
+    EXPECT_GE(gain, c.lowestDb) << c.hertz << " Hz";
+    EXPECT_LE(gain, c.highestDb) << c.hertz << " Hz";
+    if (c.hertz < 4000.0) {
+      double dot = 0.0;
+      for (size_t n = 5512; n < 5512 + 4410; ++n) dot += static_cast<double>(v.samples[n]) * before.samples[n];
+      std::vector<double> original(before.samples.begin() + 5512, before.samples.begin() + 5512 + 4410);
+      EXPECT_GT(dot / (Rms(middle) * Rms(original) * middle.size()), 0.99) << c.hertz << " Hz";
+    }
+  }
+}
+
 TEST(VoiceConditions, ReverberationKeepsThePeakAndLeavesATailAfterTheVoiceStops) {
   Conditioned v = Tone(0.5);
   v.samples.resize(11025, 0);
