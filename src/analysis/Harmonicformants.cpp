@@ -29,6 +29,7 @@ constexpr double kDensePitch = 220.0;   // Hz: below it linear prediction still 
 constexpr double kNearSource = 2.5;      // F1 below this many F0 lies where the source's shape moves it
 constexpr double kSourceWidened = 80.0;  // Hz: an F1 this broad at a high pitch took in the source's shape
 constexpr double kSoftClosure = 7.0;     // dB from H1 to H2 of the source: a breathy voice, with no closed phase
+constexpr double kLostLowEnd = -10.0;    // dB from H1 to H2 of the source: under it, no voice's but a high-pass's
 // The floor a pause taught is taken off three times over: a bin of noise alone lies above three times its mean
 // in 5 % of bins only (its power is exponentially distributed), so little of it is left to lift.
 constexpr double kOverSubtract = 3.0;
@@ -394,8 +395,8 @@ void HarmonicFormants::ClosedPhase(const double* frame, double sampleRate, doubl
   // Where the source moved F1 (`suspect`: the harmonic fit spread it over the harmonics either side, broader
   // than a tract's; linear prediction laid it on a harmonic); and a voice read from its closed phase in the
   // last block is asked again, so that a width on the edge does not make the trail take turns between the two
-  // answers. A recording whose band ends early has smeared each
-  // closure's excitation over the samples around it, and the closed phase with it.
+  // answers. A recording whose band ends early has smeared each closure's excitation over the samples around
+  // it, and the closed phase with it.
   if (!(frequencies[0] > 0.0 && frequencies[0] < kNearSource * pitch && (suspect || asked)))
     return;
   if (band.Top() > 0.0) return;
@@ -407,10 +408,13 @@ void HarmonicFormants::ClosedPhase(const double* frame, double sampleRate, doubl
   double f[kMaxOrder], b[kMaxOrder];
   if (!closedPhase.Analyze(frame, sampleRate, pitch, frequencies, bandwidths, count, maxBandwidth, f, b, kMaxOrder))
     return;
+  // No glottis gives its first harmonic this far under the second (the most pressed voice's is some 4 dB
+  // under): the recording has lost its low end (a telephone line), and what rings on after each closure is
+  // the edge of its filter, read as F1.
+  const double own = SourceSlope(sampleRate, pitch, f, b, kMaxOrder, 1, true);
+  if (own < kLostLowEnd) return;
   // (A voice read from its closed phase in the last block does not turn breathy where the slope cannot be told.)
-  if (std::isnan(slope) && !asked &&
-      !(SourceSlope(sampleRate, pitch, f, b, kMaxOrder, 1, true) < kUsualTilt + kTiltDeadZone))
-    return;
+  if (std::isnan(slope) && !asked && !(own < kUsualTilt + kTiltDeadZone)) return;
   candidates.Clear();
   candidates.Take(frequencies, bandwidths, count);
   candidates.Take(f, b, kMaxOrder);

@@ -56,7 +56,10 @@
 // which no fit to the harmonics can place: a resonance as far above H1 gives H1 the same level, H2 and H3 a
 // dB or two more, which the tilt's pole takes up, so the fits read F1 about as far above H1 as it lies below
 // (a fifth to a quarter high, from a smooth source as well). Nor is it asked in a recording whose band ends
-// early, whose lowpass smears each closure over the samples around it. Its F1 replaces the block's when its
+// early, whose lowpass smears each closure over the samples around it, nor in one that has lost its low end (a
+// telephone line), whose high-pass rings on after each closure at its edge and is read as F1: there the
+// closed phase's own resonances leave the source a first harmonic far under the second (by 20 dB and more),
+// as no glottis gives it. Its F1 replaces the block's when its
 // answer has no doubt and a tract's widths, moves F1 by no more than a harmonic (the most the source moves it)
 // and keeps the block's F2; the rest of the block's answer stays (the spectrum reads it as well, and in a room
 // the reflections that ring on into the closed phase move the closed phase's F2). A breathy voice keeps the

@@ -197,6 +197,33 @@ TEST(HarmonicFormants, AMansF1BetweenTheFirstHarmonicsReadsAlikeEitherSideOfTheP
   }
 }
 
+// A telephone line's high-pass rings on after each glottal closure at the edge of its filter, and the closed
+// phase of a man's /i/ on it read that ringing as an F1 of 350-370 Hz and a few hertz wide (the vowel's is
+// 290 Hz), block after block until the line's lost low end was learnt. On such a line the closed phase gives
+// every block the answer the spectrum gives it.
+TEST(HarmonicFormants, OnATelephoneLineTheClosedPhaseReadsNoResonanceOfTheLine) {
+  const auto vowel = testvoices::JapaneseVowels(testvoices::Speaker::Man)[1];
+  const auto recipe = testvoices::VowelRecipe(testvoices::Family::LfCascade, testvoices::Speaker::Man, vowel, 130.0,
+                                              120.0, 0.6, 0.8, 12);
+  testvoices::Conditioned voice{std::vector<int16_t>(3300, 0), {}, {}};  // a take starts with a pause
+  const auto sound = testvoices::Synthesize(recipe).samples;
+  voice.samples.insert(voice.samples.end(), sound.begin(), sound.end());
+  voice.f0.assign(voice.samples.size(), 125.0f);
+  testvoices::PhoneBand(voice);
+  HarmonicFormants asked, spectral;
+  ASSERT_TRUE(asked.Prepare(kBlock));
+  ASSERT_TRUE(spectral.Prepare(kBlock));
+  spectral.SetClosedPhase(false);
+  std::vector<double> frame(kBlock);
+  for (size_t from = 0; from + kBlock <= voice.samples.size(); from += kBlock) {
+    for (unsigned i = 0; i < kBlock; ++i) frame[i] = Hann(i, kBlock) * voice.samples[from + i];
+    double f[8], b[8], g[8], w[8];
+    asked.Analyze(frame.data(), 11025.0, 0.98, 500.0, f, b, 8);
+    spectral.Analyze(frame.data(), 11025.0, 0.98, 500.0, g, w, 8);
+    EXPECT_NEAR(f[0], g[0], 0.02 * g[0]) << "block " << from / kBlock << ": F1 with and without the closed phase, Hz";
+  }
+}
+
 // A take goes from vowel to vowel with one analysis: a breathy woman's /u/ after her /a/ and /i/ reads as it
 // does on its own. The check on a doubtful harmonic block once took the slope the low path had followed on the /i/,
 // and read F2 as F1.
