@@ -34,6 +34,7 @@ constexpr double kLostLowEnd = -10.0;    // dB from H1 to H2 of the source: unde
 // in 5 % of bins only (its power is exponentially distributed), so little of it is left to lift.
 constexpr double kOverSubtract = 3.0;
 constexpr double kKeptFloor = 0.01;         // of the floor left in a bin where nothing stands above it (-20 dB)
+constexpr long kGainSpan = 2;               // bins either side whose power judges a bin's share above the floor
 // A harmonic the floor hides keeps a third of the floor's level: the harmonic fit follows a deep valley as
 // closely as a peak, and would spend a resonance on one.
 constexpr double kKeptUnderHarmonic = 0.3;
@@ -598,7 +599,21 @@ bool HarmonicFormants::LiftedLessFloor(const double* frame, double sampleRate, d
   }
   // A floor far under the lifted voice changes nothing: the frame as it is.
   if (!(voice > 0.0) || !(noise > kFloorMatters * voice)) return false;
-  for (size_t k = 0; k <= half; ++k) lifted[k] *= std::max(power[k] - kOverSubtract * floor[k], kKeptFloor * floor[k]);
+  // Each bin keeps the share of its power that stands above the floor, judged on the bins around it (about
+  // 100 Hz): judged bin by bin, the few bins of noise alone that lie above three times its mean stood out of the
+  // kept floor as lone peaks, and the prediction spent its sharpest poles (10-60 Hz wide) on them.
+  const long last = static_cast<long>(half);
+  double around = 0.0;
+  for (long j = 0; j < kGainSpan && j <= last; ++j) around += power[static_cast<size_t>(j)];
+  for (long k = 0; k <= last; ++k) {
+    if (k + kGainSpan <= last) around += power[static_cast<size_t>(k + kGainSpan)];
+    if (k - kGainSpan - 1 >= 0) around -= power[static_cast<size_t>(k - kGainSpan - 1)];
+    const long bins = std::min(k + kGainSpan, last) - std::max(k - kGainSpan, 0L) + 1;
+    const double mean = std::max(around, 0.0) / static_cast<double>(bins);
+    const double under = floor[static_cast<size_t>(k)];
+    const double share = mean > 0.0 ? std::max(1.0 - kOverSubtract * under / mean, kKeptFloor * under / mean) : 0.0;
+    lifted[static_cast<size_t>(k)] *= share * power[static_cast<size_t>(k)];
+  }
   for (int lag = 0; lag <= kLowOrder; ++lag) {
     const double* c = &lagCosine[static_cast<size_t>(lag) * (half + 1)];
     double sum = 0.0;

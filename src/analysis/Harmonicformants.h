@@ -92,21 +92,22 @@
 // sound, a pole for a brighter one, whose slope over the same octave matches it. A voice of the usual
 // slope keeps the usual lift.
 //
-// The lifts also lift whatever noise fills the top of the spectrum: the user's pre-emphasis and the further
-// lift together raise 5 kHz some 48 dB over a man's first harmonic, so a room's floor that lies far under the
-// voice outweighs a breathy voice's weak F2 once lifted (a man's /o/ with F2 25 dB under F1 read F3 in F2's
-// place), and in white noise its poles crowd F1 out or merge it with F2. Under a voice the floor cannot be told
-// from aspiration or echo in the gaps between harmonics; in the pauses it is all there is. So the analysis
-// learns it there (NoiseFloor: blocks without a pitch, averaged over the quietest that agree; the silence
-// before a take's first word is enough), and once it knows one, it takes it off before the model sees the
-// spectrum: the low path predicts from the frame's power spectrum through the same lifts, less three times the
-// floor (a bin of noise alone seldom lies higher) and never under a hundredth of it, and the harmonic fit takes
-// it off each harmonic's peak, a harmonic the floor hides keeping a third of the floor's level (the fit
-// follows a deep valley as it follows a peak). Where the lifted floor lies 30 dB under the lifted frame, or
-// none was learnt (a clean recording's pauses are digital silence), the frame is used as it is. What noise is
-// left can still crowd the poles, so a low-path block whose F1 is missing (above 1300 Hz, where no vowel has
-// it) or broad, or which lacks F1 or F2 below 4.2 kHz, is checked the same way against linear prediction of
-// the frame with the user's pre-emphasis alone, and the answer with fewer doubts is kept (on a tie, as above).
+// The lifts also lift whatever noise fills the top of the spectrum: the user's pre-emphasis and the further lift
+// together raise 5 kHz some 48 dB over a man's first harmonic, so a room's floor that lies far under the voice
+// outweighs a breathy voice's weak F2 once lifted (a man's /o/ with F2 25 dB under F1 read F3 in F2's place), and in
+// white noise its poles crowd F1 out or merge it with F2. Under a voice the floor cannot be told from aspiration or
+// echo in the gaps between harmonics; in the pauses it is all there is. So the analysis learns it there (NoiseFloor:
+// blocks without a pitch, averaged over the quietest that agree; the silence before a take's first word is enough),
+// and once it knows one, it takes it off before the model sees the spectrum: the low path predicts from the frame's
+// power spectrum through the same lifts, each bin keeping the share of it that stands above three times the floor (a
+// bin of noise alone seldom lies higher), judged on the bins around it lest lone bins of noise stand out as peaks,
+// and never less than a hundredth of the floor; the harmonic fit takes it off each harmonic's peak, a harmonic the
+// floor hides keeping a third of the floor's level (the fit follows a deep valley as it follows a peak). Where the
+// lifted floor lies 30 dB under the lifted frame, or none was learnt (a clean recording's pauses are digital
+// silence), the frame is used as it is. What noise is left can still crowd the poles, so a low-path block whose F1
+// is missing (above 1300 Hz, where no vowel has it) or broad, or which lacks F1 or F2 below 4.2 kHz, is checked the
+// same way against linear prediction of the frame with the user's pre-emphasis alone, and the answer with fewer
+// doubts is kept (on a tie, as above).
 //
 // The analysis runs on the capture thread for every 25 ms block; it takes well under half the time of the
 // fixed order 16 (the further models run only on the doubtful blocks), because each stage reuses what the

@@ -294,7 +294,8 @@ TEST(HarmonicFormants, AVoiceKeptInAnEightKilohertzFileReadsAsTheFullBandVoice) 
 
 // A take starts before the voice does, and the room's floor learnt in that silence is taken off before the
 // lifts raise it over a breathy voice's weak F2 (a man's /o/ with F2 25 dB under F1: read at F3's place, +175 %
-// under a floor 45 dB below the peak) or over the harmonics of a woman's or child's voice in white noise.
+// under a floor 45 dB below the peak) or over the harmonics of a woman's voice in white noise. Under the louder
+// floor, taking it off bin by bin left lone bins of noise standing out, and F3 kept F2's place.
 TEST(HarmonicFormants, AFloorLearntBeforeTheVoiceIsTakenOff) {
   using testvoices::Family;
   using testvoices::Speaker;
@@ -304,21 +305,24 @@ TEST(HarmonicFormants, AFloorLearntBeforeTheVoiceIsTakenOff) {
     int vowel;
     double f0, rd;
     unsigned seed;
-    bool white;  // white noise at 15 dB SNR, else a room's floor 45 dB under the peak
+    bool white;  // white noise at `db` SNR, else a room's floor `db` under the peak
+    double db;
   } cases[] = {
-      {Family::LfParallel, Speaker::Man, 4, 125.0, 2.2, 10, false},   // F2 read +181 %
-      {Family::Rosenberg, Speaker::Woman, 4, 225.0, 1.0, 24, true},   // F2 read +154 %
+      {Family::LfParallel, Speaker::Man, 4, 125.0, 2.2, 10, false, 45.0},  // F2 read +181 %
+      {Family::LfParallel, Speaker::Man, 4, 125.0, 2.2, 10, false, 35.0},  // +186 %; bin by bin +120 %
+      {Family::Rosenberg, Speaker::Woman, 4, 225.0, 1.0, 24, true, 15.0},  // F2 read +154 %
   };
   for (const auto& c : cases) {
     const auto vowel = testvoices::JapaneseVowels(c.speaker)[c.vowel];
-    const auto recipe = testvoices::VowelRecipe(c.family, c.speaker, vowel, 1.04 * c.f0, 0.96 * c.f0, 0.5, c.rd, c.seed);
+    const auto recipe =
+        testvoices::VowelRecipe(c.family, c.speaker, vowel, 1.04 * c.f0, 0.96 * c.f0, 0.5, c.rd, c.seed);
     testvoices::Conditioned voice{testvoices::Synthesize(recipe).samples, {}, {}};
     voice.f0.assign(voice.samples.size(), static_cast<float>(c.f0));
     testvoices::AddLeadIn(voice, (12 * kBlock + 0.5) / testvoices::kConditionRate);
     if (c.white) {
-      testvoices::AddWhiteNoise(voice, 15.0);
+      testvoices::AddWhiteNoise(voice, c.db);
     } else {
-      testvoices::AddNoiseFloor(voice, 45.0);
+      testvoices::AddNoiseFloor(voice, c.db);
     }
     HarmonicFormants analysis;
     ASSERT_TRUE(analysis.Prepare(kBlock));
@@ -335,7 +339,8 @@ TEST(HarmonicFormants, AFloorLearntBeforeTheVoiceIsTakenOff) {
     std::nth_element(f2s.begin(), f2s.begin() + f2s.size() / 2, f2s.end());
     const auto where = [&] {
       return std::string(testvoices::FamilyName(c.family)) + " " + testvoices::SpeakerName(c.speaker) + " /" +
-             vowel.name + "/ " + (c.white ? "in white noise" : "over a floor") + ": error in per cent";
+             vowel.name + "/ " + (c.white ? "in white noise " : "over a floor ") + std::to_string(std::lround(c.db)) +
+             " dB: error in per cent";
     };
     EXPECT_LE(100.0 * std::fabs(f1s[f1s.size() / 2] / vowel.f1 - 1.0), 10.0) << "F1, " << where();
     EXPECT_LE(100.0 * std::fabs(f2s[f2s.size() / 2] / vowel.f2 - 1.0), 10.0) << "F2, " << where();
