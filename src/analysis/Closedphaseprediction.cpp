@@ -182,18 +182,10 @@ int ClosedPhasePrediction::Resonances(double sampleRate, double maxBandwidth, Re
   return found;
 }
 
-bool ClosedPhasePrediction::Analyze(const double* frame, double sampleRate, double pitch, const double* formants,
-                                    const double* widths, int known, double maxBandwidth, double* frequencies,
-                                    double* bandwidths, int count) {
-  closureShare = 0.0;
-  for (int i = 0; i < count; ++i) frequencies[i] = bandwidths[i] = 0.0;
-  if (!IsPrepared() || !(pitch > 0.0)) return false;
-  const int N = static_cast<int>(frameLength);
-  const double period = sampleRate / pitch;
-  if (last - first < 2.0 * period) return false;
-  for (int n = 0; n < N; ++n) y[n] = frame[n] * unwindow[n];
-  PreEmphasis(y.data(), y.data(), kPreEmphasis, N);
-  const double skewSign = Residual(sampleRate, formants, widths, known);
+bool ClosedPhasePrediction::Attempt(double sampleRate, double period, double maxBandwidth, const double* guide,
+                                    const double* guideWidths, int guideCount) {
+  guided = 0;
+  const double skewSign = Residual(sampleRate, guide, guideWidths, guideCount);
   if (skewSign == 0.0) return false;
   double all = 0.0;
   for (int n = first; n < last; ++n) all += residual[n] * residual[n];
@@ -232,8 +224,37 @@ bool ClosedPhasePrediction::Analyze(const double* frame, double sampleRate, doub
     std::copy(a.begin(), a.end(), best.begin());
   }
   closureShare = std::max(shares[0], shares[1]);
-  if (closureShare < kClearClosure || std::isnan(bestError)) return false;
+  if (std::isnan(bestError)) return false;
   std::copy(best.begin(), best.end(), a.begin());
+  if (closureShare < kClearClosure) {
+    guided = Resonances(sampleRate, maxBandwidth, retry);
+    return false;
+  }
+  return true;
+}
+
+bool ClosedPhasePrediction::Analyze(const double* frame, double sampleRate, double pitch, const double* formants,
+                                    const double* widths, int known, double maxBandwidth, double* frequencies,
+                                    double* bandwidths, int count) {
+  closureShare = 0.0;
+  for (int i = 0; i < count; ++i) frequencies[i] = bandwidths[i] = 0.0;
+  if (!IsPrepared() || !(pitch > 0.0)) return false;
+  const int N = static_cast<int>(frameLength);
+  const double period = sampleRate / pitch;
+  if (last - first < 2.0 * period) return false;
+  for (int n = 0; n < N; ++n) y[n] = frame[n] * unwindow[n];
+  PreEmphasis(y.data(), y.data(), kPreEmphasis, N);
+  if (!Attempt(sampleRate, period, maxBandwidth, formants, widths, known)) {
+    // Refused with a model to hand: judged again on the residual of its own resonances (see the header).
+    if (!guided) return false;
+    double f[kGuideFormants], w[kGuideFormants];
+    const int n = std::min(guided, kGuideFormants);
+    for (int i = 0; i < n; ++i) {
+      f[i] = retry[i].frequency;
+      w[i] = retry[i].bandwidth;
+    }
+    if (!Attempt(sampleRate, period, maxBandwidth, f, w, n)) return false;
+  }
   Resonance kept[kOrder];
   const int keptCount = Resonances(sampleRate, maxBandwidth, kept);
   if (keptCount == 0) return false;

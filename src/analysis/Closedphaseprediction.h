@@ -21,9 +21,11 @@
 // the peaks of both signs are taken in turn, and the closures are those whose closed phases the model
 // predicts with the smaller share of error. Where the residual's energy is not concentrated at the peaks of
 // either sign (less than 35 % within a sample of them: noise that buries the excitation, a voice that never
-// quite closes) the frame is left alone. Nor can this model tell a
-// closed phase from a glottis that only closes softly and opens again early (a breathy voice, or a lax one
-// whose return phase and next opening fill the period): there it takes in the source and reads F1 low, so
+// quite closes) the frame is left alone; but a guide far from the tract leaves F1 ringing in the residual that
+// takes that share from the closures too, so such a frame is judged once more on the residual of the
+// resonances its closed phases gave, which leave the excitation alone as the tract's own would. Nor can this
+// model tell a closed phase from a glottis that only closes softly and opens again early (a breathy voice, or
+// a lax one whose return phase and next opening fill the period): there it takes in the source and reads F1 low, so
 // the caller asks it only of a voice whose source slope is not breathy. The frame is pre-emphasised as the
 // low path's is (the little spectral slope left of a return phase otherwise takes a resonance of its own),
 // and the covariance form does not promise a stable model: a root outside the unit circle is mirrored
@@ -71,6 +73,11 @@ class ClosedPhasePrediction {
   double Residual(double sampleRate, const double* formants, const double* widths, int known);
   // The closures of the frame into `closures`, their count: the residual's peaks of `sign`, one per period.
   int Closures(double period, double sign);
+  // The closures from the residual left by the guide given, and the prediction coefficients `a` from their
+  // closed phases; false when the frame shows no clear closure (then, if a model could be had, its
+  // resonances are in `retry`, `guided` of them).
+  bool Attempt(double sampleRate, double period, double maxBandwidth, const double* guide, const double* guideWidths,
+               int guideCount);
   // Adds the covariance of y over samples from .. to - 1 to `covariance`.
   void AddSegment(int from, int to);
   // The prediction coefficients `a` from `covariance`, and the error they leave as a share of the predicted
@@ -90,6 +97,8 @@ class ClosedPhasePrediction {
   std::vector<double> normal, a;
   std::vector<double> best;  // the coefficients of the sign whose closed phases were predicted better
   std::vector<ComplexNumber> roots;
+  Resonance retry[kOrder];
+  int guided = 0;
   WarmRoots rootFinder;
 };
 

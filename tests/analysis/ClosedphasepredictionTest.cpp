@@ -99,6 +99,20 @@ TEST(ClosedPhasePrediction, FindsThePulsesBehindAConvertersLowPass) {
   EXPECT_NEAR(r.f2 / vowel.f2, 1.0, 0.03);
 }
 
+// A guide whose F1 is two fifths high leaves so much of F1's ringing in the residual that the closures hold too
+// little of its energy to count as clear; the frame is judged again on the residual of the resonances its
+// closed phases gave, and read.
+TEST(ClosedPhasePrediction, AGuideFarFromTheTractDoesNotHideTheClosures) {
+  const auto vowel = testvoices::JapaneseVowels(testvoices::Speaker::Woman)[3];  // /e/, F1 520
+  const auto recipe = testvoices::VowelRecipe(testvoices::Family::Rosenberg, testvoices::Speaker::Woman, vowel, 300.0,
+                                              291.0, 0.3, 0.5, 5);
+  const Reading r = Read(testvoices::Synthesize(recipe),
+                         testvoices::VowelResonances(testvoices::Speaker::Woman, 1.4 * vowel.f1, vowel.f2));
+  EXPECT_GE(r.answered, r.blocks / 2);
+  EXPECT_NEAR(r.f1 / vowel.f1, 1.0, 0.04);
+  EXPECT_NEAR(r.f2 / vowel.f2, 1.0, 0.03);
+}
+
 // A frame with no closure to find gives no answer, with the outputs cleared: digital silence, a call before
 // Prepare, no pitch; and white noise, whatever pitch is claimed, next to never (its strongest samples, taken
 // one per period, can by chance hold enough of a block's energy).
