@@ -94,11 +94,9 @@ bool FormantCandidates::TrustedLow(const Candidate& c) {
 }
 
 bool FormantCandidates::Mends(const Candidate& given, const Candidate& closed, double pitch) {
-  // Its answer must be one a vowel can have, with a tract's widths (an F1 a few hertz wide is a filter's edge
-  // ringing on after the closure, or a harmonic's sine, not the tract), F1 no more than a harmonic from the
+  // Its answer must be one a vowel can have, with a tract's widths, F1 no more than a harmonic from the
   // spectrum's (the source's shape moves it that far at most) and the same F2.
-  if (!Trusted(closed) || !(closed.b[0] >= kNarrowest) || !(std::fabs(closed.f[0] - given.f[0]) <= pitch))
-    return false;
+  if (!Trusted(closed) || !(std::fabs(closed.f[0] - given.f[0]) <= pitch)) return false;
   return given.f[1] > 0.0 && std::fabs(std::log(closed.f[1] / given.f[1])) < kOtherF2;
 }
 

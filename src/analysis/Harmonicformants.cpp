@@ -411,9 +411,10 @@ void HarmonicFormants::ClosedPhase(const double* frame, double sampleRate, doubl
     return;
   // No glottis gives its first harmonic this far under the second (the most pressed voice's is some 4 dB
   // under): the recording has lost its low end (a telephone line), and what rings on after each closure is
-  // the edge of its filter, read as F1.
+  // the edge of its filter, read as F1. Both answers must say so (or the block's say nothing): a closed
+  // phase that read a narrow resonance beside H1 may say so alone.
   const double own = SourceSlope(sampleRate, pitch, f, b, kMaxOrder, 1, true);
-  if (own < kLostLowEnd) return;
+  if (own < kLostLowEnd && !(slope >= kLostLowEnd)) return;
   // (A voice read from its closed phase in the last block does not turn breathy where the slope cannot be told.)
   if (std::isnan(slope) && !asked && !(own < kUsualTilt + kTiltDeadZone)) return;
   candidates.Clear();

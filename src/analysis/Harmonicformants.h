@@ -59,7 +59,7 @@
 // early, whose lowpass smears each closure over the samples around it, nor in one that has lost its low end (a
 // telephone line), whose high-pass rings on after each closure at its edge and is read as F1: there the
 // closed phase's own resonances leave the source a first harmonic far under the second (by 20 dB and more),
-// as no glottis gives it. Its F1 replaces the block's when its
+// as no glottis gives it, and the block's own answer does not say otherwise. Its F1 replaces the block's when its
 // answer has no doubt and a tract's widths, moves F1 by no more than a harmonic (the most the source moves it)
 // and keeps the block's F2; the rest of the block's answer stays (the spectrum reads it as well, and in a room
 // the reflections that ring on into the closed phase move the closed phase's F2). A breathy voice keeps the
