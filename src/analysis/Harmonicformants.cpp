@@ -39,6 +39,10 @@ constexpr long kGainSpan = 2;               // bins either side whose power judg
 // closely as a peak, and would spend a resonance on one.
 constexpr double kKeptUnderHarmonic = 0.3;
 constexpr double kFloorMatters = 1e-3;   // the lifted floor's share of the lifted block from which it is taken off
+constexpr double kBelowSecond = 2.0;     // F1 below this many F0 is read from the first harmonic's level
+constexpr double kClearOfFirst = 1.25;   // F1 nearer H1 than this turns its phase as one above H2 would
+constexpr double kPhaseMargin = 0.5;     // radians the reading without H1 must fit the source's phase better by
+constexpr double kPulseFits = 1.0;       // radians from a glottal pulse's phase that a reading may leave the source
 
 // A power of two that holds the frame and its longest pitch lag without the circular correlation
 // wrapping onto them.
@@ -141,6 +145,7 @@ void HarmonicFormants::Release() {
   band.Reset();
   closedPhase.Release();
   closedLast = false;
+  sourcePhase.Reset();
   pitchSearch.Release();
   tiltExcess = 0.0;
   tiltPitch = 0.0;
@@ -428,6 +433,35 @@ void HarmonicFormants::ClosedPhase(const double* frame, double sampleRate, doubl
   closedLast = true;
 }
 
+void HarmonicFormants::FirstHarmonic(const double* frame, double sampleRate, double maxBandwidth, double pitch,
+                                     double* frequencies, double* bandwidths, int count) {
+  // Only where the answer lays F1 between the first two harmonics, so that H1's level decides it. An F1 within a
+  // quarter of F0 of H1 turns the phases of H1 and H2 as one between H2 and H3 would, so it is left alone (it is
+  // what a high child's /i/ or /u/ has); so is a recording whose band ends early (the phases there are the
+  // channel's as much as the voice's).
+  if (!(frequencies[0] > kClearOfFirst * pitch && frequencies[0] < kBelowSecond * pitch)) return;
+  if (band.Top() > 0.0) return;
+  // The fault is a first harmonic lifted above the second: where it stands lower, the fit had no hump to follow
+  // (and a telephone line's filter may have taken H1 down and turned its phase).
+  const double binHz = sampleRate / static_cast<double>(work.size());
+  if (!(HarmonicLevel(binHz, pitch, pitch, nullptr) > HarmonicLevel(binHz, 2.0 * pitch, pitch, nullptr))) return;
+  if (peakCount - 1 <= kHighOrder / 2 || !DiscreteAllPole(kHighOrder, 1)) return;
+  double f[kMaxOrder], b[kMaxOrder];
+  Resonances(kHighOrder, sampleRate, maxBandwidth, f, b, kMaxOrder);
+  if (!(f[0] > frequencies[0] && f[0] <= FormantCandidates::kHighestF1)) return;
+  if (!sourcePhase.Measure(frame, static_cast<int>(frameLength), sampleRate, pitch)) return;
+  sourcePhase.LearnPolarity(frequencies, bandwidths, count);
+  // The reading without H1 must leave the source a glottal pulse's phase from H1 to H2, clearly better than the
+  // block's answer does, and must not bend the phases of H2 to H4 further from a pulse's than it does: a filter
+  // that turns H1's phase (a telephone line's) fools the first test, not the second.
+  const double without = sourcePhase.Mismatch(f, b, kMaxOrder);
+  if (!(without < kPulseFits && without + kPhaseMargin < sourcePhase.Mismatch(frequencies, bandwidths, count))) return;
+  if (!(sourcePhase.BendMismatch(f, b, kMaxOrder) <= sourcePhase.BendMismatch(frequencies, bandwidths, count))) return;
+  // Only F1: the rest of the answer does not hang on H1.
+  frequencies[0] = f[0];
+  bandwidths[0] = b[0];
+}
+
 void HarmonicFormants::ChooseLow(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth,
                                  double pitch, double* frequencies, double* bandwidths, int count) {
   candidates.Clear();
@@ -443,12 +477,14 @@ void HarmonicFormants::ChooseLow(const double* frame, double sampleRate, double 
   candidates.Give(candidates.Best(score, false), frequencies, bandwidths, count);
 }
 
-bool HarmonicFormants::DiscreteAllPole(int p) {
+bool HarmonicFormants::DiscreteAllPole(int p, int first) {
   const int M = peakCount;
+  const int used = M - first;
+  if (used <= 0) return false;
   constexpr size_t kRow = kWideOrder + 1;
   // e^{-i k w_m} twice over: by peak (row m), for the sums over k, and by power (row k), for the
   // sums over the peaks; either way the inner loop runs over independent values.
-  for (int m = 0; m < M; ++m) {
+  for (int m = first; m < M; ++m) {
     const ComplexNumber step(std::cos(peakAngle[m]), -std::sin(peakAngle[m]));
     ComplexNumber z(1.0, 0.0);
     for (int k = 0; k <= p; ++k) {
@@ -460,8 +496,8 @@ bool HarmonicFormants::DiscreteAllPole(int p) {
   // The autocorrelation of the line spectrum of the peaks: cos(i w) is the real part of the phasors.
   for (int i = 0; i <= p; ++i) {
     double sum = 0.0;
-    for (int m = 0; m < M; ++m) sum += peakPower[m] * byPowerRe[i * kMaxPeaks + m];
-    r[i] = sum / M;
+    for (int m = first; m < M; ++m) sum += peakPower[m] * byPowerRe[i * kMaxPeaks + m];
+    r[i] = sum / used;
   }
   if (!(r[0] > 0.0)) return false;
   for (int i = p; i >= 0; --i) r[i] /= r[0];
@@ -484,30 +520,30 @@ bool HarmonicFormants::DiscreteAllPole(int p) {
       gain += a[k] * row;
     }
     // 1 / A(w) at every peak.
-    std::fill(Are, Are + M, 0.0);
-    std::fill(Aim, Aim + M, 0.0);
+    std::fill(Are + first, Are + M, 0.0);
+    std::fill(Aim + first, Aim + M, 0.0);
     for (int k = 0; k <= p; ++k) {
       const double c = a[k];
       const double* re = &byPowerRe[k * kMaxPeaks];
       const double* im = &byPowerIm[k * kMaxPeaks];
-      for (int m = 0; m < M; ++m) {
+      for (int m = first; m < M; ++m) {
         Are[m] += c * re[m];
         Aim[m] += c * im[m];
       }
     }
-    for (int m = 0; m < M; ++m) {
+    for (int m = first; m < M; ++m) {
       const double d = Are[m] * Are[m] + Aim[m] * Aim[m];
       if (!(d > 0.0)) return false;
       Are[m] /= d;
       Aim[m] = -Aim[m] / d;
     }
     std::fill(h.begin(), h.end(), 0.0);
-    for (int m = 0; m < M; ++m) {
+    for (int m = first; m < M; ++m) {
       const double* re = &byPeakRe[m * kRow];
       const double* im = &byPeakIm[m * kRow];
       for (int i = 1; i <= p; ++i) h[i] += re[i] * Are[m] - im[i] * Aim[m];
     }
-    for (int i = 0; i < p; ++i) rhs[i] = gain * h[i + 1] / M - r[i + 1];
+    for (int i = 0; i < p; ++i) rhs[i] = gain * h[i + 1] / used - r[i + 1];
     CholeskySolve(p, toeplitz.data(), rhs.data());
     double moved = 0.0;
     for (int k = 1; k <= p; ++k) {
@@ -658,6 +694,8 @@ void HarmonicFormants::Fit(const double* frame, double sampleRate, double preEmp
       if (useClosedPhase)
         ClosedPhase(frame, sampleRate, maxBandwidth, pitch, frequencies, bandwidths, count, closedBefore,
                     bandwidths[0] > kSourceWidened);
+      if (useSourcePhase && !closedLast)
+        FirstHarmonic(frame, sampleRate, maxBandwidth, pitch, frequencies, bandwidths, count);
     }
     if (lastHarmonic) return;
   }

@@ -63,7 +63,21 @@
 // answer has no doubt and a tract's widths, moves F1 by no more than a harmonic (the most the source moves it)
 // and keeps the block's F2; the rest of the block's answer stays (the spectrum reads it as well, and in a room
 // the reflections that ring on into the closed phase move the closed phase's F2). A breathy voice keeps the
-// spectrum's answer, low F1 and all.
+// spectrum's answer from this step.
+//
+// What the levels of a breathy voice's harmonics hide, their phases show. Such a source lifts its first
+// harmonic alone, 10 to 15 dB above the second with only a gentle slope after it; no low-order model of the
+// source makes that step, so the fit lays F1 between H1 and H2 to make it, while the same fit without H1 reads
+// it between H2 and H3. The levels cannot choose (a resonance between H1 and H2 lifts H1 as well); the phases
+// can, because the tract is minimum-phase and turns by half a turn across each resonance, while a glottal pulse
+// keeps the relative phase of H2 to H1 and the bend of the phases over H2 to H4 close to fixed values
+// (SourcePhase, Sourcephase.h). So where the answer lays F1 between H1 and H2 (clear of H1, whose phase a
+// resonance on it turns as one above H2 would) and H1 stands above H2, the fit without H1 is made, and its F1
+// taken when its resonances leave the source a pulse's relative phase of H2 to H1, clearly better than the
+// answer's do, and bend H2 to H4 no further from a pulse's (a telephone line's filter turns H1's phase and
+// fools the first test alone). Only F1 is taken: the rest of the answer does not hang on H1. A recording
+// whose band ends early is left alone, as above. Where F1 truly lies between H1 and H2 (a breathy child's
+// /i/ or /u/), no reading of the harmonics has it, and the answer stays low.
 //
 // A recording may hold less than this rate's band: a file kept at 8 kHz (a call, a voice memo) has nothing
 // above 4 kHz. Fitted up to 5.3 kHz, the four resonances spent one on that cliff (a pole 15 Hz wide on the
@@ -130,6 +144,7 @@
 #include "analysis/Lowcut.h"
 #include "analysis/Noisefloor.h"
 #include "analysis/Recordingband.h"
+#include "analysis/Sourcephase.h"
 #include "analysis/Warmroots.h"
 
 namespace vowelscope {
@@ -168,6 +183,9 @@ class HarmonicFormants {
   // Whether a block whose F1 lies among the first harmonics is read again from its closed phases (on unless
   // turned off, for comparison; only with the choice among models on).
   void SetClosedPhase(bool on) { useClosedPhase = on; }
+  // Whether a block whose F1 lies below the second harmonic is read again without the first harmonic, the
+  // phases choosing (see SourcePhase; on unless turned off, for comparison; only with the choice on).
+  void SetSourcePhase(bool on) { useSourcePhase = on; }
 
  private:
   // The block's formants: Analyze less remembering the answer for the next block.
@@ -195,7 +213,8 @@ class HarmonicFormants {
   // it lies so far under the lifted frame that the frame is used as it is.
   bool LiftedLessFloor(const double* frame, double sampleRate, double preEmphasis, bool lift, bool undo,
                        double* sums);
-  bool DiscreteAllPole(int p);
+  // The all-pole fit of order p to the harmonic peaks from the `first` on.
+  bool DiscreteAllPole(int p, int first = 0);
   // The harmonic fit's wider model for doubtful blocks: five resonances and the real pole.
   static constexpr int kWideOrder = 11;
   // Replace the block's answer in frequencies and bandwidths by another model's when that one has fewer
@@ -209,6 +228,10 @@ class HarmonicFormants {
   // Sets closedLast when this block's does.
   void ClosedPhase(const double* frame, double sampleRate, double maxBandwidth, double pitch, double* frequencies,
                    double* bandwidths, int count, bool asked, bool suspect);
+  // The fit without the first harmonic in place of the block's F1, where the answer lays F1 below the second
+  // harmonic in a voice that may be breathy and the harmonics' phases bear that reading out better.
+  void FirstHarmonic(const double* frame, double sampleRate, double maxBandwidth, double pitch, double* frequencies,
+                     double* bandwidths, int count);
   void ChooseLow(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth, double pitch,
                  double* frequencies, double* bandwidths, int count);
   // Linear prediction of the frame pre-emphasised, with `lift` once more and, with `undo`, the slope followed
@@ -226,6 +249,7 @@ class HarmonicFormants {
   bool followTilt = true;
   bool chooseModel = true;
   bool useClosedPhase = true;
+  bool useSourcePhase = true;
   bool closedLast = false;  // the last block's answer came from its closed phase
   FormantCandidates candidates;  // the models' answers for a doubtful block, and the last sure answer
   double tiltExcess = 0.0;  // smoothed source slope beyond the usual, dB per octave, + darker
@@ -251,6 +275,7 @@ class HarmonicFormants {
   LowCut lowCut;       // whether it has lost its low end
   ClosedPhasePrediction closedPhase;
   NoiseFloor noiseFloor;  // the recording's floor, learnt in its pauses
+  SourcePhase sourcePhase;
   int peakCount = 0;
 };
 

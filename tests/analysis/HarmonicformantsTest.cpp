@@ -57,11 +57,13 @@ TEST(HarmonicFormants, PitchFollowsAnOctaveJumpAtOnce) {
 struct Medians {
   double f1, f2;
 };
-Medians MedianFormants(const std::vector<int16_t>& samples, bool followTilt, bool closedPhase = true) {
+Medians MedianFormants(const std::vector<int16_t>& samples, bool followTilt, bool closedPhase = true,
+                       bool sourcePhase = true) {
   HarmonicFormants analysis;
   EXPECT_TRUE(analysis.Prepare(kBlock));
   analysis.SetFollowTilt(followTilt);
   analysis.SetClosedPhase(closedPhase);
+  analysis.SetSourcePhase(sourcePhase);
   std::vector<double> f1s, f2s, frame(kBlock);
   for (size_t from = kBlock; from + kBlock <= samples.size(); from += kBlock) {
     for (unsigned i = 0; i < kBlock; ++i) frame[i] = Hann(i, kBlock) * samples[from + i];
@@ -221,6 +223,49 @@ TEST(HarmonicFormants, OnATelephoneLineTheClosedPhaseReadsNoResonanceOfTheLine) 
     asked.Analyze(frame.data(), 11025.0, 0.98, 500.0, f, b, 8);
     spectral.Analyze(frame.data(), 11025.0, 0.98, 500.0, g, w, 8);
     EXPECT_NEAR(f[0], g[0], 0.02 * g[0]) << "block " << from / kBlock << ": F1 with and without the closed phase, Hz";
+  }
+}
+
+// A breathy source lifts its first harmonic alone, and a fit to the harmonics' levels lays F1 between H1 and H2
+// to make that step (a woman's /o/ read 37 % low, her /e/ a third low, her /u/ a sixth): the harmonics' phases
+// bear out the reading without H1. Where F1 does lie between H1 and H2, and where a telephone line's filter has
+// turned H1's phase (which once made a child's /e/ at 400 Hz read half as high again), the reading stays.
+TEST(HarmonicFormants, ABreathyVoicesFirstHarmonicDoesNotPullF1Down) {
+  struct Case {
+    testvoices::Family family;
+    testvoices::Speaker speaker;
+    int vowel;
+    double f0, rd;
+    bool phone;
+  };
+  const Case breathy[] = {{testvoices::Family::LfParallel, testvoices::Speaker::Woman, 3, 225.0, 2.2, false},
+                          {testvoices::Family::LfCascade, testvoices::Speaker::Woman, 2, 175.0, 2.7, false}},
+             kept[] = {{testvoices::Family::LfCascade, testvoices::Speaker::Woman, 1, 225.0, 1.0, false},
+                       {testvoices::Family::LfCascade, testvoices::Speaker::Child, 3, 400.0, 1.6, true},
+                       {testvoices::Family::LfParallel, testvoices::Speaker::Child, 4, 400.0, 2.2, true}};
+  auto sound = [](const Case& c, unsigned seed) {
+    const auto vowel = testvoices::JapaneseVowels(c.speaker)[c.vowel];
+    const auto recipe = testvoices::VowelRecipe(c.family, c.speaker, vowel, c.f0 * 1.02, c.f0 * 0.98, 0.5, c.rd, seed);
+    const testvoices::Voice voice = testvoices::Synthesize(recipe);
+    testvoices::Conditioned conditioned{voice.samples, voice.f0, {}};
+    if (c.phone) testvoices::PhoneBand(conditioned);
+    return conditioned.samples;
+  };
+  for (const Case& c : breathy) {
+    const auto vowel = testvoices::JapaneseVowels(c.speaker)[c.vowel];
+    const Medians m = MedianFormants(sound(c, 5), true);
+    EXPECT_LE(100.0 * std::fabs(m.f1 / vowel.f1 - 1.0), 10.0)
+        << testvoices::FamilyName(c.family) << " /" << vowel.name << "/ at " << c.f0 << " Hz: F1 error in per cent";
+  }
+  // The parallel tract's levels differ from seed to seed; these are some that once fooled the phases.
+  for (const Case& c : kept) {
+    for (const unsigned seed : {5u, 7u, 13u, 15u}) {
+      const auto vowel = testvoices::JapaneseVowels(c.speaker)[c.vowel];
+      const auto samples = sound(c, seed);
+      const Medians asked = MedianFormants(samples, true), levels = MedianFormants(samples, true, true, false);
+      EXPECT_NEAR(asked.f1, levels.f1, 0.01 * levels.f1) << testvoices::FamilyName(c.family) << " /" << vowel.name
+                                                         << "/ at " << c.f0 << " Hz, seed " << seed << ": F1 Hz";
+    }
   }
 }
 

@@ -1,0 +1,64 @@
+#pragma once
+// Which of two readings of a high voice's F1 the phases of its first harmonics bear out.
+//
+// A breathy glottal source (a long, soft return, a glottis that never quite closes) lifts its first harmonic
+// alone: 10 to 15 dB above the second, with only a gentle slope after it. No low-order model of the source
+// makes such a step, so a fit to the harmonics' levels lays F1 between H1 and H2 to make it (a fifth to a third
+// low for a woman's /e/ or /o/), while the same fit without H1 reads F1 between H2 and H3. The levels cannot
+// choose between the two: a resonance between H1 and H2 lifts H1 just as the source does. Their phases can.
+// The vocal tract is minimum-phase, and its phase turns by half a turn across each resonance, so the phase
+// from H1 to H2 says on which side of H2 the resonance lies; the glottal pulse, a smooth opening and a sharp
+// closure, has a relative phase of H2 to H1 (arg X2 - 2 arg X1, the same wherever the frame starts) that
+// stays within half a radian of -2 rad for every pulse from a pressed to a breathy voice. So each reading's
+// resonances, taken as the tract, leave the source a relative phase, and the reading that leaves it nearer a
+// glottal pulse's is the one the frame bears out.
+//
+// A recording may be inverted, which turns that phase by half a turn. The polarity is read from the same
+// frame's harmonics above the fourth: less the tract's phase, what is left there is the closure's excitation,
+// a step down in the flow's derivative, whose phase a straight line through the harmonics (the instant of the
+// closure) meets at a place that an inverted recording moves by half a turn.
+//
+// Measure takes the frame's harmonics by direct sums (no allocation, a few microseconds); it runs only where
+// a block's F1 is in doubt.
+
+#include "analysis/Complexnumber.h"
+
+namespace vowelscope {
+
+class SourcePhase {
+ public:
+  static constexpr int kHarmonics = 10;
+
+  // The phases of the harmonics of a Hann-windowed frame of N samples whose pitch is `pitch` Hz, relative
+  // to the frame's centre, up to the tenth or 4 kHz. False when fewer than six lie below that.
+  bool Measure(const double* frame, int N, double sampleRate, double pitch);
+
+  // Adds this frame's evidence of the recording's polarity, read under the tract of the resonances given (Hz,
+  // `count` of them, ascending, 0 after the last; the first four are used). Only after Measure has succeeded.
+  void LearnPolarity(const double* frequencies, const double* bandwidths, int count);
+  // Forgets the polarity learnt (a new recording).
+  void Reset() { agreement = {}; }
+
+
+  // How far, in radians (0 .. pi), the source's relative phase of H2 to H1 lies from a glottal pulse's when
+  // the tract is the resonances given, under the polarity learnt so far. Only after Measure has succeeded.
+  double Mismatch(const double* frequencies, const double* bandwidths, int count) const;
+  // The same for the bend of the phases over H2, H3 and H4 (arg X2 - 2 arg X3 + arg X4, the same wherever the
+  // frame starts and whichever way up the recording is), which a glottal pulse keeps within half a radian of
+  // 0 and which no filter acting on H1 alone changes.
+  double BendMismatch(const double* frequencies, const double* bandwidths, int count) const;
+
+ private:
+  // The phase the resonances give the k-th harmonic, radians.
+  double TractPhase(const double* frequencies, const double* bandwidths, int count, int k) const;
+  // Whether the recording is inverted, by the evidence learnt so far.
+  bool Inverted() const;
+
+  double phase[kHarmonics + 1] = {};
+  ComplexNumber agreement;  // the sum over frames of where the closure's line meets the axis, as unit vectors
+  int measured = 0;
+  double step = 0.0;  // radians per sample of the first harmonic
+  double rate = 0.0;
+};
+
+}  // namespace vowelscope

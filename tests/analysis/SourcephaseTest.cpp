@@ -1,0 +1,80 @@
+#include "analysis/Sourcephase.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "analysis/Windowfunction.h"
+#include "sound/Recordingformat.h"
+#include "support/Voicesources.h"
+
+namespace vowelscope {
+namespace {
+
+constexpr unsigned kBlock = kRecordingBlockFrames;
+
+// One Hann-windowed block from the middle of a steady vowel: no jitter, shimmer, vibrato or breath, so that the
+// block holds the source and the tract alone.
+std::vector<double> SteadyBlock(const testvoices::VoiceRecipe& recipe, double sign) {
+  const auto samples = testvoices::Synthesize(recipe).samples;
+  std::vector<double> frame(kBlock);
+  const size_t from = samples.size() / 2;
+  for (unsigned i = 0; i < kBlock; ++i) frame[i] = sign * Hann(i, kBlock) * samples[from + i];
+  return frame;
+}
+
+// A woman's /e/ at 225 Hz (F1 520 Hz, between H2 and H3) from pulses of every kind: the vocal tract she was made
+// with leaves the source a glottal pulse's phases; the same tract with F1 between H1 and H2 (where a fit to the
+// levels of a breathy voice's harmonics lays it) does not. The recording inverted reads the same.
+TEST(SourcePhase, TheTrueTractLeavesTheSourceAPulsesPhase) {
+  struct {
+    testvoices::Family family;
+    double rd;
+  } sources[] = {{testvoices::Family::Rosenberg, 1.0},
+                 {testvoices::Family::LfCascade, 0.5},
+                 {testvoices::Family::LfCascade, 1.0},
+                 {testvoices::Family::LfCascade, 2.2},
+                 {testvoices::Family::LfCascade, 2.7}};
+  const auto vowel = testvoices::JapaneseVowels(testvoices::Speaker::Woman)[3];
+  for (const auto& s : sources) {
+    auto recipe = testvoices::VowelRecipe(s.family, testvoices::Speaker::Woman, vowel, 225.0, 225.0, 0.3, s.rd, 1);
+    recipe.jitter = recipe.shimmer = recipe.breath = recipe.vibratoCents = 0.0;
+    double f[4] = {}, b[4] = {};
+    for (size_t i = 0; i < 4 && i < recipe.formants.size(); ++i) {
+      f[i] = recipe.formants[i].frequency;
+      b[i] = recipe.formants[i].bandwidth;
+    }
+    double low[4] = {f[0], f[1], f[2], f[3]};
+    low[0] = 1.55 * 225.0;
+    double mismatch[2] = {}, wrong[2] = {}, bend[2] = {};
+    for (const int inverted : {0, 1}) {
+      const auto frame = SteadyBlock(recipe, inverted ? -1.0 : 1.0);
+      SourcePhase phase;
+      ASSERT_TRUE(phase.Measure(frame.data(), static_cast<int>(kBlock), 11025.0, 225.0));
+      phase.LearnPolarity(f, b, 4);
+      mismatch[inverted] = phase.Mismatch(f, b, 4);
+      wrong[inverted] = phase.Mismatch(low, b, 4);
+      bend[inverted] = phase.BendMismatch(f, b, 4);
+    }
+    const char* name = testvoices::FamilyName(s.family);
+    EXPECT_LT(mismatch[0], 0.7) << name << " Rd " << s.rd << ": radians from a pulse's H2 to H1";
+    EXPECT_LT(bend[0], 0.7) << name << " Rd " << s.rd << ": radians from a pulse's bend over H2 to H4";
+    EXPECT_GT(wrong[0], mismatch[0] + 0.5) << name << " Rd " << s.rd << ": radians with F1 below H2";
+    EXPECT_NEAR(mismatch[1], mismatch[0], 1e-6) << name << " Rd " << s.rd << ": inverted";
+    EXPECT_NEAR(wrong[1], wrong[0], 1e-6) << name << " Rd " << s.rd << ": inverted";
+    EXPECT_NEAR(bend[1], bend[0], 1e-6) << name << " Rd " << s.rd << ": inverted";
+  }
+}
+
+// Too few harmonics below 4 kHz for the polarity (a pitch of 700 Hz), or a silent frame: nothing is measured.
+TEST(SourcePhase, MeasuresNothingWithoutHarmonicsEnough) {
+  std::vector<double> frame(kBlock, 0.0);
+  SourcePhase phase;
+  EXPECT_FALSE(phase.Measure(frame.data(), static_cast<int>(kBlock), 11025.0, 200.0));
+  for (unsigned i = 0; i < kBlock; ++i) frame[i] = Hann(i, kBlock) * std::sin(2.0 * 3.14159265358979 * 700.0 * i / 11025.0);
+  EXPECT_FALSE(phase.Measure(frame.data(), static_cast<int>(kBlock), 11025.0, 700.0));
+}
+
+}  // namespace
+}  // namespace vowelscope
