@@ -445,18 +445,24 @@ void HarmonicFormants::FirstHarmonic(const double* frame, double sampleRate, dou
   // (and a telephone line's filter may have taken H1 down and turned its phase).
   const double binHz = sampleRate / static_cast<double>(work.size());
   if (!(HarmonicLevel(binHz, pitch, pitch, nullptr) > HarmonicLevel(binHz, 2.0 * pitch, pitch, nullptr))) return;
-  if (peakCount - 1 <= kHighOrder / 2 || !DiscreteAllPole(kHighOrder, 1)) return;
+  if (peakCount - 1 <= kHighOrder / 2) return;
+  // Only an answer whose resonances leave the source neither a glottal pulse's bend of the phases over H2 to H4
+  // nor its relative phase of H2 to H1 is in doubt (the bend first: it needs neither the harmonics above nor the
+  // polarity). The reading without H1 must then leave the source a pulse's phase from H1 to H2, clearly better
+  // than the answer does, and bend H2 to H4 no further from a pulse's: a filter that turns H1's phase (a
+  // telephone line's) fools the first test, not the second.
+  const int N = static_cast<int>(frameLength);
+  if (!sourcePhase.Measure(frame, N, sampleRate, pitch, 4)) return;
+  const double withBend = sourcePhase.Bend(frequencies, bandwidths, count);
+  if (!(withBend > kPhaseMargin) || !sourcePhase.Measure(frame, N, sampleRate, pitch)) return;
+  sourcePhase.LearnPolarity(frequencies, bandwidths, count);
+  const double with = sourcePhase.Relative(frequencies, bandwidths, count);
+  if (!(with > kPhaseMargin) || !DiscreteAllPole(kHighOrder, 1)) return;
   double f[kMaxOrder], b[kMaxOrder];
   Resonances(kHighOrder, sampleRate, maxBandwidth, f, b, kMaxOrder);
   if (!(f[0] > frequencies[0] && f[0] <= FormantCandidates::kHighestF1)) return;
-  if (!sourcePhase.Measure(frame, static_cast<int>(frameLength), sampleRate, pitch)) return;
-  sourcePhase.LearnPolarity(frequencies, bandwidths, count);
-  // The reading without H1 must leave the source a glottal pulse's phase from H1 to H2, clearly better than the
-  // block's answer does, and must not bend the phases of H2 to H4 further from a pulse's than it does: a filter
-  // that turns H1's phase (a telephone line's) fools the first test, not the second.
-  const double without = sourcePhase.Mismatch(f, b, kMaxOrder);
-  if (!(without < kPulseFits && without + kPhaseMargin < sourcePhase.Mismatch(frequencies, bandwidths, count))) return;
-  if (!(sourcePhase.BendMismatch(f, b, kMaxOrder) <= sourcePhase.BendMismatch(frequencies, bandwidths, count))) return;
+  const double without = sourcePhase.Relative(f, b, kMaxOrder);
+  if (!(without < kPulseFits && without + kPhaseMargin < with && sourcePhase.Bend(f, b, kMaxOrder) <= withBend)) return;
   // Only F1: the rest of the answer does not hang on H1.
   frequencies[0] = f[0];
   bandwidths[0] = b[0];

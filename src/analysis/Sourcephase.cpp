@@ -9,7 +9,8 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTop = 4000.0;        // Hz: the harmonics above are left out (few voices hold their phase there)
 constexpr double kPolarityTop = 3000.0;  // Hz: nor does the polarity use those above (a line's low-pass turns them)
-constexpr int kLeast = 6;              // harmonics measured at least
+constexpr int kLeast = 6;              // harmonics below the top needed at least
+constexpr int kBendTop = 4;            // the bend needs the harmonics up to this one
 constexpr int kFirstAbove = 4;         // the harmonics from here up tell the polarity
 constexpr int kInstants = 128;         // the closure's instant is searched in steps of this share of a period
 // Radians: a glottal pulse's relative phase of H2 to H1 (LF pulses from Rd 0.3 to 2.7 and Rosenberg pulses of
@@ -24,58 +25,66 @@ constexpr double kPulseBend = -0.1;
 double Wrap(double x) { return std::remainder(x, 2.0 * kPi); }
 }  // namespace
 
-bool SourcePhase::Measure(const double* frame, int N, double sampleRate, double pitch) {
+bool SourcePhase::Measure(const double* frame, int N, double sampleRate, double pitch, int upTo) {
   measured = 0;
   if (!(pitch > 0.0) || !(sampleRate > 0.0) || N < 2) return false;
-  const int count = std::min(kHarmonics, static_cast<int>(std::min(kTop, 0.5 * sampleRate) / pitch));
-  if (count < kLeast) return false;
+  const int below = std::min(kHarmonics, static_cast<int>(std::min(kTop, 0.5 * sampleRate) / pitch));
+  if (below < kLeast) return false;
+  const int count = std::clamp(upTo, kBendTop, below);
   step = 2.0 * kPi * pitch / sampleRate;
   rate = sampleRate;
-  // X_k = sum x[n] e^{-i k w (n - c)}, c the frame's centre: each harmonic's phasor turned sample by sample.
-  const double centre = 0.5 * (N - 1);
-  ComplexNumber turn[kHarmonics + 1], z[kHarmonics + 1], sum[kHarmonics + 1];
-  for (int k = 1; k <= count; ++k) {
-    turn[k] = ComplexNumber(std::cos(k * step), -std::sin(k * step));
-    z[k] = ComplexNumber(std::cos(k * step * centre), std::sin(k * step * centre));
-  }
+  // Goertzel's recurrence s[n] = x[n] + 2 cos(w) s[n-1] - s[n-2] per harmonic: after the last sample,
+  // s[N-1] - e^{-iw} s[N-2] is X(w) e^{iw(N-1)}, and X(w) e^{iwc} the transform about the centre c.
+  double c[kHarmonics + 1], s1[kHarmonics + 1] = {}, s2[kHarmonics + 1] = {};
+  for (int k = 1; k <= count; ++k) c[k] = 2.0 * std::cos(k * step);
   for (int n = 0; n < N; ++n) {
     const double x = frame[n];
     for (int k = 1; k <= count; ++k) {
-      sum[k].re += x * z[k].re;
-      sum[k].im += x * z[k].im;
-      z[k] = z[k] * turn[k];
+      const double next = x + c[k] * s1[k] - s2[k];
+      s2[k] = s1[k];
+      s1[k] = next;
     }
   }
   for (int k = 1; k <= count; ++k) {
-    if (!(sum[k].re != 0.0 || sum[k].im != 0.0)) return false;
-    phase[k] = std::atan2(sum[k].im, sum[k].re);
+    const double w = k * step;
+    const double re = s1[k] - std::cos(w) * s2[k], im = std::sin(w) * s2[k];
+    if (!(re != 0.0 || im != 0.0)) return false;
+    phase[k] = Wrap(std::atan2(im, re) - 0.5 * w * (N - 1));
   }
   measured = count;
   return true;
 }
 
-double SourcePhase::TractPhase(const double* frequencies, const double* bandwidths, int count, int k) const {
-  // -arg of (1 - p e^{-iw})(1 - conj(p) e^{-iw}) for each resonance's pole p.
-  double total = 0.0;
-  const ComplexNumber z(std::cos(k * step), -std::sin(k * step));
-  const ComplexNumber one(1.0, 0.0);
-  for (int i = 0; i < std::min(count, 4) && frequencies[i] > 0.0; ++i) {
+void SourcePhase::TractPhases(const double* frequencies, const double* bandwidths, int count, double* out) const {
+  // -arg of the product over the resonances of (1 - p e^{-ikw})(1 - conj(p) e^{-ikw}), p each one's pole: the
+  // sum of their phases up to whole turns, which every use here wraps anyway.
+  ComplexNumber poles[4];
+  int used = 0;
+  for (int i = 0; i < std::min(count, 4) && frequencies[i] > 0.0; ++i, ++used) {
     const double radius = std::exp(-kPi * bandwidths[i] / rate), angle = 2.0 * kPi * frequencies[i] / rate;
-    const ComplexNumber pole(radius * std::cos(angle), radius * std::sin(angle));
-    const ComplexNumber d = (one - pole * z) * (one - ComplexNumber(pole.re, -pole.im) * z);
-    total -= std::atan2(d.im, d.re);
+    poles[i] = ComplexNumber(radius * std::cos(angle), radius * std::sin(angle));
   }
-  return total;
+  const ComplexNumber turn(std::cos(step), -std::sin(step)), one(1.0, 0.0);
+  ComplexNumber z = turn;
+  for (int k = 1; k <= measured; ++k, z = z * turn) {
+    ComplexNumber product = one;
+    for (int i = 0; i < used; ++i)
+      product = product * (one - poles[i] * z) * (one - ComplexNumber(poles[i].re, -poles[i].im) * z);
+    out[k] = -std::atan2(product.im, product.re);
+  }
 }
 
 void SourcePhase::LearnPolarity(const double* frequencies, const double* bandwidths, int count) {
+  if (measured < kLeast) return;  // measured up to the fourth only
+  double tract[kHarmonics + 1];
+  TractPhases(frequencies, bandwidths, count, tract);
   const int top = std::min(measured, static_cast<int>(kPolarityTop / (step * rate / (2.0 * kPi))));
   if (top < kFirstAbove + 2) return;
   // The closure's instant is not known: the line's slope is searched, and the intercept taken where the
   // harmonics agree best.
   ComplexNumber unit[kHarmonics + 1], turn[kHarmonics + 1];
   for (int k = kFirstAbove; k <= top; ++k) {
-    const double psi = phase[k] - TractPhase(frequencies, bandwidths, count, k);
+    const double psi = phase[k] - tract[k];
     unit[k] = ComplexNumber(std::cos(psi), std::sin(psi));
     turn[k] = ComplexNumber(std::cos(2.0 * kPi * k / kInstants), std::sin(2.0 * kPi * k / kInstants));
   }
@@ -101,18 +110,19 @@ bool SourcePhase::Inverted() const {
   return std::cos(std::atan2(agreement.im, agreement.re) - kClosurePhase) < 0.0;
 }
 
-double SourcePhase::Mismatch(const double* frequencies, const double* bandwidths, int count) const {
-  if (measured < kLeast) return kPi;
-  const double tract = TractPhase(frequencies, bandwidths, count, 2) - 2.0 * TractPhase(frequencies, bandwidths, count, 1);
-  const double source = Wrap(phase[2] - 2.0 * phase[1] - tract);
-  return std::fabs(Wrap(source - kPulsePhase - (Inverted() ? kPi : 0.0)));
+double SourcePhase::Bend(const double* frequencies, const double* bandwidths, int count) const {
+  if (measured < kBendTop) return kPi;
+  double tract[kHarmonics + 1];
+  TractPhases(frequencies, bandwidths, count, tract);
+  return std::fabs(Wrap(phase[2] - 2.0 * phase[3] + phase[4] - (tract[2] - 2.0 * tract[3] + tract[4]) - kPulseBend));
 }
 
-double SourcePhase::BendMismatch(const double* frequencies, const double* bandwidths, int count) const {
-  if (measured < kLeast) return kPi;
-  const double tract = TractPhase(frequencies, bandwidths, count, 2) -
-                       2.0 * TractPhase(frequencies, bandwidths, count, 3) + TractPhase(frequencies, bandwidths, count, 4);
-  return std::fabs(Wrap(phase[2] - 2.0 * phase[3] + phase[4] - tract - kPulseBend));
+double SourcePhase::Relative(const double* frequencies, const double* bandwidths, int count) const {
+  if (measured < kBendTop) return kPi;
+  double tract[kHarmonics + 1];
+  TractPhases(frequencies, bandwidths, count, tract);
+  const double relative = phase[2] - 2.0 * phase[1] - (tract[2] - 2.0 * tract[1]);
+  return std::fabs(Wrap(relative - kPulsePhase - (Inverted() ? kPi : 0.0)));
 }
 
 }  // namespace vowelscope

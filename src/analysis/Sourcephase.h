@@ -30,27 +30,29 @@ class SourcePhase {
   static constexpr int kHarmonics = 10;
 
   // The phases of the harmonics of a Hann-windowed frame of N samples whose pitch is `pitch` Hz, relative
-  // to the frame's centre, up to the tenth or 4 kHz. False when fewer than six lie below that.
-  bool Measure(const double* frame, int N, double sampleRate, double pitch);
+  // to the frame's centre, up to the `upTo`-th (at least the fourth, as the bend needs; at most the tenth or
+  // the last below 4 kHz). False when fewer than six lie below 4 kHz.
+  bool Measure(const double* frame, int N, double sampleRate, double pitch, int upTo = kHarmonics);
 
   // Adds this frame's evidence of the recording's polarity, read under the tract of the resonances given (Hz,
-  // `count` of them, ascending, 0 after the last; the first four are used). Only after Measure has succeeded.
+  // `count` of them, ascending, 0 after the last; the first four are used). Only after Measure has measured
+  // the harmonics above the fourth.
   void LearnPolarity(const double* frequencies, const double* bandwidths, int count);
   // Forgets the polarity learnt (a new recording).
   void Reset() { agreement = {}; }
 
 
-  // How far, in radians (0 .. pi), the source's relative phase of H2 to H1 lies from a glottal pulse's when
-  // the tract is the resonances given, under the polarity learnt so far. Only after Measure has succeeded.
-  double Mismatch(const double* frequencies, const double* bandwidths, int count) const;
-  // The same for the bend of the phases over H2, H3 and H4 (arg X2 - 2 arg X3 + arg X4, the same wherever the
-  // frame starts and whichever way up the recording is), which a glottal pulse keeps within half a radian of
-  // 0 and which no filter acting on H1 alone changes.
-  double BendMismatch(const double* frequencies, const double* bandwidths, int count) const;
+  // How far, in radians (0 .. pi), the source's bend of the phases over H2, H3 and H4 (arg X2 - 2 arg X3 +
+  // arg X4, the same wherever the frame starts and whichever way up the recording is) lies from a glottal
+  // pulse's when the tract is the resonances given; a pulse keeps it within half a radian of 0, and no filter
+  // acting on H1 alone changes it. Only after Measure has succeeded.
+  double Bend(const double* frequencies, const double* bandwidths, int count) const;
+  // The same for the relative phase of H2 to H1, under the polarity learnt so far.
+  double Relative(const double* frequencies, const double* bandwidths, int count) const;
 
  private:
-  // The phase the resonances give the k-th harmonic, radians.
-  double TractPhase(const double* frequencies, const double* bandwidths, int count, int k) const;
+  // The phases the resonances give the harmonics 1 .. measured, radians, into out[1 ..].
+  void TractPhases(const double* frequencies, const double* bandwidths, int count, double* out) const;
   // Whether the recording is inverted, by the evidence learnt so far.
   bool Inverted() const;
 

@@ -53,9 +53,9 @@ TEST(SourcePhase, TheTrueTractLeavesTheSourceAPulsesPhase) {
       SourcePhase phase;
       ASSERT_TRUE(phase.Measure(frame.data(), static_cast<int>(kBlock), 11025.0, 225.0));
       phase.LearnPolarity(f, b, 4);
-      mismatch[inverted] = phase.Mismatch(f, b, 4);
-      wrong[inverted] = phase.Mismatch(low, b, 4);
-      bend[inverted] = phase.BendMismatch(f, b, 4);
+      mismatch[inverted] = phase.Relative(f, b, 4);
+      wrong[inverted] = phase.Relative(low, b, 4);
+      bend[inverted] = phase.Bend(f, b, 4);
     }
     const char* name = testvoices::FamilyName(s.family);
     EXPECT_LT(mismatch[0], 0.7) << name << " Rd " << s.rd << ": radians from a pulse's H2 to H1";
