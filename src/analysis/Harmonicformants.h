@@ -72,12 +72,15 @@
 // can, because the tract is minimum-phase and turns by half a turn across each resonance, while a glottal pulse
 // keeps the relative phase of H2 to H1 and the bend of the phases over H2 to H4 close to fixed values
 // (SourcePhase, Sourcephase.h). So where the answer lays F1 between H1 and H2 (clear of H1, whose phase a
-// resonance on it turns as one above H2 would) and H1 stands above H2, the fit without H1 is made, and its F1
-// taken when its resonances leave the source a pulse's relative phase of H2 to H1, clearly better than the
-// answer's do, and bend H2 to H4 no further from a pulse's (a telephone line's filter turns H1's phase and
-// fools the first test alone). Only F1 is taken: the rest of the answer does not hang on H1. A recording
-// whose band ends early is left alone, as above. Where F1 truly lies between H1 and H2 (a breathy child's
-// /i/ or /u/), no reading of the harmonics has it, and the answer stays low.
+// resonance on it turns as one above H2 would), H1 stands above H2, and the answer's resonances leave the
+// source neither a pulse's bend nor its relative phase, the fit without H1 is made; its F1 is taken when its
+// resonances leave the source a pulse's relative phase of H2 to H1, clearly better than the answer's do, and
+// bend H2 to H4 no further from a pulse's (a telephone line's filter turns H1's phase and fools the first test
+// alone). The polarity the relative phase needs is learnt over the recording from the harmonics above the
+// fourth. Only F1 is taken: the rest of the answer does not hang on H1. A recording whose band ends early is
+// left alone, as above. Where F1 truly lies between H1 and H2 (a breathy child's /i/ or /u/), no reading of the
+// harmonics has it, and the answer stays low; nor is a woman's /o/ mended where the fit puts F2 on H4, whose
+// phase then bends with it.
 //
 // A recording may hold less than this rate's band: a file kept at 8 kHz (a call, a voice memo) has nothing
 // above 4 kHz. Fitted up to 5.3 kHz, the four resonances spent one on that cliff (a pole 15 Hz wide on the

@@ -13,13 +13,18 @@
 // resonances, taken as the tract, leave the source a relative phase, and the reading that leaves it nearer a
 // glottal pulse's is the one the frame bears out.
 //
-// A recording may be inverted, which turns that phase by half a turn. The polarity is read from the same
-// frame's harmonics above the fourth: less the tract's phase, what is left there is the closure's excitation,
-// a step down in the flow's derivative, whose phase a straight line through the harmonics (the instant of the
-// closure) meets at a place that an inverted recording moves by half a turn.
+// A filter on the way that turns H1's phase (a telephone line's low cut, close under a child's H1) fools that
+// test; the bend of the phases over H2, H3 and H4 (arg X2 - 2 arg X3 + arg X4), which a glottal pulse keeps
+// within half a radian of 0 too, does not involve H1, and a reading must not bend it further from a pulse's.
 //
-// Measure takes the frame's harmonics by direct sums (no allocation, a few microseconds); it runs only where
-// a block's F1 is in doubt.
+// A recording may be inverted, which turns the relative phase of H2 to H1 by half a turn (the bend stays). The
+// polarity is learnt over the recording from the harmonics above the fourth: less the tract's phase, what is
+// left there is the closure's excitation, a step down in the flow's derivative, whose phase a straight line
+// through the harmonics (at the closure's instant) meets at a place that an inverted recording moves by half a
+// turn.
+//
+// Measure takes the frame's harmonics by Goertzel's recurrence (no allocation, a microsecond or two); it runs
+// only where a block's F1 is in doubt, and the bend, which needs only the first four harmonics, is asked first.
 
 #include "analysis/Complexnumber.h"
 
