@@ -14,7 +14,8 @@
 // call kept in one, MP3), the peer's Burg reading beside them where praat is installed (where a miss is beyond
 // any all-pole reading); the vowels
 // more than 15 % off read again from the same resonances with a smooth source (where the miss comes from:
-// the source's shape or the fit); every LF cascade vowel once per voice quality from pressed to breathy; a
+// the source's shape or the fit); every LF cascade vowel once per voice quality from pressed to breathy; the
+// high voices with and without the closed phase, and with and without the first harmonics' phases, asked; a
 // 2-second /a/ -> /i/ glide of each speaker (the blocks where F1 or F2 moves by more than 15 % from the last
 // one; the peer's frames too), and the Rosenberg vowels at the typical pitches with the spectrum tilted by
 // -6, 0 and +6 dB per octave.
@@ -319,12 +320,13 @@ int Jumps(const Track& t) {
 // The automatic analysis on its own, as the recording runs it: `choose` picks among several models per
 // block (the method now), off it is the single model per path it used to be; `followTilt` as the low path.
 Track AnalyseHarmonic(const std::vector<int16_t>& samples, bool choose, bool followTilt = true,
-                      bool closedPhase = true) {
+                      bool closedPhase = true, bool sourcePhase = true) {
   HarmonicFormants analysis;
   analysis.Prepare(kBlock);
   analysis.SetFollowTilt(followTilt);
   analysis.SetChooseModel(choose);
   analysis.SetClosedPhase(closedPhase);
+  analysis.SetSourcePhase(sourcePhase);
   Track t;
   std::vector<double> frame(kBlock);
   for (size_t from = 0; from + kBlock <= samples.size(); from += kBlock) {
@@ -341,16 +343,16 @@ Track AnalyseOld(const std::vector<int16_t>& samples) { return AnalyseHarmonic(s
 Track AnalyseNew(const std::vector<int16_t>& samples) { return AnalyseHarmonic(samples, true); }
 Track AnalyseFixedLift(const std::vector<int16_t>& samples) { return AnalyseHarmonic(samples, false, false); }
 
-// The high voices of a source (F0 from 165 Hz) by the method with and without the closed phase asked: F1 and
-// F2 mean and worst, and the vowels more than 15 % off.
-void ClosedPhaseLine(const char* title, const std::vector<Sample>& samples) {
+// The high voices of a source (F0 from 165 Hz) by the method with and without one of its steps asked (the closed
+// phase, or with `phases` the first harmonics' phases): F1 and F2 mean and worst, and the vowels more than 15 % off.
+void StepLine(const char* title, const std::vector<Sample>& samples, bool phases) {
   std::printf("  %-18s", title);
   for (const bool asked : {false, true}) {
     Totals t;
     int far = 0;
     for (const Sample& s : samples) {
       if (s.f0 < 165.0) continue;
-      const Track track = AnalyseHarmonic(s.samples, true, true, asked);
+      const Track track = AnalyseHarmonic(s.samples, true, true, phases || asked, !phases || asked);
       const double e1 = 100.0 * (Median(track.f1) / s.vowel.f1 - 1.0), e2 = 100.0 * (Median(track.f2) / s.vowel.f2 - 1.0);
       t.Add(e1, e2);
       far += std::fabs(e1) > 15.0 || std::fabs(e2) > 15.0;
@@ -632,13 +634,15 @@ int main() {
   }
   if (!klatt.empty()) SourceShapeTable("KlattGrid", klatt);
   VoiceQualityTable(methods);
-  std::printf("The closed phase (the new method on the voices from 165 Hz): F1 mean/worst, F2 mean/worst in per cent, "
-              "vowels more than 15 %% off\n");
-  for (const auto family : {testvoices::Family::Rosenberg, testvoices::Family::LfCascade,
-                            testvoices::Family::LfParallel}) {
-    ClosedPhaseLine(testvoices::FamilyName(family), FamilySamples(family));
+  for (const bool phases : {false, true}) {
+    std::printf("%s (the new method on the voices from 165 Hz): F1 mean/worst, F2 mean/worst in per cent, "
+                "vowels more than 15 %% off\n", phases ? "The first harmonics' phases" : "The closed phase");
+    for (const auto family : {testvoices::Family::Rosenberg, testvoices::Family::LfCascade,
+                              testvoices::Family::LfParallel}) {
+      StepLine(testvoices::FamilyName(family), FamilySamples(family), phases);
+    }
+    if (!klatt.empty()) StepLine("KlattGrid", klatt, phases);
   }
-  if (!klatt.empty()) ClosedPhaseLine("KlattGrid", klatt);
   std::printf("\n");
   std::printf("All sources\n");
   for (size_t m = 0; m < methods.size(); ++m) overall[m].Print(methods[m].name);

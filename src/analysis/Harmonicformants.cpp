@@ -42,7 +42,7 @@ constexpr double kFloorMatters = 1e-3;   // the lifted floor's share of the lift
 constexpr double kBelowSecond = 2.0;     // F1 below this many F0 is read from the first harmonic's level
 constexpr double kClearOfFirst = 1.25;   // F1 nearer H1 than this turns its phase as one above H2 would
 constexpr double kPhaseMargin = 0.5;     // radians the reading without H1 must fit the source's phase better by
-constexpr double kPulseFits = 1.0;       // radians from a glottal pulse's phase that a reading may leave the source
+constexpr double kPulseFits = 0.7;       // radians from a pulse's relative phase a reading may leave (pulses: 0.45)
 
 // A power of two that holds the frame and its longest pitch lag without the circular correlation
 // wrapping onto them.
