@@ -686,7 +686,11 @@ void HarmonicFormants::Fit(const double* frame, double sampleRate, double preEmp
   const double pitch = Pitch(frame, sampleRate);
   lastPitch = pitch;
   // A block without a pitch may be a pause, where the recording's floor shows alone.
-  if (!(pitch > 0.0) && haveSpectrum) noiseFloor.Learn(power.data());
+  if (pitch > 0.0) {
+    noiseFloor.Voiced(FastDotProduct(frame, frame, static_cast<int>(frameLength)));
+  } else if (haveSpectrum) {
+    noiseFloor.Learn(power.data(), FastDotProduct(frame, frame, static_cast<int>(frameLength)));
+  }
   pitchSearch.Follow(pitch, sampleRate);
   if (pitch >= kHighVoice && !haveSpectrum) PowerSpectrum(frame);
   if (haveSpectrum) band.Learn(power.data(), power.size(), sampleRate / static_cast<double>(work.size()));

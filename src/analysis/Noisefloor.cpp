@@ -28,29 +28,29 @@ void NoiseFloor::Release() {
 void NoiseFloor::Reset() {
   std::fill(floor.begin(), floor.end(), 0.0);
   level = 0.0;
+  voice = 0.0;
   agreed = 0;
 }
 
-void NoiseFloor::Learn(const double* power) {
-  if (floor.empty()) return;
-  double total = 0.0;
-  for (size_t k = 0; k < floor.size(); ++k) total += power[k];
-  if (!(total > 0.0)) return;
-  if (agreed == 0 || total * kAgree < level) {
+void NoiseFloor::Voiced(double energy) {
+  voice = std::max(energy, voice * kForget);
+}
+
+void NoiseFloor::Learn(const double* power, double energy) {
+  if (floor.empty() || !(energy > 0.0)) return;
+  voice *= kForget;
+  if (agreed == 0 || energy * kAgree < level) {
     // The first pause, or a quieter one: what was learnt held breath or echo.
     std::copy(power, power + floor.size(), floor.begin());
-    level = total;
+    level = energy;
     agreed = 1;
     return;
   }
-  if (total > kAgree * level) return;  // louder than the floor: not a pause
+  if (energy > kAgree * level) return;  // louder than the floor: not a pause
   agreed = std::min(agreed + 1, kMemory);
   const double weight = 1.0 / agreed;
-  level = 0.0;
-  for (size_t k = 0; k < floor.size(); ++k) {
-    floor[k] += weight * (power[k] - floor[k]);
-    level += floor[k];
-  }
+  level += weight * (energy - level);
+  for (size_t k = 0; k < floor.size(); ++k) floor[k] += weight * (power[k] - floor[k]);
 }
 
 }  // namespace vowelscope
