@@ -28,6 +28,9 @@ constexpr double kMostCorrection = 10.0; // dB: blocks whose resonances move H1 
 constexpr double kDensePitch = 220.0;   // Hz: below it linear prediction still sees the envelope
 constexpr double kNearSource = 2.5;      // F1 below this many F0 lies where the source's shape moves it
 constexpr double kSourceWidened = 80.0;  // Hz: an F1 this broad at a high pitch took in the source's shape
+// From one voiced block to the next a voice's pitch moves by a few per cent at most (a fast rise of an octave in
+// a fifth of a second: some 9 % a block); a larger step is another voice, or the pitch taken an octave off.
+constexpr double kSameVoiceStep = 1.15;
 constexpr double kSoftClosure = 7.0;     // dB from H1 to H2 of the source: a breathy voice, with no closed phase
 constexpr double kLostLowEnd = -10.0;    // dB from H1 to H2 of the source: under it, no voice's but a high-pass's
 // The floor a pause taught is taken off three times over: a bin of noise alone lies above three times its mean
@@ -146,6 +149,8 @@ void HarmonicFormants::Release() {
   closedPhase.Release();
   closedLast = false;
   sourcePhase.Reset();
+  closedVoice = false;
+  voicePitch = 0.0;
   pitchSearch.Release();
   tiltExcess = 0.0;
   tiltPitch = 0.0;
@@ -399,9 +404,8 @@ void HarmonicFormants::Choose(const double* frame, double sampleRate, double pre
 void HarmonicFormants::ClosedPhase(const double* frame, double sampleRate, double maxBandwidth, double pitch,
                                    double* frequencies, double* bandwidths, int count, bool asked, bool suspect) {
   // Where the source moved F1 (`suspect`: the harmonic fit spread it over the harmonics either side, broader
-  // than a tract's; linear prediction laid it on a harmonic); and a voice read from its closed phase in the
-  // last block is asked again, so that a width on the edge does not make the trail take turns between the two
-  // answers. A recording whose band ends early has smeared each closure's excitation over the samples around
+  // than a tract's; linear prediction laid it on a harmonic; or some block of this voice was read from its
+  // closed phase already). A recording whose band ends early has smeared each closure's excitation over the samples around
   // it, and the closed phase with it.
   if (!(frequencies[0] > 0.0 && frequencies[0] < kNearSource * pitch && (suspect || asked)))
     return;
@@ -431,6 +435,16 @@ void HarmonicFormants::ClosedPhase(const double* frame, double sampleRate, doubl
   frequencies[0] = candidates.At(1).f[0];
   bandwidths[0] = candidates.At(1).b[0];
   closedLast = true;
+  closedVoice = true;
+}
+
+void HarmonicFormants::FollowVoice(double pitch) {
+  // A pause or a step of pitch no voice takes in one block begins another voice, which has to show the
+  // source's hand again before its closed phase is asked.
+  const bool same = pitch > 0.0 && voicePitch > 0.0 && pitch < kSameVoiceStep * voicePitch &&
+                    voicePitch < kSameVoiceStep * pitch;
+  if (!same) closedVoice = false;
+  voicePitch = pitch > 0.0 ? pitch : 0.0;
 }
 
 void HarmonicFormants::FirstHarmonic(const double* frame, double sampleRate, double maxBandwidth, double pitch,
@@ -676,7 +690,7 @@ void HarmonicFormants::Fit(const double* frame, double sampleRate, double preEmp
                            double* frequencies, double* bandwidths, int count) {
   lastPitch = 0.0;
   lastHarmonic = false;
-  const bool closedBefore = closedLast;
+  const bool wasClosed = closedLast;
   closedLast = false;
   if (!IsPrepared()) {
     for (int i = 0; i < count; ++i) frequencies[i] = bandwidths[i] = 0.0;
@@ -685,6 +699,9 @@ void HarmonicFormants::Fit(const double* frame, double sampleRate, double preEmp
   haveSpectrum = false;
   const double pitch = Pitch(frame, sampleRate);
   lastPitch = pitch;
+  FollowVoice(pitch);
+  // The last block's answer from the closed phase speaks for this one only while the voice goes on.
+  const bool closedBefore = wasClosed && closedVoice;
   // A block without a pitch may be a pause, where the recording's floor shows alone.
   if (pitch > 0.0) {
     noiseFloor.Voiced(FastDotProduct(frame, frame, static_cast<int>(frameLength)));
@@ -701,9 +718,12 @@ void HarmonicFormants::Fit(const double* frame, double sampleRate, double preEmp
     lastHarmonic = count == 0 || frequencies[0] > 0.0;
     if (lastHarmonic && chooseModel && count > 0) {
       Choose(frame, sampleRate, preEmphasis, maxBandwidth, pitch, frequencies, bandwidths, count);
+      // Once one block of the voice was read from its closed phase, every block of it is asked: the width
+      // lies on the edge from block to block, and a block the closed phase refuses (a closure hidden by noise,
+      // a breath) would otherwise hand the rest of the held vowel to the fit, which no longer looks suspect.
       if (useClosedPhase)
         ClosedPhase(frame, sampleRate, maxBandwidth, pitch, frequencies, bandwidths, count, closedBefore,
-                    bandwidths[0] > kSourceWidened);
+                    bandwidths[0] > kSourceWidened || closedVoice);
       if (useSourcePhase && !closedLast)
         FirstHarmonic(frame, sampleRate, maxBandwidth, pitch, frequencies, bandwidths, count);
     }

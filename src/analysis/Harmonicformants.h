@@ -42,9 +42,12 @@
 // with a sharp excitation and, until it opens again, the sound is the tract's free ringing, which the
 // closed-phase prediction (Closedphaseprediction.h) reads without the source. It is asked where the harmonic
 // answer shows the fault: F1 below 2.5 F0 and broader than 80 Hz (the fit spread the resonance over the harmonics
-// either side); once asked, it is asked on every block of the voice, lest the trail take turns between the two
-// answers where the width lies on that edge. Linear prediction shows no such width: below the paths' border it
-// lays an F1 that lies among the first harmonics on the nearest strong one (a man's /i/ at 160 Hz on H2, a
+// either side). Once one block of a voice was read from it, every later block of that voice is asked (a voice:
+// voiced blocks whose pitch moves by less than 15 % from one to the next; a pause or a jump of pitch begins
+// another), lest the trail take turns between the two answers where the width lies on that edge, or one block
+// the closed phase refuses (its closures hidden by a burst of noise) hand the rest of a held vowel to the fit,
+// whose F1 there is as narrow as a tract's and a few per cent off. Linear prediction shows no such width: below
+// the paths' border it lays an F1 that lies among the first harmonics on the nearest strong one (a man's /i/ at 160 Hz on H2, a
 // fifth high, where the harmonic fit a few hertz higher reads it right, so the trail jumped as the pitch crossed
 // the border), so on the low path every voiced block whose F1 lies below 2.5 F0 asks it. A voice that never closes would be read wrong by it (a lax or
 // breathy source, whose return phase and early opening fill the closed phase: F1 10-15 % low), so it is asked
@@ -227,14 +230,17 @@ class HarmonicFormants {
               double* frequencies, double* bandwidths, int count);
   // The closed-phase prediction's answer in place of the block's, where F1 lies among the first harmonics
   // (there the source's shape moves a fit to the spectrum) and the voice has a closed phase to read; `asked`:
-  // the last block's answer came from it; `suspect`: the block's answer shows the source's hand (see there).
-  // Sets closedLast when this block's does.
+  // the last block's answer came from it, in the same voice; `suspect`: the block's answer shows the source's
+  // hand, or the voice was read from its closed phase before (see there). Sets closedLast and closedVoice when
+  // this block's answer comes from it.
   void ClosedPhase(const double* frame, double sampleRate, double maxBandwidth, double pitch, double* frequencies,
                    double* bandwidths, int count, bool asked, bool suspect);
   // The fit without the first harmonic in place of the block's F1, where the answer lays F1 below the second
   // harmonic in a voice that may be breathy and the harmonics' phases bear that reading out better.
   void FirstHarmonic(const double* frame, double sampleRate, double maxBandwidth, double pitch, double* frequencies,
                      double* bandwidths, int count);
+  // Keeps closedVoice while the voice goes on: a voiced block whose pitch lies near the last block's.
+  void FollowVoice(double pitch);
   void ChooseLow(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth, double pitch,
                  double* frequencies, double* bandwidths, int count);
   // Linear prediction of the frame pre-emphasised, with `lift` once more and, with `undo`, the slope followed
@@ -254,6 +260,8 @@ class HarmonicFormants {
   bool useClosedPhase = true;
   bool useSourcePhase = true;
   bool closedLast = false;  // the last block's answer came from its closed phase
+  bool closedVoice = false; // some block of this voice (voicePitch's) was read from its closed phase
+  double voicePitch = 0.0;  // the last block's pitch, Hz; 0 after a block without one
   FormantCandidates candidates;  // the models' answers for a doubtful block, and the last sure answer
   double tiltExcess = 0.0;  // smoothed source slope beyond the usual, dB per octave, + darker
   double tiltPitch = 0.0;   // the pitch of the last periodic low-path block, Hz

@@ -172,6 +172,33 @@ TEST(HarmonicFormants, APressedVoiceIsReadFromItsClosedPhase) {
   }
 }
 
+// A held vowel is read from its closed phase block after block, though most of its blocks show no sign of the
+// source's hand (the harmonic fit's F1 a few per cent high but as narrow as a tract's). One block the closed
+// phase cannot read (a burst of noise over the voice hides its closures) used to end the run: the blocks after
+// it were never asked again, and the rest of the vowel kept the fit's F1. The request belongs to the voice,
+// which goes on through that block at the same pitch.
+TEST(HarmonicFormants, OneRefusedBlockDoesNotEndAHeldVowelsClosedPhase) {
+  const auto vowel = testvoices::JapaneseVowels(testvoices::Speaker::Woman)[2];
+  const auto recipe = testvoices::VowelRecipe(testvoices::Family::Rosenberg, testvoices::Speaker::Woman, vowel,
+                                              234.0, 216.0, 0.8, 1.0, 1);
+  auto samples = testvoices::Synthesize(recipe).samples;
+  constexpr size_t kBurst = 14;  // the block the noise covers, well into the vowel
+  const auto noise = testvoices::WhiteNoise(0.03, 3000.0, 3);
+  for (size_t i = 0; i < kBlock; ++i)
+    samples[kBurst * kBlock + i] = testvoices::ToSample(samples[kBurst * kBlock + i] + static_cast<double>(noise[i]));
+  HarmonicFormants analysis;
+  ASSERT_TRUE(analysis.Prepare(kBlock));
+  std::vector<double> frame(kBlock);
+  for (size_t from = 0; from + kBlock <= samples.size(); from += kBlock) {
+    for (unsigned i = 0; i < kBlock; ++i) frame[i] = Hann(i, kBlock) * samples[from + i];
+    double f[8], b[8];
+    analysis.Analyze(frame.data(), kRecordingRate, 0.98, 500.0, f, b, 8);
+    if (from / kBlock > kBurst) {
+      EXPECT_NEAR(f[0], vowel.f1, 0.01 * vowel.f1) << "block " << from / kBlock << ": F1, Hz";
+    }
+  }
+}
+
 // A man's /i/ whose pitch falls across the border of the two paths (165 Hz): F1 lies between H1 and H2, where
 // linear prediction laid it on H2 (a fifth high) while the harmonic fit a few hertz higher read it right, so
 // the trail jumped as the pitch crossed. The blocks of either path now read it alike.
