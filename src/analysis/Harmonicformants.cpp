@@ -12,6 +12,8 @@ namespace vowelscope {
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
+constexpr int kLowCutHarmonics = 40;     // the harmonics a low voice's spectrum shows the low cut with, at most
+constexpr double kLowCutTop = 2000.0;    // Hz, and the highest
 constexpr double kHighVoice = 165.0;     // Hz: from here up the harmonics are too sparse for plain LPC
 constexpr double kLowVoiceLift = 0.8;    // a second first difference on the low path, after the user's
 constexpr double kHarmonicPreEmphasis = 0.9;
@@ -745,9 +747,14 @@ void HarmonicFormants::Fit(const double* frame, double sampleRate, double preEmp
 
 void HarmonicFormants::LearnLowCut(double sampleRate, double pitch) {
   const double binHz = sampleRate / static_cast<double>(work.size());
-  double strongest = -1e300;
-  for (int k = 3; k <= 6; ++k) strongest = std::max(strongest, HarmonicLevel(binHz, k * pitch, pitch, nullptr));
-  lowCut.Learn(HarmonicLevel(binHz, pitch, pitch, nullptr), strongest);
+  // The harmonics up to 2 kHz: F1 and the troughs beside it, where a sub-harmonic pitch shows.
+  double levels[kLowCutHarmonics];
+  int count = 0;
+  while (count < kLowCutHarmonics && (count < 6 || (count + 1) * pitch <= kLowCutTop)) {
+    levels[count] = HarmonicLevel(binHz, (count + 1) * pitch, pitch, nullptr);
+    ++count;
+  }
+  lowCut.Learn(levels, count);
 }
 
 }  // namespace vowelscope

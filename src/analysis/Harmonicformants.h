@@ -101,7 +101,8 @@
 // her pitch it cannot be told from the voice; and leaving out the harmonics below it leaves F1 without the
 // harmonic it is read from. A man's voice shows the cut plainly, though, and there linear prediction spends
 // a broad resonance beside F1 on the cut's edge: the low path takes it out (LowCut, judged on every
-// low-pitched spectrum, every fifth block).
+// low-pitched spectrum, every fifth block, except one whose pitch is a half or a third of the voice's: its
+// "first harmonic" is a trough, not a harmonic the line could have taken).
 //
 // That lift was set for a voice of the usual slope, and recordings differ by some 6 dB per octave either
 // way (breathy or pressed voice, a bright headset, a low-passed file): a brighter man's voice read his low
@@ -186,6 +187,8 @@ class HarmonicFormants {
   // Hz: the top of the band the recording holds as learnt so far (see RecordingBand), 0 for none; the
   // harmonic fit leaves out what lies above it.
   double BandTop() const { return band.Top(); }
+  // Whether the recording has lost its low end, as learnt so far (see LowCut).
+  bool LowEndCut() const { return lowCut.Cut(); }
   // Whether a block whose F1 lies among the first harmonics is read again from its closed phases (on unless
   // turned off, for comparison; only with the choice among models on).
   void SetClosedPhase(bool on) { useClosedPhase = on; }

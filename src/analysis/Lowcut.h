@@ -10,17 +10,31 @@
 // within an octave at the bottom of the answer, the one broad in itself and more than twice as broad as the
 // other is taken out.
 //
+// The verdict is about the recording, so it rests only on a spectrum whose pitch is the voice's own. A
+// pitch taken a half or a third of the true one (a child's onset at 240 Hz read at 125 or 83 Hz) has a
+// "first harmonic" that is no harmonic at all but the trough below the voice's first, far under the real
+// ones, and would pass for the cut. Such a spectrum gives itself away in the same way at every harmonic it
+// names between the voice's own: those lie in the troughs, well under the line from one real harmonic to
+// the next, where a voice's harmonics follow its smooth envelope, within a few dB of that line even beside
+// a sharp F1. A spectrum whose harmonics between every second or every third lie so far under it is no
+// evidence either way, and the verdict stays as it was.
+//
 // Learn and DropEdge run on the capture thread and allocate nothing.
 
 namespace vowelscope {
 
 class LowCut {
  public:
-  // One low voice's spectrum: the log powers (natural logarithm) of its first harmonic and of the strongest
-  // of the next four but one (the third to the sixth). The verdict holds until the next.
-  void Learn(double firstHarmonic, double strongestAbove);
+  // One low voice's spectrum: the log powers (natural logarithm) of its harmonics from the first on, `count`
+  // of them (at least six; those up to 2 kHz or so tell a sub-harmonic pitch best). The verdict holds until
+  // the next spectrum that is evidence.
+  void Learn(const double* harmonicLevels, int count);
   void Reset() { cut = false; }
   bool Cut() const { return cut; }
+
+  // Whether these harmonics are those of a pitch `divisor` times too low: on average the ones between every
+  // divisor-th lie far under the line joining those.
+  static bool SubHarmonic(const double* harmonicLevels, int count, int divisor);
 
   // Takes the cut's edge out of a low voice's formants (ascending, `count` of them, 0 after the last).
   static void DropEdge(double* frequencies, double* bandwidths, int count);

@@ -450,6 +450,63 @@ TEST(HarmonicFormants, AManOnATelephoneLineKeepsF1AndF2) {
   }
 }
 
+// A child's onset whose pitch is read a half or a third of the voice's (125 or 83 Hz at 240 Hz) names the
+// trough below the voice's first harmonic as its first, 30 to 50 dB under the real ones: that spectrum once
+// judged the child's recording to have lost its low end, and the verdict held for the rest of the take. A
+// man through a telephone line still teaches it, and in full band does not.
+TEST(HarmonicFormants, ASubHarmonicPitchTeachesNoLowCut) {
+  using testvoices::Family;
+  using testvoices::Speaker;
+  struct {
+    Family family;
+    Speaker speaker;
+    int vowel;
+    double f0, rd;
+    unsigned seed;
+    bool phone;
+  } cases[] = {
+      {Family::LfCascade, Speaker::Child, 2, 240.0, 0.8, 33, false},   // /u/, onset read at 125 Hz
+      {Family::LfParallel, Speaker::Child, 4, 240.0, 0.5, 35, false},  // /o/, onset read at 83 Hz
+      {Family::LfCascade, Speaker::Child, 4, 240.0, 0.5, 35, false},   // /o/, likewise
+      {Family::Rosenberg, Speaker::Man, 1, 95.0, 1.6, 2, true},
+      {Family::LfParallel, Speaker::Man, 0, 125.0, 1.3, 6, true},
+      {Family::LfCascade, Speaker::Man, 3, 95.0, 2.7, 4, true},
+      {Family::LfCascade, Speaker::Man, 3, 95.0, 2.7, 4, false},
+  };
+  int misread = 0;  // child voices whose pitch some block took below 165 Hz: the fault this guards against
+  for (const auto& c : cases) {
+    const auto vowel = testvoices::JapaneseVowels(c.speaker)[static_cast<size_t>(c.vowel)];
+    const auto recipe =
+        testvoices::VowelRecipe(c.family, c.speaker, vowel, 1.04 * c.f0, 0.96 * c.f0, 0.5, c.rd, c.seed);
+    testvoices::Conditioned voice{testvoices::Synthesize(recipe).samples, {}, {}};
+    voice.f0.assign(voice.samples.size(), static_cast<float>(c.f0));
+    if (c.phone) testvoices::PhoneBand(voice);
+    HarmonicFormants analysis;
+    ASSERT_TRUE(analysis.Prepare(kBlock));
+    std::vector<double> frame(kBlock);
+    int cutBlocks = 0, blocks = 0;
+    bool low = false;
+    for (size_t from = 0; from + kBlock <= voice.samples.size(); from += kBlock) {
+      for (unsigned i = 0; i < kBlock; ++i) frame[i] = Hann(i, kBlock) * voice.samples[from + i];
+      double f[8], b[8];
+      analysis.Analyze(frame.data(), 11025.0, 0.98, 500.0, f, b, 8);
+      low |= analysis.LastPitch() > 0.0 && analysis.LastPitch() < 165.0;
+      cutBlocks += analysis.LowEndCut();
+      ++blocks;
+    }
+    const std::string which = std::string(testvoices::FamilyName(c.family)) + " " +
+                              testvoices::SpeakerName(c.speaker) + " /" + vowel.name + "/ at " +
+                              std::to_string(static_cast<int>(c.f0)) + " Hz" + (c.phone ? " on the phone" : "");
+    if (c.speaker == Speaker::Child) {
+      misread += low;
+      EXPECT_EQ(cutBlocks, 0) << which << ": blocks judged to have lost the low end, of " << blocks;
+    } else {
+      EXPECT_EQ(analysis.LowEndCut(), c.phone) << which;
+    }
+  }
+  EXPECT_GT(misread, 0) << "no child voice here has its pitch read low any more: the test needs another";
+}
+
 // The band is learnt from the recording alone: an 8 kHz file's top within a few blocks, and none for voices
 // whose spectrum falls steeply or sinks into the rounding noise of their samples on its own (dark, quiet,
 // pressed, breathy, random formant levels). A pause keeps what was learnt (a channel lasts); sound above
