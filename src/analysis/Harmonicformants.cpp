@@ -48,6 +48,7 @@ constexpr double kBelowSecond = 2.0;     // F1 below this many F0 is read from t
 constexpr double kClearOfFirst = 1.25;   // F1 nearer H1 than this turns its phase as one above H2 would
 constexpr double kPhaseMargin = 0.5;     // radians the reading without H1 must fit the source's phase better by
 constexpr double kPulseFits = 0.7;       // radians from a pulse's relative phase a reading may leave (pulses: 0.45)
+constexpr double kPulseBends = 0.5;      // radians from a pulse's bend over H2 to H4 a reading may leave (pulses: 0.4)
 
 // A power of two that holds the frame and its longest pitch lag without the circular correlation
 // wrapping onto them.
@@ -416,7 +417,18 @@ void HarmonicFormants::ClosedPhase(const double* frame, double sampleRate, doubl
   // lies so near H1 or H2 that the answer's resonances cannot say (or say wrong), the closed phase's own
   // resonances are asked, and then the slope must be no more than the usual voice's.
   const double slope = SourceSlope(sampleRate, pitch, frequencies, bandwidths, count);
-  if (slope >= kSoftClosure) return;
+  // That slope is measured under the answer's F1, and an F1 the fit laid a harmonic too high leaves H1's level
+  // to the source, which then looks breathy. So on a high voice a slope that says breathy is heard out when the
+  // answer's resonances leave the source bent over H2 to H4 as no glottal pulse is: the closed phase may then
+  // still be read, and is taken only if its own resonances bend the source as a pulse does (below).
+  const bool soft = slope >= kSoftClosure;
+  const int N = static_cast<int>(frameLength);
+  double answerBend = 0.0;
+  if (soft) {
+    if (!useSourcePhase || pitch < kHighVoice || !sourcePhase.Measure(frame, N, sampleRate, pitch, 4)) return;
+    answerBend = sourcePhase.Bend(frequencies, bandwidths, count);
+    if (!(answerBend > kPulseBends)) return;
+  }
   double f[kMaxOrder], b[kMaxOrder];
   if (!closedPhase.Analyze(frame, sampleRate, pitch, frequencies, bandwidths, count, maxBandwidth, f, b, kMaxOrder))
     return;
@@ -428,6 +440,14 @@ void HarmonicFormants::ClosedPhase(const double* frame, double sampleRate, doubl
   if (own < kLostLowEnd && !(slope >= kLostLowEnd)) return;
   // (A voice read from its closed phase in the last block does not turn breathy where the slope cannot be told.)
   if (std::isnan(slope) && !asked && !(own < kUsualTilt + kTiltDeadZone)) return;
+  // Against a slope that says breathy, the closed phase's own resonances must leave the source a closing voice's
+  // slope, a pulse's bend, and that bend clearly nearer a pulse's than the answer's. A lax voice, whose closed
+  // phase reads F1 low, has a low F1 explain its strong H1 as well, so the slope alone would let it in; but the
+  // phases of H2 to H4 turn across F1 and F2, and such a reading leaves them bent as no pulse is.
+  if (soft) {
+    const double bend = sourcePhase.Bend(f, b, kMaxOrder);
+    if (!(own < kSoftClosure && bend < kPulseBends && bend + kPhaseMargin < answerBend)) return;
+  }
   candidates.Clear();
   candidates.Take(frequencies, bandwidths, count);
   candidates.Take(f, b, kMaxOrder);

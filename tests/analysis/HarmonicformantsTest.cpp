@@ -196,6 +196,41 @@ TEST(HarmonicFormants, OneRefusedBlockDoesNotEndAHeldVowelsClosedPhase) {
     if (from / kBlock > kBurst) {
       EXPECT_NEAR(f[0], vowel.f1, 0.01 * vowel.f1) << "block " << from / kBlock << ": F1, Hz";
     }
+// A high voice whose harmonic fit laid F1 a harmonic too high leaves H1's level to the source, which then looks
+// breathy (a Rosenberg child's /o/ at 400 Hz: H1 - H2 of 8-10 dB under the fit's F1, 2.4 dB under the tract's),
+// so the closed phase, which reads it exactly, was refused and F1 stayed 18 % high. The phases of H2 to H4 tell
+// the two readings apart. A lax voice, whose closed phase reads F1 low (a woman's /o/ at 300 Hz, Rd 1.6, 12 %
+// low), and a breathy one keep the spectrum's answer.
+TEST(HarmonicFormants, AHighVoiceThatTheFitMakesLookBreathyIsReadFromItsClosedPhase) {
+  struct Case {
+    testvoices::Family family;
+    testvoices::Speaker speaker;
+    int vowel;
+    double f0, rd;
+    unsigned seed;
+  };
+  const Case mended[] = {{testvoices::Family::Rosenberg, testvoices::Speaker::Child, 4, 400.0, 1.0, 3}},
+             kept[] = {{testvoices::Family::LfCascade, testvoices::Speaker::Woman, 4, 300.0, 1.6, 30},
+                       {testvoices::Family::LfCascade, testvoices::Speaker::Woman, 4, 300.0, 2.2, 3},
+                       {testvoices::Family::LfParallel, testvoices::Speaker::Child, 4, 400.0, 2.2, 3}};
+  auto sound = [](const Case& c) {
+    const auto vowel = testvoices::JapaneseVowels(c.speaker)[c.vowel];
+    return testvoices::Synthesize(
+               testvoices::VowelRecipe(c.family, c.speaker, vowel, c.f0 * 1.04, c.f0 * 0.96, 0.8, c.rd, c.seed))
+        .samples;
+  };
+  for (const Case& c : mended) {
+    const auto vowel = testvoices::JapaneseVowels(c.speaker)[c.vowel];
+    const Medians m = MedianFormants(sound(c), true);
+    EXPECT_LE(100.0 * std::fabs(m.f1 / vowel.f1 - 1.0), 5.0)
+        << testvoices::FamilyName(c.family) << " /" << vowel.name << "/ at " << c.f0 << " Hz: F1 error in per cent";
+  }
+  for (const Case& c : kept) {
+    const auto samples = sound(c);
+    const Medians asked = MedianFormants(samples, true), spectral = MedianFormants(samples, true, false);
+    EXPECT_NEAR(asked.f1 / spectral.f1, 1.0, 0.01)
+        << testvoices::FamilyName(c.family) << " /" << testvoices::JapaneseVowels(c.speaker)[c.vowel].name << "/ at "
+        << c.f0 << " Hz, Rd " << c.rd;
   }
 }
 
