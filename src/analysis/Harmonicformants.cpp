@@ -441,12 +441,18 @@ void HarmonicFormants::ClosedPhase(const double* frame, double sampleRate, doubl
   // (A voice read from its closed phase in the last block does not turn breathy where the slope cannot be told.)
   if (std::isnan(slope) && !asked && !(own < kUsualTilt + kTiltDeadZone)) return;
   // Against a slope that says breathy, the closed phase's own resonances must leave the source a closing voice's
-  // slope, a pulse's bend, and that bend clearly nearer a pulse's than the answer's. A lax voice, whose closed
-  // phase reads F1 low, has a low F1 explain its strong H1 as well, so the slope alone would let it in; but the
-  // phases of H2 to H4 turn across F1 and F2, and such a reading leaves them bent as no pulse is.
+  // slope, a pulse's bend, that bend clearly nearer a pulse's than the answer's, and a pulse's relative phase of
+  // H2 to H1. A lax voice, whose closed phase reads F1 low, has a low F1 explain its strong H1 as well, so the
+  // slope alone would let it in; but the phases of H2 to H4 turn across F1 and F2, and such a reading leaves them
+  // bent as no pulse is. Where something other than the tract turns the phases (a telephone line's filter near
+  // H1, a tract of parallel branches), neither reading leaves the source a pulse's phases, and the spectrum's
+  // answer stays.
   if (soft) {
     const double bend = sourcePhase.Bend(f, b, kMaxOrder);
     if (!(own < kSoftClosure && bend < kPulseBends && bend + kPhaseMargin < answerBend)) return;
+    if (!sourcePhase.Measure(frame, N, sampleRate, pitch)) return;
+    sourcePhase.LearnPolarity(frequencies, bandwidths, count);
+    if (!(sourcePhase.Relative(f, b, kMaxOrder) < kPulseFits)) return;
   }
   candidates.Clear();
   candidates.Take(frequencies, bandwidths, count);

@@ -196,11 +196,14 @@ TEST(HarmonicFormants, OneRefusedBlockDoesNotEndAHeldVowelsClosedPhase) {
     if (from / kBlock > kBurst) {
       EXPECT_NEAR(f[0], vowel.f1, 0.01 * vowel.f1) << "block " << from / kBlock << ": F1, Hz";
     }
+  }
+}
+
 // A high voice whose harmonic fit laid F1 a harmonic too high leaves H1's level to the source, which then looks
 // breathy (a Rosenberg child's /o/ at 400 Hz: H1 - H2 of 8-10 dB under the fit's F1, 2.4 dB under the tract's),
 // so the closed phase, which reads it exactly, was refused and F1 stayed 18 % high. The phases of H2 to H4 tell
 // the two readings apart. A lax voice, whose closed phase reads F1 low (a woman's /o/ at 300 Hz, Rd 1.6, 12 %
-// low), and a breathy one keep the spectrum's answer.
+// low), and a breathy one read as they do without the phases.
 TEST(HarmonicFormants, AHighVoiceThatTheFitMakesLookBreathyIsReadFromItsClosedPhase) {
   struct Case {
     testvoices::Family family;
@@ -227,8 +230,8 @@ TEST(HarmonicFormants, AHighVoiceThatTheFitMakesLookBreathyIsReadFromItsClosedPh
   }
   for (const Case& c : kept) {
     const auto samples = sound(c);
-    const Medians asked = MedianFormants(samples, true), spectral = MedianFormants(samples, true, false);
-    EXPECT_NEAR(asked.f1 / spectral.f1, 1.0, 0.01)
+    const Medians phases = MedianFormants(samples, true), levels = MedianFormants(samples, true, true, false);
+    EXPECT_NEAR(phases.f1 / levels.f1, 1.0, 0.01)
         << testvoices::FamilyName(c.family) << " /" << testvoices::JapaneseVowels(c.speaker)[c.vowel].name << "/ at "
         << c.f0 << " Hz, Rd " << c.rd;
   }
