@@ -417,10 +417,9 @@ void HarmonicFormants::ClosedPhase(const double* frame, double sampleRate, doubl
   // lies so near H1 or H2 that the answer's resonances cannot say (or say wrong), the closed phase's own
   // resonances are asked, and then the slope must be no more than the usual voice's.
   const double slope = SourceSlope(sampleRate, pitch, frequencies, bandwidths, count);
-  // That slope is measured under the answer's F1, and an F1 the fit laid a harmonic too high leaves H1's level
-  // to the source, which then looks breathy. So on a high voice a slope that says breathy is heard out when the
-  // answer's resonances leave the source bent over H2 to H4 as no glottal pulse is: the closed phase may then
-  // still be read, and is taken only if its own resonances bend the source as a pulse does (below).
+  // That slope is measured under the answer's F1: an F1 laid a harmonic too high leaves H1's level to the
+  // source, which then looks breathy. So on a high voice whose answer leaves the source's phases over H2 to H4
+  // bent as no glottal pulse's are, the closed phase is still read, and judged by the phases (below).
   const bool soft = slope >= kSoftClosure;
   const int N = static_cast<int>(frameLength);
   double answerBend = 0.0;
