@@ -94,9 +94,12 @@ bool FormantCandidates::TrustedLow(const Candidate& c) {
 }
 
 bool FormantCandidates::Mends(const Candidate& given, const Candidate& closed, double pitch) {
-  // Its answer must be one a vowel can have, with a tract's widths, F1 no more than a harmonic from the
-  // spectrum's (the source's shape moves it that far at most) and the same F2.
-  if (!Trusted(closed) || !(std::fabs(closed.f[0] - given.f[0]) <= pitch)) return false;
+  // Only its F1 is taken, so only F1 is judged: where a vowel has it, as narrow as a tract gives it, no more
+  // than a harmonic from the spectrum's (the source's shape moves it that far at most), and with the same F2
+  // beside it. A high voice leaves a handful of closed samples per period, too few to place F3 or to width
+  // F2, and an answer refused on those refused an F1 it read well.
+  if (!(closed.f[0] > 0.0 && closed.f[0] <= kHighestF1 && closed.b[0] < kBroad && closed.f[1] > 0.0)) return false;
+  if (!(std::fabs(closed.f[0] - given.f[0]) <= pitch)) return false;
   return given.f[1] > 0.0 && std::fabs(std::log(closed.f[1] / given.f[1])) < kOtherF2;
 }
 

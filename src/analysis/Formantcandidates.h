@@ -55,7 +55,8 @@ class FormantCandidates {
   // The low path's answer needs no check: a low voice's F3 may be weak enough to be left out without a merge,
   // so only F1 and F2 must be in place.
   static bool TrustedLow(const Candidate& c);
-  // Whether the closed phase's answer may mend the spectrum's F1, at this pitch (Hz).
+  // Whether the closed phase's answer may mend the spectrum's F1, at this pitch (Hz): judged on its F1 and
+  // on the F2 beside it alone.
   static bool Mends(const Candidate& given, const Candidate& closed, double pitch);
   // Whether `four` merged F1 and F2 by the evidence of `five` (formant frequencies, 0 after the last).
   static bool Merged(const double* four, const double* five);

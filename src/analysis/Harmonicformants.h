@@ -62,18 +62,20 @@
 // early, whose lowpass smears each closure over the samples around it, nor in one that has lost its low end (a
 // telephone line), whose high-pass rings on after each closure at its edge and is read as F1: there the
 // closed phase's own resonances leave the source a first harmonic far under the second (by 20 dB and more),
-// as no glottis gives it, and the block's own answer does not say otherwise. Its F1 replaces the block's when its
-// answer has no doubt and a tract's widths, moves F1 by no more than a harmonic (the most the source moves it)
-// and keeps the block's F2; the rest of the block's answer stays (the spectrum reads it as well, and in a room
-// the reflections that ring on into the closed phase move the closed phase's F2). A breathy voice keeps the
-// spectrum's answer from this step. But the slope is measured under the answer's F1, and a fit that laid F1 a
-// harmonic too high leaves H1's level to the source, so a closing voice can look breathy (a child's /o/ or /e/
-// at 400 Hz). On a high voice the phases of the first harmonics then decide (SourcePhase, below): against such a
-// slope the closed phase is taken when its own resonances leave the source a closing voice's slope, a glottal
-// pulse's bend of the phases over H2 to H4, clearly nearer a pulse's than the answer's, and a pulse's relative
-// phase of H2 to H1. A lax voice, whose closed phase reads F1 low, has that low F1 explain its strong H1 as
-// well, so its own slope looks usual, but not its bend; and where a filter or a tract of parallel branches turns
-// the phases, neither reading leaves the source a pulse's, and the spectrum's answer stays.
+// as no glottis gives it, and the block's own answer does not say otherwise. Only its F1 is taken, and only on that
+// F1 is it judged: where a vowel has it, no wider than a tract gives it, no more than a harmonic from the block's
+// (the most the source moves it), and with the block's F2 beside it. The rest of its answer is no evidence: a high
+// voice leaves a handful of closed samples per period, too few to place F3 or to give F2 its width once noise lies
+// over them, and the whole answer's doubts refused an F1 it had read well. The rest of the block's answer stays (the
+// spectrum reads it as well, and in a room the reflections that ring on into the closed phase move the closed
+// phase's F2). A breathy voice keeps the spectrum's answer from this step. But the slope is measured under the
+// answer's F1, and a fit that laid F1 a harmonic too high leaves H1's level to the source, so a closing voice can
+// look breathy (a child's /o/ or /e/ at 400 Hz). On a high voice the phases of the first harmonics then decide
+// (SourcePhase, below): against such a slope the closed phase is taken when its own resonances leave the source a
+// closing voice's slope, a glottal pulse's bend of the phases over H2 to H4, clearly nearer a pulse's than the
+// answer's, and a pulse's relative phase of H2 to H1. A lax voice, whose closed phase reads F1 low, has that low F1
+// explain its strong H1 as well, so its own slope looks usual, but not its bend; and where a filter or a tract of
+// parallel branches turns the phases, neither reading leaves the source a pulse's, and the spectrum's answer stays.
 //
 // What the levels of a breathy voice's harmonics hide, their phases show. Such a source lifts its first
 // harmonic alone, 10 to 15 dB above the second with only a gentle slope after it; no low-order model of the

@@ -237,6 +237,56 @@ TEST(HarmonicFormants, AHighVoiceThatTheFitMakesLookBreathyIsReadFromItsClosedPh
   }
 }
 
+// A child's /i/ at 400 Hz under noise: F1 lies below the first harmonic, where only the closed phase reads it.
+// A period holds some seven closed samples, too few to place F3 or to width F2 among the noise, and the closed
+// phase's answer was refused on those though only its F1 is taken: the fit's F1, a fifth high, stayed.
+TEST(HarmonicFormants, AHighVoicesClosedPhaseIsJudgedOnTheF1ItGives) {
+  using testvoices::Family;
+  struct {
+    Family family;
+    double rd;
+    unsigned seed;
+    bool white;  // white noise at `db` SNR, else a room's floor `db` under the peak
+    double db;
+  } cases[] = {
+      {Family::Rosenberg, 0.5, 42, false, 35.0},  // F1 read +21 %
+      {Family::LfCascade, 0.5, 42, true, 30.0},   // +22 %
+  };
+  const auto vowel = testvoices::JapaneseVowels(testvoices::Speaker::Child)[1];
+  for (const auto& c : cases) {
+    const auto recipe =
+        testvoices::VowelRecipe(c.family, testvoices::Speaker::Child, vowel, 416.0, 384.0, 0.8, c.rd, c.seed);
+    testvoices::Conditioned voice{testvoices::Synthesize(recipe).samples, {}, {}};
+    voice.f0.assign(voice.samples.size(), 400.0f);
+    testvoices::AddLeadIn(voice, (12 * kBlock + 0.5) / testvoices::kConditionRate);
+    if (c.white) {
+      testvoices::AddWhiteNoise(voice, c.db);
+    } else {
+      testvoices::AddNoiseFloor(voice, c.db);
+    }
+    // The lead-in runs through the analysis as a take's would, so that it learns the floor from it.
+    HarmonicFormants analysis;
+    ASSERT_TRUE(analysis.Prepare(kBlock));
+    std::vector<double> f1s, f2s, frame(kBlock);
+    for (size_t from = 0; from + kBlock <= voice.samples.size(); from += kBlock) {
+      for (unsigned i = 0; i < kBlock; ++i) frame[i] = Hann(i, kBlock) * voice.samples[from + i];
+      double f[8], b[8];
+      analysis.Analyze(frame.data(), 11025.0, 0.98, 500.0, f, b, 8);
+      if (from < 13 * kBlock) continue;  // the lead-in and the voice's first block
+      f1s.push_back(f[0]);
+      f2s.push_back(f[1]);
+    }
+    std::nth_element(f1s.begin(), f1s.begin() + f1s.size() / 2, f1s.end());
+    std::nth_element(f2s.begin(), f2s.begin() + f2s.size() / 2, f2s.end());
+    const Medians m{f1s[f1s.size() / 2], f2s[f2s.size() / 2]};
+    const std::string where = std::string(testvoices::FamilyName(c.family)) +
+                              (c.white ? " in white noise " : " over a floor ") + std::to_string(std::lround(c.db)) +
+                              " dB: error in per cent";
+    EXPECT_LE(100.0 * std::fabs(m.f1 / vowel.f1 - 1.0), 8.0) << "F1, " << where;
+    EXPECT_LE(100.0 * std::fabs(m.f2 / vowel.f2 - 1.0), 5.0) << "F2, " << where;
+  }
+}
+
 // A man's /i/ whose pitch falls across the border of the two paths (165 Hz): F1 lies between H1 and H2, where
 // linear prediction laid it on H2 (a fifth high) while the harmonic fit a few hertz higher read it right, so
 // the trail jumped as the pitch crossed. The blocks of either path now read it alike.
