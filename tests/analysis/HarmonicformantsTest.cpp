@@ -77,6 +77,34 @@ Medians MedianFormants(const std::vector<int16_t>& samples, bool followTilt, boo
   return {f1s[f1s.size() / 2], f2s[f2s.size() / 2]};
 }
 
+// Median F1 and F2 of a voice that starts after twelve blocks of its own noise (white at `db` SNR, else a room's
+// floor `db` under the peak), as a take does: the lead-in runs through the analysis, which learns the floor from
+// it, and neither it nor the voice's first block is counted.
+Medians MediansAfterANoisyLeadIn(const testvoices::VoiceRecipe& recipe, double f0, bool white, double db) {
+  testvoices::Conditioned voice{testvoices::Synthesize(recipe).samples, {}, {}};
+  voice.f0.assign(voice.samples.size(), static_cast<float>(f0));
+  testvoices::AddLeadIn(voice, (12 * kBlock + 0.5) / testvoices::kConditionRate);
+  if (white) {
+    testvoices::AddWhiteNoise(voice, db);
+  } else {
+    testvoices::AddNoiseFloor(voice, db);
+  }
+  HarmonicFormants analysis;
+  EXPECT_TRUE(analysis.Prepare(kBlock));
+  std::vector<double> f1s, f2s, frame(kBlock);
+  for (size_t from = 0; from + kBlock <= voice.samples.size(); from += kBlock) {
+    for (unsigned i = 0; i < kBlock; ++i) frame[i] = Hann(i, kBlock) * voice.samples[from + i];
+    double f[8], b[8];
+    analysis.Analyze(frame.data(), 11025.0, 0.98, 500.0, f, b, 8);
+    if (from < 13 * kBlock) continue;
+    f1s.push_back(f[0]);
+    f2s.push_back(f[1]);
+  }
+  std::nth_element(f1s.begin(), f1s.begin() + f1s.size() / 2, f1s.end());
+  std::nth_element(f2s.begin(), f2s.begin() + f2s.size() / 2, f2s.end());
+  return {f1s[f1s.size() / 2], f2s[f2s.size() / 2]};
+}
+
 // A man's five vowels recorded darker or brighter by 6 dB per octave read as the usual voice does: the low
 // path follows the recording's slope (with the lift fixed, a brighter man's low F1 read 16 % high on
 // average). At the usual slope the lift stays what it was.
@@ -256,29 +284,7 @@ TEST(HarmonicFormants, AHighVoicesClosedPhaseIsJudgedOnTheF1ItGives) {
   for (const auto& c : cases) {
     const auto recipe =
         testvoices::VowelRecipe(c.family, testvoices::Speaker::Child, vowel, 416.0, 384.0, 0.8, c.rd, c.seed);
-    testvoices::Conditioned voice{testvoices::Synthesize(recipe).samples, {}, {}};
-    voice.f0.assign(voice.samples.size(), 400.0f);
-    testvoices::AddLeadIn(voice, (12 * kBlock + 0.5) / testvoices::kConditionRate);
-    if (c.white) {
-      testvoices::AddWhiteNoise(voice, c.db);
-    } else {
-      testvoices::AddNoiseFloor(voice, c.db);
-    }
-    // The lead-in runs through the analysis as a take's would, so that it learns the floor from it.
-    HarmonicFormants analysis;
-    ASSERT_TRUE(analysis.Prepare(kBlock));
-    std::vector<double> f1s, f2s, frame(kBlock);
-    for (size_t from = 0; from + kBlock <= voice.samples.size(); from += kBlock) {
-      for (unsigned i = 0; i < kBlock; ++i) frame[i] = Hann(i, kBlock) * voice.samples[from + i];
-      double f[8], b[8];
-      analysis.Analyze(frame.data(), 11025.0, 0.98, 500.0, f, b, 8);
-      if (from < 13 * kBlock) continue;  // the lead-in and the voice's first block
-      f1s.push_back(f[0]);
-      f2s.push_back(f[1]);
-    }
-    std::nth_element(f1s.begin(), f1s.begin() + f1s.size() / 2, f1s.end());
-    std::nth_element(f2s.begin(), f2s.begin() + f2s.size() / 2, f2s.end());
-    const Medians m{f1s[f1s.size() / 2], f2s[f2s.size() / 2]};
+    const Medians m = MediansAfterANoisyLeadIn(recipe, 400.0, c.white, c.db);
     const std::string where = std::string(testvoices::FamilyName(c.family)) +
                               (c.white ? " in white noise " : " over a floor ") + std::to_string(std::lround(c.db)) +
                               " dB: error in per cent";
@@ -476,34 +482,14 @@ TEST(HarmonicFormants, AFloorLearntBeforeTheVoiceIsTakenOff) {
     const auto vowel = testvoices::JapaneseVowels(c.speaker)[c.vowel];
     const auto recipe =
         testvoices::VowelRecipe(c.family, c.speaker, vowel, 1.04 * c.f0, 0.96 * c.f0, 0.5, c.rd, c.seed);
-    testvoices::Conditioned voice{testvoices::Synthesize(recipe).samples, {}, {}};
-    voice.f0.assign(voice.samples.size(), static_cast<float>(c.f0));
-    testvoices::AddLeadIn(voice, (12 * kBlock + 0.5) / testvoices::kConditionRate);
-    if (c.white) {
-      testvoices::AddWhiteNoise(voice, c.db);
-    } else {
-      testvoices::AddNoiseFloor(voice, c.db);
-    }
-    HarmonicFormants analysis;
-    ASSERT_TRUE(analysis.Prepare(kBlock));
-    std::vector<double> f1s, f2s, frame(kBlock);
-    for (size_t from = 0; from + kBlock <= voice.samples.size(); from += kBlock) {
-      for (unsigned i = 0; i < kBlock; ++i) frame[i] = Hann(i, kBlock) * voice.samples[from + i];
-      double f[8], b[8];
-      analysis.Analyze(frame.data(), 11025.0, 0.98, 500.0, f, b, 8);
-      if (from < 13 * kBlock) continue;  // the lead-in and the voice's first block
-      f1s.push_back(f[0]);
-      f2s.push_back(f[1]);
-    }
-    std::nth_element(f1s.begin(), f1s.begin() + f1s.size() / 2, f1s.end());
-    std::nth_element(f2s.begin(), f2s.begin() + f2s.size() / 2, f2s.end());
+    const Medians m = MediansAfterANoisyLeadIn(recipe, c.f0, c.white, c.db);
     const auto where = [&] {
       return std::string(testvoices::FamilyName(c.family)) + " " + testvoices::SpeakerName(c.speaker) + " /" +
              vowel.name + "/ " + (c.white ? "in white noise " : "over a floor ") + std::to_string(std::lround(c.db)) +
              " dB: error in per cent";
     };
-    EXPECT_LE(100.0 * std::fabs(f1s[f1s.size() / 2] / vowel.f1 - 1.0), 10.0) << "F1, " << where();
-    EXPECT_LE(100.0 * std::fabs(f2s[f2s.size() / 2] / vowel.f2 - 1.0), 10.0) << "F2, " << where();
+    EXPECT_LE(100.0 * std::fabs(m.f1 / vowel.f1 - 1.0), 10.0) << "F1, " << where();
+    EXPECT_LE(100.0 * std::fabs(m.f2 / vowel.f2 - 1.0), 10.0) << "F2, " << where();
   }
 }
 

@@ -47,6 +47,29 @@ double Rms(const std::vector<double>& x) {
   return std::sqrt(s / x.size());
 }
 
+// A second of a tone (amplitude 10000) through a condition, measured over 0.4 s in its middle: the gain in dB,
+// and how well what passes lines up with the tone (1: in place, no lag).
+struct ToneResponse {
+  double gainDb, alignment;
+};
+template <typename Condition>
+ToneResponse ToneThrough(double hertz, Condition condition) {
+  Conditioned v;
+  for (size_t n = 0; n < 11025; ++n) {
+    v.samples.push_back(static_cast<int16_t>(std::lround(10000.0 * std::sin(2.0 * kPi * hertz * n / kConditionRate))));
+  }
+  v.f0.assign(v.samples.size(), 0.0f);
+  const Conditioned before = v;
+  condition(v);
+  EXPECT_EQ(v.samples.size(), before.samples.size());
+  const std::vector<double> middle(v.samples.begin() + 5512, v.samples.begin() + 5512 + 4410);
+  const std::vector<double> original(before.samples.begin() + 5512, before.samples.begin() + 5512 + 4410);
+  double dot = 0.0;
+  for (size_t n = 0; n < middle.size(); ++n) dot += middle[n] * original[n];
+  return {Db(std::max(Rms(middle), 1e-3) / (10000.0 / std::sqrt(2.0))),
+          dot / (std::max(Rms(middle), 1e-3) * Rms(original) * middle.size())};
+}
+
 TEST(VoiceConditions, AddedNoiseStandsAtTheLevelAskedFor) {
   const Conditioned clean = Tone();
   const double voicedRms = std::sqrt(VoicedPower(clean.samples, clean.f0));
@@ -163,24 +186,12 @@ TEST(VoiceConditions, EightKilohertzFileKeepsTheLowEndAndNothingAbove4KilohertzI
   } cases[] = {{100.0, -0.5, 0.5}, {1000.0, -0.5, 0.5}, {3400.0, -0.5, 0.5}, {4300.0, -200.0, -60.0},
                {5000.0, -200.0, -60.0}};
   for (const Case& c : cases) {
-    Conditioned v;
-    for (size_t n = 0; n < 11025; ++n) {
-      v.samples.push_back(static_cast<int16_t>(std::lround(10000.0 * std::sin(2.0 * kPi * c.hertz * n / kConditionRate))));
-    }
-    v.f0.assign(v.samples.size(), 0.0f);
-    const Conditioned before = v;
-    EightKilohertzFile(v);
-    ASSERT_EQ(v.samples.size(), before.samples.size());
-    std::vector<double> tail(v.samples.begin() + 5512, v.samples.begin() + 5512 + 4410);
-    const double gain = Db(std::max(Rms(tail), 1e-3) / (10000.0 / std::sqrt(2.0)));
-    EXPECT_GE(gain, c.lowestDb) << c.hertz << " Hz";
-    EXPECT_LE(gain, c.highestDb) << c.hertz << " Hz";
+    const ToneResponse r = ToneThrough(c.hertz, [](Conditioned& v) { EightKilohertzFile(v); });
+    EXPECT_GE(r.gainDb, c.lowestDb) << c.hertz << " Hz";
+    EXPECT_LE(r.gainDb, c.highestDb) << c.hertz << " Hz";
+    // In place: what passes lines up with the original, no lag.
     if (c.hertz < 4000.0) {
-      // In place: what passes lines up with the original, no lag.
-      double dot = 0.0;
-      for (size_t n = 5512; n < 5512 + 4410; ++n) dot += static_cast<double>(v.samples[n]) * before.samples[n];
-      std::vector<double> original(before.samples.begin() + 5512, before.samples.begin() + 5512 + 4410);
-      EXPECT_GT(dot / (Rms(tail) * Rms(original) * tail.size()), 0.99) << c.hertz << " Hz";
+      EXPECT_GT(r.alignment, 0.99) << c.hertz << " Hz";
     }
   }
 }
@@ -191,23 +202,11 @@ TEST(VoiceConditions, AntiAliasLowPassKeepsTheVoiceBandInPlaceAndCutsTheTop) {
     double lowestDb, highestDb;
   } cases[] = {{200.0, -0.5, 0.5}, {1000.0, -0.5, 0.5}, {3000.0, -0.5, 0.5}, {5400.0, -200.0, -10.0}};
   for (const Case& c : cases) {
-    Conditioned v;
-    for (size_t n = 0; n < 11025; ++n) {
-      v.samples.push_back(static_cast<int16_t>(std::lround(10000.0 * std::sin(2.0 * kPi * c.hertz * n / kConditionRate))));
-    }
-    v.f0.assign(v.samples.size(), 0.0f);
-    const Conditioned before = v;
-    AntiAliasLowPass(v, 5000.0);
-    ASSERT_EQ(v.samples.size(), before.samples.size());
-    std::vector<double> middle(v.samples.begin() + 5512, v.samples.begin() + 5512 + 4410);
-    const double gain = Db(std::max(Rms(middle), 1e-3) / (10000.0 / std::sqrt(2.0)));
-    EXPECT_GE(gain, c.lowestDb) << c.hertz << " Hz";
-    EXPECT_LE(gain, c.highestDb) << c.hertz << " Hz";
+    const ToneResponse r = ToneThrough(c.hertz, [](Conditioned& v) { AntiAliasLowPass(v, 5000.0); });
+    EXPECT_GE(r.gainDb, c.lowestDb) << c.hertz << " Hz";
+    EXPECT_LE(r.gainDb, c.highestDb) << c.hertz << " Hz";
     if (c.hertz < 4000.0) {
-      double dot = 0.0;
-      for (size_t n = 5512; n < 5512 + 4410; ++n) dot += static_cast<double>(v.samples[n]) * before.samples[n];
-      std::vector<double> original(before.samples.begin() + 5512, before.samples.begin() + 5512 + 4410);
-      EXPECT_GT(dot / (Rms(middle) * Rms(original) * middle.size()), 0.99) << c.hertz << " Hz";
+      EXPECT_GT(r.alignment, 0.99) << c.hertz << " Hz";
     }
   }
 }
