@@ -47,10 +47,11 @@
 // another), lest the trail take turns between the two answers where the width lies on that edge, or one block
 // the closed phase refuses (its closures hidden by a burst of noise) hand the rest of a held vowel to the fit,
 // whose F1 there is as narrow as a tract's and a few per cent off. Linear prediction shows no such width: below
-// the paths' border it lays an F1 that lies among the first harmonics on the nearest strong one (a man's /i/ at 160 Hz on H2, a
-// fifth high, where the harmonic fit a few hertz higher reads it right, so the trail jumped as the pitch crossed
-// the border), so on the low path every voiced block whose F1 lies below 2.5 F0 asks it. A voice that never closes would be read wrong by it (a lax or
-// breathy source, whose return phase and early opening fill the closed phase: F1 10-15 % low), so it is asked
+// the paths' border it lays an F1 that lies among the first harmonics on the nearest strong one (a man's /i/ at
+// 160 Hz on H2, a fifth high, where the harmonic fit a few hertz higher reads it right, so the trail jumped as
+// the pitch crossed the border), so on the low path every voiced block whose F1 lies below 2.5 F0 asks it. A
+// voice that never closes would be read wrong by it (a lax or breathy source, whose return phase and early
+// opening fill the closed phase: F1 10-15 % low), so it is asked
 // only where the source's slope from H1 to H2, less what the resonances give them, stays below 7 dB (a breathy
 // voice's is 8-19 dB), and where F1 lies so near H1 or H2 that the answer's resonances cannot say, the closed
 // phase's own resonances must give no more than the usual voice's slope. However much those lift H1 over H2,
