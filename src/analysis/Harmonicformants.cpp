@@ -408,8 +408,8 @@ void HarmonicFormants::ClosedPhase(const double* frame, double sampleRate, doubl
                                    double* frequencies, double* bandwidths, int count, bool asked, bool suspect) {
   // Where the source moved F1 (`suspect`: the harmonic fit spread it over the harmonics either side, broader
   // than a tract's; linear prediction laid it on a harmonic; or some block of this voice was read from its
-  // closed phase already). A recording whose band ends early has smeared each closure's excitation over the samples around
-  // it, and the closed phase with it.
+  // closed phase already). A recording whose band ends early has smeared each closure's excitation over the
+  // samples around it, and the closed phase with it.
   if (!(frequencies[0] > 0.0 && frequencies[0] < kNearSource * pitch && (suspect || asked)))
     return;
   if (band.Top() > 0.0) return;
