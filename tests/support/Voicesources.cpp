@@ -149,6 +149,29 @@ std::vector<double> Resonate(const std::vector<double>& input, const VoiceRecipe
   return out;
 }
 
+// The source through the recipe's tract, cascade or parallel.
+std::vector<double> ThroughTract(std::vector<double> signal, const VoiceRecipe& recipe, Voice& voice) {
+  if (recipe.tract == Tract::Cascade) {
+    for (size_t k = 0; k < recipe.formants.size(); ++k) signal = Resonate(signal, recipe, k, voice);
+    return signal;
+  }
+  // Each branch at the level the cascade gives its formant, then a random number of dB either way; the same
+  // levels on every call for one recipe.
+  std::mt19937 levels(recipe.seed * 7919u + 13u);
+  std::uniform_real_distribution<double> spread(-recipe.amplitudeSpread, recipe.amplitudeSpread);
+  std::vector<double> sum(signal.size(), 0.0);
+  for (size_t k = 0; k < recipe.formants.size(); ++k) {
+    const Resonance& own = recipe.formants[k];
+    double cascade = 1.0;
+    for (const Resonance& r : recipe.formants) cascade *= ResonatorGain(r, own.frequency);
+    const double gain = cascade / ResonatorGain(own, own.frequency) * std::pow(10.0, spread(levels) / 20.0) *
+                        (k % 2 == 0 ? 1.0 : -1.0);
+    const std::vector<double> branch = Resonate(signal, recipe, k, voice);
+    for (size_t n = 0; n < signal.size(); ++n) sum[n] += gain * branch[n];
+  }
+  return sum;
+}
+
 }  // namespace
 
 Voice Synthesize(const VoiceRecipe& recipe) {
@@ -164,6 +187,14 @@ Voice Synthesize(const VoiceRecipe& recipe) {
 
   // The source: flow sampled at its continuous phase, differentiated.
   std::vector<double> signal(count, 0.0);
+  std::vector<double> aspiration(recipe.aspirationDb > 0.0 ? count : 0, 0.0);
+  // Its own generator and distribution (a normal distribution keeps a drawn value for the next call), so the
+  // pulses' jitter and shimmer are the same with or without it.
+  std::mt19937 turbulence(recipe.seed * 104729u + 5u);
+  std::normal_distribution<double> rush(0.0, 1.0);
+  // The drift's two rates are slow against a vowel and share no common period.
+  std::uniform_real_distribution<double> anyPhase(0.0, 2.0 * kPi);
+  const double driftPhase1 = anyPhase(turbulence), driftPhase2 = anyPhase(turbulence);
   double phase = 0.0;
   double periodScale = 1.0;
   double amplitude = 1.0;
@@ -172,7 +203,11 @@ Voice Synthesize(const VoiceRecipe& recipe) {
   for (size_t n = 0; n < count; ++n) {
     const double t = n / kRate;
     const double share = count > 1 ? static_cast<double>(n) / (count - 1) : 0.0;
-    const double cents = 100.0 * semitones * share + recipe.vibratoCents * std::sin(2.0 * kPi * recipe.vibratoRate * t);
+    double cents = 100.0 * semitones * share + recipe.vibratoCents * std::sin(2.0 * kPi * recipe.vibratoRate * t);
+    if (recipe.driftCents > 0.0) {
+      cents += recipe.driftCents *
+               (std::sin(2.0 * kPi * 0.6 * t + driftPhase1) + std::sin(2.0 * kPi * 1.7 * t + driftPhase2));
+    }
     const double f0 = recipe.f0Start * std::pow(2.0, cents / 1200.0);
     voice.f0[n] = static_cast<float>(f0);
     if (isLf) {
@@ -181,10 +216,12 @@ Voice Synthesize(const VoiceRecipe& recipe) {
       const double shape = lf.Flow(phase);
       const double flow = amplitude * shape;
       signal[n] = flow - previousFlow + recipe.breath * gauss(random) * (0.01 + 0.04 * shape) * f0 / 120.0;
+      if (!aspiration.empty()) aspiration[n] = rush(turbulence) * flow;
       previousFlow = flow;
     } else {
       const double flow = amplitude * RosenbergFlow(phase, recipe.openQuotient);
       signal[n] = flow - previousFlow + recipe.breath * gauss(random) * (flow > 0.0 ? 0.05 : 0.01);
+      if (!aspiration.empty()) aspiration[n] = rush(turbulence) * flow;
       previousFlow = flow;
     }
     phase += f0 / kRate / periodScale;
@@ -195,23 +232,18 @@ Voice Synthesize(const VoiceRecipe& recipe) {
     }
   }
 
-  if (recipe.tract == Tract::Cascade) {
-    for (size_t k = 0; k < recipe.formants.size(); ++k) signal = Resonate(signal, recipe, k, voice);
-  } else {
-    // Each branch at the level the cascade gives its formant, then a random number of dB either way.
-    std::mt19937 levels(recipe.seed * 7919u + 13u);
-    std::uniform_real_distribution<double> spread(-recipe.amplitudeSpread, recipe.amplitudeSpread);
-    std::vector<double> sum(count, 0.0);
-    for (size_t k = 0; k < recipe.formants.size(); ++k) {
-      const Resonance& own = recipe.formants[k];
-      double cascade = 1.0;
-      for (const Resonance& r : recipe.formants) cascade *= ResonatorGain(r, own.frequency);
-      const double gain = cascade / ResonatorGain(own, own.frequency) * std::pow(10.0, spread(levels) / 20.0) *
-                          (k % 2 == 0 ? 1.0 : -1.0);
-      const std::vector<double> branch = Resonate(signal, recipe, k, voice);
-      for (size_t n = 0; n < count; ++n) sum[n] += gain * branch[n];
+  signal = ThroughTract(signal, recipe, voice);
+  if (recipe.aspirationDb > 0.0) {
+    // The tract is linear, so the noise goes through it on its own and is then set to its level.
+    const std::vector<double> noise = ThroughTract(aspiration, recipe, voice);
+    double voicePower = 0.0, noisePower = 0.0;
+    for (size_t n = 0; n < count; ++n) {
+      voicePower += signal[n] * signal[n];
+      noisePower += noise[n] * noise[n];
     }
-    signal = std::move(sum);
+    const double wanted = voicePower * std::pow(10.0, -recipe.aspirationDb / 10.0);
+    const double gain = noisePower > 0.0 ? std::sqrt(wanted / noisePower) : 0.0;
+    for (size_t n = 0; n < count; ++n) signal[n] += gain * noise[n];
   }
 
   Tilt(signal, recipe.tilt);
@@ -264,8 +296,13 @@ double NaturalBandwidth(double f, double f0) {
 
 std::vector<Resonance> NaturalResonances(Speaker s, double f1, double f2, double f0) {
   const double scale = s == Speaker::Man ? 1.0 : s == Speaker::Woman ? 1.17 : 1.32;
-  const double f3 = std::max(2450.0 * scale, f2 + 380.0);
-  const double f4 = f3 + 1000.0 * scale;
+  return NaturalResonances(s, f1, f2, std::max(2450.0 * scale, f2 + 380.0), f0);
+}
+
+std::vector<Resonance> NaturalResonances(Speaker s, double f1, double f2, double f3, double f0) {
+  const double scale = s == Speaker::Man ? 1.0 : s == Speaker::Woman ? 1.17 : 1.32;
+  // A lowered F3 leaves F4 and F5 where they are typical.
+  const double f4 = std::max(f3 + 1000.0 * scale, 3450.0 * scale);
   const double f5 = f4 + 800.0 * scale;
   std::vector<Resonance> out;
   for (double f : {f1, f2, f3, f4, f5}) {

@@ -9,8 +9,8 @@
 // - the Liljencrants-Fant (LF) model set by one figure, Rd, from a pressed voice (0.3: short, sharp
 //   closing, strong harmonics high up) to a breathy one (2.7: long, soft return, a steep slope), with
 //   aspiration noise that follows the glottal flow.
-// The pitch glides linearly in semitones and trembles with a sinusoidal vibrato, with cycle-to-cycle
-// jitter and shimmer.
+// The pitch glides linearly in semitones, wanders slowly about that line and trembles with a sinusoidal
+// vibrato, with cycle-to-cycle jitter and shimmer. Aspiration may be set by its level under the voice.
 // Vocal tracts:
 // - cascade: second-order resonators in series, each with unit gain at 0 Hz, so the formants' levels
 //   follow from their frequencies and bandwidths as in a real tract;
@@ -56,6 +56,11 @@ struct VoiceRecipe {
   double openQuotient = 0.6;    // Rosenberg: share of the period the glottis is open
   double rd = 1.0;              // LF: voice quality, 0.3 (pressed) .. 2.7 (breathy)
   double breath = 0.0;          // aspiration noise, relative to the pulse
+  // Aspiration noise while the glottis is open, its power after the tract this many dB under the voice's
+  // (0: none); it adds to `breath` and draws its own random numbers, so the pulses stay as they were.
+  double aspirationDb = 0.0;
+  // A slow wander of the pitch about the glide (two slow sinusoids of random phase), its RMS in cents.
+  double driftCents = 0.0;
   double tilt = 0.0;            // extra spectral slope, dB per octave (-6 darker ... +6 brighter), see Tilt
   Tract tract = Tract::Cascade;
   double amplitudeSpread = 6.0; // parallel: each formant's level drawn within +- this many dB
@@ -131,6 +136,8 @@ double NaturalBandwidth(double frequency, double f0);
 
 // F1 and F2 as given, F3 to F5 typical of the speaker (those below 5200 Hz), natural bandwidths at `f0`.
 std::vector<Resonance> NaturalResonances(Speaker s, double f1, double f2, double f0);
+// The same with F3 as given (a vowel such as an r-coloured one puts it far below the typical place).
+std::vector<Resonance> NaturalResonances(Speaker s, double f1, double f2, double f3, double f0);
 
 // The families of voices the accuracy benches and tests judge an analysis on: the Rosenberg pulse through
 // the four resonances; the LF source (Rd and aspiration given by the recipe) through a cascade of five

@@ -103,5 +103,110 @@ TEST(NaturalResonances, FiveOrFewerBelowTheTop_WiderHighUpAndForHigherVoices) {
   EXPECT_LT(NaturalBandwidth(1000.0, 120.0), NaturalBandwidth(1000.0, 300.0));
 }
 
+// The length of every period of a bare Rosenberg source (no tract), in samples: the flow is the running sum
+// of the sound, and each period starts where the flow rises through a tenth of its peak as the glottis opens
+// (early in the period, so that a period's length is nearly its own and not half its neighbour's).
+std::vector<double> PeriodsOf(const std::vector<int16_t>& sound) {
+  std::vector<double> flow(sound.size());
+  double sum = 0.0;
+  for (size_t n = 0; n < sound.size(); ++n) flow[n] = sum += sound[n];
+  const double level = 0.1 * *std::max_element(flow.begin(), flow.end());
+  std::vector<double> rises, periods;
+  for (size_t n = 1; n < flow.size(); ++n) {
+    if (flow[n - 1] < level && flow[n] >= level) {
+      rises.push_back(n - 1 + (level - flow[n - 1]) / (flow[n] - flow[n - 1]));
+    }
+  }
+  for (size_t k = 1; k < rises.size(); ++k) periods.push_back(rises[k] - rises[k - 1]);
+  return periods;
+}
+
+// The pitch's imperfections as a listener's periods show them: jitter spreads the periods by the share asked,
+// vibrato swings the pitch by the cents asked, and the drift wanders slowly by the RMS asked, a couple of
+// cents at most from one period to the next (1 % jitter moves it by some 17).
+TEST(VoiceRecipe, JitterVibratoAndDriftMoveThePeriodsAsAsked) {
+  struct Case {
+    const char* name;
+    double jitter, vibratoCents, driftCents;
+    double spread, spreadTolerance;  // relative spread of the periods
+    double swing, swingTolerance;    // largest deviation from the steady pitch, cents
+    double rms, rmsTolerance;        // RMS deviation from it, cents
+  };
+  const Case cases[] = {
+      {"steady", 0.0, 0.0, 0.0, 0.0, 0.0005, 0.0, 1.0, 0.0, 0.5},
+      {"jitter 1 %", 0.01, 0.0, 0.0, 0.01, 0.0015, 0.0, 1e9, 0.0, 1e9},
+      {"vibrato 51 cents", 0.0, 51.0, 0.0, 0.0, 1.0, 51.0, 3.0, 51.0 / std::sqrt(2.0), 3.0},
+      {"drift 15 cents", 0.0, 0.0, 15.0, 0.0, 1.0, 0.0, 1e9, 15.0, 2.5},
+  };
+  for (const Case& c : cases) {
+    VoiceRecipe recipe;
+    recipe.seconds = 5.0;
+    recipe.f0Start = recipe.f0End = 110.0;
+    recipe.jitter = c.jitter;
+    recipe.shimmer = 0.0;
+    recipe.vibratoCents = c.vibratoCents;
+    recipe.driftCents = c.driftCents;
+    recipe.seed = 5;
+    const std::vector<double> periods = PeriodsOf(Synthesize(recipe).samples);
+    ASSERT_GT(periods.size(), 500u) << c.name;
+    double spread = 0.0, swing = 0.0, rms = 0.0, step = 0.0, previous = 0.0;
+    for (size_t k = 0; k < periods.size(); ++k) {
+      const double relative = periods[k] * 110.0 / kRate - 1.0;
+      const double cents = -1200.0 * std::log2(1.0 + relative);
+      spread += relative * relative;
+      swing = std::max(swing, std::fabs(cents));
+      rms += cents * cents;
+      if (k > 0) step = std::max(step, std::fabs(cents - previous));
+      previous = cents;
+    }
+    spread = std::sqrt(spread / periods.size());
+    rms = std::sqrt(rms / periods.size());
+    if (c.vibratoCents == 0.0 && c.driftCents == 0.0) {
+      EXPECT_NEAR(spread, c.spread, c.spreadTolerance) << c.name;
+    }
+    EXPECT_NEAR(swing, c.swing, c.swingTolerance) << c.name << ": cents";
+    EXPECT_NEAR(rms, c.rms, c.rmsTolerance) << c.name << ": cents";
+    if (c.driftCents > 0.0) {
+      EXPECT_LT(step, 3.0) << c.name << ": cents from one period to the next";
+    }
+  }
+}
+
+// Aspiration set by its level: after the tract the noise lies the asked number of dB under the voice, in
+// either tract, and it leaves the pulses as they were; without a tract none of it falls where the glottis is
+// closed.
+TEST(VoiceRecipe, AspirationLiesTheAskedLevelUnderTheVoice_OnlyWhileTheGlottisIsOpen) {
+  const VowelTarget a{"a", 750, 1190};
+  for (const Family family : {Family::Rosenberg, Family::LfParallel}) {
+    for (const bool tract : {true, false}) {
+      VoiceRecipe clean = VowelRecipe(family, Speaker::Man, a, 120.0, 110.0, 0.5, 1.0, 9);
+      clean.breath = 0.0;
+      if (!tract) clean.formants.clear();
+      VoiceRecipe breathy = clean;
+      breathy.aspirationDb = 25.0;
+      const auto x = Synthesize(clean).samples, y = Synthesize(breathy).samples;
+      // Both sounds are scaled to one peak: the voice in the breathy one is the clean one times a factor.
+      double xy = 0.0, xx = 0.0;
+      for (size_t n = 0; n < x.size(); ++n) {
+        xy += double(x[n]) * y[n];
+        xx += double(x[n]) * x[n];
+      }
+      const double scale = xy / xx;
+      double noise = 0.0, closedNoise = 0.0;
+      for (size_t n = 0; n < x.size(); ++n) {
+        const double rest = y[n] - scale * x[n];
+        noise += rest * rest;
+        if (n > 0 && x[n] == 0 && x[n - 1] == 0) closedNoise += rest * rest;
+      }
+      const char* name = tract ? FamilyName(family) : "no tract";
+      if (tract) {
+        EXPECT_NEAR(10.0 * std::log10(scale * scale * xx / noise), 25.0, 1.0) << name << ": dB";
+      } else if (family == Family::Rosenberg) {
+        EXPECT_LT(closedNoise, 0.01 * noise) << name;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vowelscope::testvoices
