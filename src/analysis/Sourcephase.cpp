@@ -13,6 +13,8 @@ constexpr int kLeast = 6;              // harmonics below the top needed at leas
 constexpr int kBendTop = 4;            // the bend needs the harmonics up to this one
 constexpr int kFirstAbove = 4;         // the harmonics from here up tell the polarity
 constexpr int kInstants = 128;         // the closure's instant is searched in steps of this share of a period
+constexpr double kReach = 0.5;         // harmonic spacings a resonance read from the levels may lie off
+constexpr int kPlaces = 8;             // places tried each side, so an eighth of the reach apart
 // Radians: a glottal pulse's relative phase of H2 to H1 (LF pulses from Rd 0.3 to 2.7 and Rosenberg pulses of
 // open quotients 0.4 to 0.8 give -1.6 to -2.5).
 constexpr double kPulsePhase = -2.0;
@@ -115,6 +117,38 @@ double SourcePhase::Bend(const double* frequencies, const double* bandwidths, in
   double tract[kHarmonics + 1];
   TractPhases(frequencies, bandwidths, count, tract);
   return std::fabs(Wrap(phase[2] - 2.0 * phase[3] + phase[4] - (tract[2] - 2.0 * tract[3] + tract[4]) - kPulseBend));
+}
+
+double SourcePhase::LeastBend(const double* frequencies, const double* bandwidths, int count) const {
+  if (measured < kBendTop) return kPi;
+  double tract[kHarmonics + 1];
+  TractPhases(frequencies, bandwidths, count, tract);
+  const double pitch = step * rate / (2.0 * kPi);
+  const double source = phase[2] - 2.0 * phase[3] + phase[4] - kPulseBend;
+  const double bend = tract[2] - 2.0 * tract[3] + tract[4];
+  double least = std::fabs(Wrap(source - bend));
+  // A resonance above the fifth harmonic turns the phases of H2 to H4 too slowly for its place to matter.
+  for (int i = 1; i < std::min(count, 4) && frequencies[i] > 0.0 && frequencies[i] < (kBendTop + 1) * pitch; ++i) {
+    double own[kBendTop + 1];
+    ResonancePhases(frequencies[i], bandwidths[i], own);
+    const double others = bend - (own[2] - 2.0 * own[3] + own[4]);
+    for (int place = -kPlaces; place <= kPlaces; ++place) {
+      ResonancePhases(frequencies[i] + kReach * pitch * place / kPlaces, bandwidths[i], own);
+      least = std::min(least, std::fabs(Wrap(source - others - (own[2] - 2.0 * own[3] + own[4]))));
+    }
+  }
+  return least;
+}
+
+void SourcePhase::ResonancePhases(double frequency, double bandwidth, double* out) const {
+  const double radius = std::exp(-kPi * bandwidth / rate), angle = 2.0 * kPi * frequency / rate;
+  const ComplexNumber pole(radius * std::cos(angle), radius * std::sin(angle)), mirror(pole.re, -pole.im),
+      one(1.0, 0.0);
+  for (int k = 2; k <= kBendTop; ++k) {
+    const ComplexNumber z(std::cos(k * step), -std::sin(k * step));
+    const ComplexNumber product = (one - pole * z) * (one - mirror * z);
+    out[k] = -std::atan2(product.im, product.re);
+  }
 }
 
 double SourcePhase::Relative(const double* frequencies, const double* bandwidths, int count) const {

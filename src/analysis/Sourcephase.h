@@ -46,18 +46,26 @@ class SourcePhase {
   // Forgets the polarity learnt (a new recording).
   void Reset() { agreement = {}; }
 
-
   // How far, in radians (0 .. pi), the source's bend of the phases over H2, H3 and H4 (arg X2 - 2 arg X3 +
   // arg X4, the same wherever the frame starts and whichever way up the recording is) lies from a glottal
   // pulse's when the tract is the resonances given; a pulse keeps it within half a radian of 0, and no filter
   // acting on H1 alone changes it. Only after Measure has succeeded.
   double Bend(const double* frequencies, const double* bandwidths, int count) const;
+  // The same, the least it can be when the resonances after the first (each below the fifth harmonic, one at a
+  // time) lie anywhere within half a harmonic's spacing of where they were read. A fit to the harmonics' levels
+  // sees a resonance only through the harmonics either side of it, so it places one narrower than their spacing
+  // no closer than that; and where such a resonance sits by H2, H3 or H4 it turns that harmonic's phase by up to
+  // half a turn within its own width, so an F2 read 5 % off can bend the phases by as much as a wrong F1 does.
+  // The first resonance stays where it was read: it is the one whose place the phases are asked about.
+  double LeastBend(const double* frequencies, const double* bandwidths, int count) const;
   // The same for the relative phase of H2 to H1, under the polarity learnt so far.
   double Relative(const double* frequencies, const double* bandwidths, int count) const;
 
  private:
   // The phases the resonances give the harmonics 1 .. measured, radians, into out[1 ..].
   void TractPhases(const double* frequencies, const double* bandwidths, int count, double* out) const;
+  // The phase one resonance gives the harmonics 2 .. 4, radians, into out[2 ..].
+  void ResonancePhases(double frequency, double bandwidth, double* out) const;
   // Whether the recording is inverted, by the evidence learnt so far.
   bool Inverted() const;
 
