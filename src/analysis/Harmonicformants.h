@@ -90,10 +90,13 @@
 // resonances leave the source a pulse's relative phase of H2 to H1, clearly better than the answer's do, and
 // bend H2 to H4 no further from a pulse's (a telephone line's filter turns H1's phase and fools the first test
 // alone). The polarity the relative phase needs is learnt over the recording from the harmonics above the
-// fourth. Only F1 is taken: the rest of the answer does not hang on H1. A recording whose band ends early is
-// left alone, as above. Where F1 truly lies between H1 and H2 (a breathy child's /i/ or /u/), no reading of the
-// harmonics has it, and the answer stays low; nor is a woman's /o/ mended where the fit puts F2 on H4, whose
-// phase then bends with it.
+// fourth. A resonance narrower than the harmonics' spacing turns the phase of a harmonic beside it by up to half
+// a turn within its own width, and the fit places it no closer than half a spacing: a woman's /o/ at 225 Hz has
+// F2 by H4, and an F2 read a few per cent off bent H2 to H4 as far as a wrong F1 does. So each reading's bend is
+// the least its resonances after F1 leave within that half spacing (SourcePhase::LeastBend): the bend then
+// judges F1, not the fit's F2. Only F1 is taken: the rest of the answer does not hang on H1. A recording whose
+// band ends early is left alone, as above. Where F1 truly lies between H1 and H2 (a breathy child's /i/ or /u/),
+// no reading of the harmonics has it, and the answer stays low.
 //
 // A recording may hold less than this rate's band: a file kept at 8 kHz (a call, a voice memo) has nothing
 // above 4 kHz. Fitted up to 5.3 kHz, the four resonances spent one on that cliff (a pole 15 Hz wide on the
