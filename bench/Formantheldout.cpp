@@ -1,5 +1,6 @@
 #include "Formantheldout.h"
 
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -44,6 +45,47 @@ std::vector<Sample> HeldOutKlattGrid() {
   return out;
 }
 
+// Which imperfection a source's misses come from: the held-out voices of each family read again by the new
+// method with one imperfection taken away at a time (aspiration; jitter and shimmer; the fall and the drift;
+// vibrato). Per variant F1 and F2 mean and worst in per cent and the vowels more than 15 % off.
+void ImperfectionTable() {
+  struct Variant {
+    const char* name;
+    void (*apply)(testvoices::VoiceRecipe&);
+  };
+  const Variant variants[] = {
+      {"as made", [](testvoices::VoiceRecipe&) {}},
+      {"no aspiration", [](testvoices::VoiceRecipe& r) { r.aspirationDb = 0.0; }},
+      {"no jitter, shimmer", [](testvoices::VoiceRecipe& r) { r.jitter = r.shimmer = 0.0; }},
+      {"steady pitch", [](testvoices::VoiceRecipe& r) {
+         r.f0Start = r.f0End = std::sqrt(r.f0Start * r.f0End);
+         r.driftCents = 0.0;
+       }},
+      {"no vibrato", [](testvoices::VoiceRecipe& r) { r.vibratoCents = 0.0; }},
+  };
+  std::printf("Imperfections (the new method, one taken away at a time): F1 mean/worst, F2 mean/worst in per cent, "
+              "vowels more than 15 %% off\n");
+  for (const auto family :
+       {testvoices::Family::Rosenberg, testvoices::Family::LfCascade, testvoices::Family::LfParallel}) {
+    std::printf("  %-18s", testvoices::FamilyName(family));
+    for (const Variant& variant : variants) {
+      Totals totals;
+      int far = 0;
+      for (auto v : testvoices::HeldOutSet(family)) {
+        variant.apply(v.recipe);
+        const Track t = AnalyseNew(testvoices::Synthesize(v.recipe).samples);
+        const double e1 = 100.0 * (Median(t.f1) / v.vowel.f1 - 1.0), e2 = 100.0 * (Median(t.f2) / v.vowel.f2 - 1.0);
+        totals.Add(e1, e2);
+        far += std::fabs(e1) > 15.0 || std::fabs(e2) > 15.0;
+      }
+      std::printf(" | %s %4.1f / %5.1f  %4.1f / %5.1f  %2d", variant.name, totals.f1Sum / totals.count,
+                  totals.f1Worst, totals.f2Sum / totals.count, totals.f2Worst, far);
+    }
+    std::printf("\n");
+  }
+  std::printf("\n");
+}
+
 }  // namespace
 
 void HeldOutBench() {
@@ -65,6 +107,7 @@ void HeldOutBench() {
   }
   for (const auto& [name, samples] : sources) SourceTable(name, samples, methods, overall);
   for (const auto& [name, samples] : sources) SourceShapeTable(name, samples);
+  ImperfectionTable();
   std::printf("All held-out sources\n");
   for (size_t m = 0; m < methods.size(); ++m) overall[m].Print(methods[m].name);
 }

@@ -6,7 +6,8 @@ namespace vowelscope::formantbench {
 
 // Per source (Rosenberg, LF cascade, LF parallel, and the peer's KlattGrid where praat is installed) the table
 // of the main bench, old beside new and the peer's Burg; then the vowels more than 15 % off, read again from a
-// smooth source; then the totals over all sources.
+// smooth source; then what each imperfection costs (the voices read again with one taken away at a time); then
+// the totals over all sources.
 void HeldOutBench();
 
 }  // namespace vowelscope::formantbench
