@@ -482,10 +482,9 @@ void HarmonicFormants::FirstHarmonic(const double* frame, double sampleRate, dou
   // channel's as much as the voice's).
   if (!(frequencies[0] > kClearOfFirst * pitch && frequencies[0] < kBelowSecond * pitch)) return;
   if (band.Top() > 0.0) return;
-  // The fault is a first harmonic lifted above the second: where it stands lower, the fit had no hump to follow
-  // (and a telephone line's filter may have taken H1 down and turned its phase).
-  const double binHz = sampleRate / static_cast<double>(work.size());
-  if (!(HarmonicLevel(binHz, pitch, pitch, nullptr) > HarmonicLevel(binHz, 2.0 * pitch, pitch, nullptr))) return;
+  // H1 need not stand above H2: a laxer voice's fit may lay F1 (and F2 with it) half a harmonic low with H1
+  // under H2 as well, and the phases tell that reading the same way. A telephone line's filter, which takes
+  // H1 down and turns its phase, fools the relative phase but not the bend over H2 to H4 (below).
   if (peakCount - 1 <= kHighOrder / 2) return;
   // Only an answer whose resonances leave the source neither a glottal pulse's bend of the phases over H2 to H4
   // nor its relative phase of H2 to H1 is in doubt (the bend first: it needs neither the harmonics above nor the

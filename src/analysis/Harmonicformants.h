@@ -85,8 +85,9 @@
 // can, because the tract is minimum-phase and turns by half a turn across each resonance, while a glottal pulse
 // keeps the relative phase of H2 to H1 and the bend of the phases over H2 to H4 close to fixed values
 // (SourcePhase, Sourcephase.h). So where the answer lays F1 between H1 and H2 (clear of H1, whose phase a
-// resonance on it turns as one above H2 would), H1 stands above H2, and the answer's resonances leave the
-// source neither a pulse's bend nor its relative phase, the fit without H1 is made; its F1 is taken when its
+// resonance on it turns as one above H2 would) and its resonances leave the source neither a pulse's bend nor
+// its relative phase, the fit without H1 is made (whether or not H1 stands above H2: a laxer voice's fit may lay
+// F1 there too, with F2 half a harmonic low beside it); its F1 is taken when its
 // resonances leave the source a pulse's relative phase of H2 to H1, clearly better than the answer's do, and
 // bend H2 to H4 no further from a pulse's (a telephone line's filter turns H1's phase and fools the first test
 // alone). The polarity the relative phase needs is learnt over the recording from the harmonics above the

@@ -350,9 +350,10 @@ TEST(HarmonicFormants, OnATelephoneLineTheClosedPhaseReadsNoResonanceOfTheLine) 
 // A breathy source lifts its first harmonic alone, and a fit to the harmonics' levels lays F1 between H1 and H2
 // to make that step (a woman's /o/ read 37 % low, her /e/ a third low, her /u/ a sixth): the harmonics' phases
 // bear out the reading without H1. So they do for a woman's /o/ at 225 Hz, whose F2 lies by H4, so that a fit's F2
-// a few per cent off turns H4's phase by up to half a turn (once read a third low). Where F1 does lie between H1
-// and H2, and where a telephone line's filter has turned H1's phase (which once made a child's /e/ at 400 Hz read
-// half as high again), the reading stays.
+// a few per cent off turns H4's phase by up to half a turn (once read a third low), and for the same /o/ from a
+// laxer voice, whose H1 stands under H2 but whose fit lays F1 and F2 half a harmonic low all the same (once read
+// a quarter low). Where F1 does lie between H1 and H2, and where a telephone line's filter has turned H1's phase
+// (which once made a child's /e/ at 400 Hz read half as high again), the reading stays.
 TEST(HarmonicFormants, ABreathyVoicesFirstHarmonicDoesNotPullF1Down) {
   struct Case {
     testvoices::Family family;
@@ -364,7 +365,9 @@ TEST(HarmonicFormants, ABreathyVoicesFirstHarmonicDoesNotPullF1Down) {
   const Case breathy[] = {{testvoices::Family::LfParallel, testvoices::Speaker::Woman, 3, 225.0, 2.2, false},
                           {testvoices::Family::LfCascade, testvoices::Speaker::Woman, 2, 175.0, 2.7, false},
                           {testvoices::Family::LfCascade, testvoices::Speaker::Woman, 4, 225.0, 2.7, false},
-                          {testvoices::Family::LfParallel, testvoices::Speaker::Woman, 4, 225.0, 2.2, false}},
+                          {testvoices::Family::LfParallel, testvoices::Speaker::Woman, 4, 225.0, 2.2, false},
+                          {testvoices::Family::LfCascade, testvoices::Speaker::Woman, 4, 225.0, 1.6, false},
+                          {testvoices::Family::LfParallel, testvoices::Speaker::Woman, 4, 225.0, 1.6, false}},
              kept[] = {{testvoices::Family::LfCascade, testvoices::Speaker::Woman, 1, 225.0, 1.0, false},
                        {testvoices::Family::LfCascade, testvoices::Speaker::Child, 3, 400.0, 1.6, true},
                        {testvoices::Family::LfParallel, testvoices::Speaker::Child, 4, 400.0, 2.2, true}};
