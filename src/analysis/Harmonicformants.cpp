@@ -490,13 +490,17 @@ void HarmonicFormants::FirstHarmonic(const double* frame, double sampleRate, dou
   // nor its relative phase of H2 to H1 is in doubt (the bend first: it needs neither the harmonics above nor the
   // polarity). The reading without H1 must then leave the source a pulse's phase from H1 to H2, clearly better
   // than the answer does, and bend H2 to H4 no further from a pulse's: a filter that turns H1's phase (a
-  // telephone line's) fools the first test, not the second. Both bends are the least each reading's F2 allows
-  // within the half harmonic the fit cannot place it closer than: an F2 by H4 (a woman's /o/) turns H4's phase
-  // by up to half a turn within its width, so the bend as read says more about that F2 than about F1.
+  // telephone line's) fools the first test, not the second. An F2 by H4 (a woman's /o/) turns H4's phase by up
+  // to half a turn within its own width, so the bend as read says as much about the fit's F2 as about F1: for
+  // that second test each reading's F2 may lie anywhere within the half harmonic the fit cannot place it closer
+  // than, and the reading without H1 passes where its bend can then be a pulse's, or be no further from one than
+  // the answer's. The doubt itself is judged on the bend as read: within that half harmonic a narrow F2 beside a
+  // harmonic can bend the phases almost any way, and would excuse a wrong F1 as well.
   const int N = static_cast<int>(frameLength);
   if (!sourcePhase.Measure(frame, N, sampleRate, pitch, 4)) return;
-  const double withBend = sourcePhase.LeastBend(frequencies, bandwidths, count);
-  if (!(withBend > kPhaseMargin) || !sourcePhase.Measure(frame, N, sampleRate, pitch)) return;
+  if (!(sourcePhase.Bend(frequencies, bandwidths, count) > kPhaseMargin) ||
+      !sourcePhase.Measure(frame, N, sampleRate, pitch))
+    return;
   sourcePhase.LearnPolarity(frequencies, bandwidths, count);
   const double with = sourcePhase.Relative(frequencies, bandwidths, count);
   if (!(with > kPhaseMargin) || !DiscreteAllPole(kHighOrder, 1)) return;
@@ -504,8 +508,9 @@ void HarmonicFormants::FirstHarmonic(const double* frame, double sampleRate, dou
   Resonances(kHighOrder, sampleRate, maxBandwidth, f, b, kMaxOrder);
   if (!(f[0] > frequencies[0] && f[0] <= FormantCandidates::kHighestF1)) return;
   const double without = sourcePhase.Relative(f, b, kMaxOrder);
-  if (!(without < kPulseFits && without + kPhaseMargin < with && sourcePhase.LeastBend(f, b, kMaxOrder) <= withBend))
-    return;
+  if (!(without < kPulseFits && without + kPhaseMargin < with)) return;
+  const double bend = sourcePhase.LeastBend(f, b, kMaxOrder);
+  if (!(bend < kPulseBends || bend <= sourcePhase.LeastBend(frequencies, bandwidths, count))) return;
   // Only F1: the rest of the answer does not hang on H1.
   frequencies[0] = f[0];
   bandwidths[0] = b[0];

@@ -78,26 +78,28 @@
 // explain its strong H1 as well, so its own slope looks usual, but not its bend; and where a filter or a tract of
 // parallel branches turns the phases, neither reading leaves the source a pulse's, and the spectrum's answer stays.
 //
-// What the levels of a breathy voice's harmonics hide, their phases show. Such a source lifts its first
-// harmonic alone, 10 to 15 dB above the second with only a gentle slope after it; no low-order model of the
-// source makes that step, so the fit lays F1 between H1 and H2 to make it, while the same fit without H1 reads
-// it between H2 and H3. The levels cannot choose (a resonance between H1 and H2 lifts H1 as well); the phases
-// can, because the tract is minimum-phase and turns by half a turn across each resonance, while a glottal pulse
-// keeps the relative phase of H2 to H1 and the bend of the phases over H2 to H4 close to fixed values
-// (SourcePhase, Sourcephase.h). So where the answer lays F1 between H1 and H2 (clear of H1, whose phase a
-// resonance on it turns as one above H2 would) and its resonances leave the source neither a pulse's bend nor
-// its relative phase, the fit without H1 is made (whether or not H1 stands above H2: a laxer voice's fit may lay
-// F1 there too, with F2 half a harmonic low beside it); its F1 is taken when its
-// resonances leave the source a pulse's relative phase of H2 to H1, clearly better than the answer's do, and
-// bend H2 to H4 no further from a pulse's (a telephone line's filter turns H1's phase and fools the first test
-// alone). The polarity the relative phase needs is learnt over the recording from the harmonics above the
-// fourth. A resonance narrower than the harmonics' spacing turns the phase of a harmonic beside it by up to half
-// a turn within its own width, and the fit places it no closer than half a spacing: a woman's /o/ at 225 Hz has
-// F2 by H4, and an F2 read a few per cent off bent H2 to H4 as far as a wrong F1 does. So each reading's bend is
-// the least its resonances after F1 leave within that half spacing (SourcePhase::LeastBend): the bend then
-// judges F1, not the fit's F2. Only F1 is taken: the rest of the answer does not hang on H1. A recording whose
-// band ends early is left alone, as above. Where F1 truly lies between H1 and H2 (a breathy child's /i/ or /u/),
-// no reading of the harmonics has it, and the answer stays low.
+// What the levels of a breathy voice's harmonics hide, their phases show. Such a source lifts its first harmonic
+// alone, 10 to 15 dB above the second with only a gentle slope after it; no low-order model of the source makes
+// that step, so the fit lays F1 between H1 and H2 to make it, while the same fit without H1 reads it between H2
+// and H3. The levels cannot choose (a resonance between H1 and H2 lifts H1 as well); the phases can, because the
+// tract is minimum-phase and turns by half a turn across each resonance, while a glottal pulse keeps the
+// relative phase of H2 to H1 and the bend of the phases over H2 to H4 close to fixed values (SourcePhase,
+// Sourcephase.h). So where the answer lays F1 between H1 and H2 (clear of H1, whose phase a resonance on it
+// turns as one above H2 would) and its resonances leave the source neither a pulse's bend nor its relative
+// phase, the fit without H1 is made (whether or not H1 stands above H2: a laxer voice's fit may lay F1 there
+// too, with F2 half a harmonic low beside it); its F1 is taken when its resonances leave the source a pulse's
+// relative phase of H2 to H1, clearly better than the answer's do, and bend H2 to H4 no further from a pulse's
+// (a telephone line's filter turns H1's phase and fools the first test alone). The polarity the relative phase
+// needs is learnt over the recording from the harmonics above the fourth. A resonance narrower than the
+// harmonics' spacing turns the phase of a harmonic beside it by up to half a turn within its own width, and the
+// fit places it no closer than half a spacing: a woman's /o/ at 225 Hz has F2 by H4, and an F2 read a few per
+// cent off bent H2 to H4 as far as a wrong F1 does. So the bend that may veto the reading without H1 is the
+// least its resonances after F1 leave within that half spacing (SourcePhase::LeastBend), and the reading passes
+// where that can be a pulse's or is no further from one than the answer's least; the answer's doubt is judged on
+// its bend as read, since within that half spacing a narrow F2 beside a harmonic can bend the phases almost any
+// way and would excuse its wrong F1 as well. Only F1 is taken: the rest of the answer does not hang on H1. A
+// recording whose band ends early is left alone, as above. Where F1 truly lies between H1 and H2 (a breathy
+// child's /i/ or /u/), no reading of the harmonics has it, and the answer stays low.
 //
 // A recording may hold less than this rate's band: a file kept at 8 kHz (a call, a voice memo) has nothing
 // above 4 kHz. Fitted up to 5.3 kHz, the four resonances spent one on that cliff (a pole 15 Hz wide on the
