@@ -67,6 +67,31 @@ TEST(SourcePhase, TheTrueTractLeavesTheSourceAPulsesPhase) {
   }
 }
 
+// A woman's /o/ at 225 Hz has F2 (950 Hz) by H4, within its own width: read 60 Hz low, on the other side of H4, it
+// bends the phases over H2 to H4 as far from a pulse's as a wrong F1 does. Let F2 lie anywhere within half a
+// harmonic of where it was read, the true F1 again leaves a pulse's bend, and an F1 between H1 and H2 still does not.
+TEST(SourcePhase, TheLeastBendAllowsForAnF2ReadOffBesideAHarmonic) {
+  const auto vowel = testvoices::JapaneseVowels(testvoices::Speaker::Woman)[4];
+  for (const double rd : {1.0, 2.7}) {
+    auto recipe = testvoices::VowelRecipe(testvoices::Family::LfCascade, testvoices::Speaker::Woman, vowel, 225.0,
+                                          225.0, 0.3, rd, 1);
+    recipe.jitter = recipe.shimmer = recipe.breath = recipe.vibratoCents = 0.0;
+    double f[4] = {}, b[4] = {};
+    for (size_t i = 0; i < 4 && i < recipe.formants.size(); ++i) {
+      f[i] = recipe.formants[i].frequency;
+      b[i] = recipe.formants[i].bandwidth;
+    }
+    f[1] -= 60.0;
+    double low[4] = {1.55 * 225.0, f[1], f[2], f[3]};
+    const auto frame = SteadyBlock(recipe, 1.0);
+    SourcePhase phase;
+    ASSERT_TRUE(phase.Measure(frame.data(), static_cast<int>(kBlock), 11025.0, 225.0));
+    EXPECT_GT(phase.Bend(f, b, 4), 1.0) << "Rd " << rd << ": radians from a pulse's bend, F2 as read";
+    EXPECT_LT(phase.LeastBend(f, b, 4), 0.5) << "Rd " << rd << ": radians, F2 allowed half a harmonic";
+    EXPECT_GT(phase.LeastBend(low, b, 4), 1.0) << "Rd " << rd << ": radians, F1 between H1 and H2";
+  }
+}
+
 // Too few harmonics below 4 kHz for the polarity (a pitch of 700 Hz), or a silent frame: nothing is measured.
 TEST(SourcePhase, MeasuresNothingWithoutHarmonicsEnough) {
   std::vector<double> frame(kBlock, 0.0);
