@@ -6,6 +6,7 @@
 namespace vowelscope {
 
 namespace {
+constexpr double kPi = 3.14159265358979323846;
 constexpr double kNarrowest = 20.0;     // Hz: narrower than a vocal tract's formants
 constexpr double kOtherF2 = 0.14;       // log ratio: F2 more than 15 % apart is another resonance
 constexpr double kSplitRatio = 2.0;
@@ -109,6 +110,27 @@ void FormantCandidates::Give(int chosen, double* frequencies, double* bandwidths
     frequencies[i] = i < kFormants ? candidates[chosen].f[i] : 0.0;
     bandwidths[i] = i < kFormants ? candidates[chosen].b[i] : 0.0;
   }
+}
+
+bool FormantCandidates::LeftOutBelow(const ComplexNumber* roots, int count, double sampleRate, double maxBandwidth,
+                                     double f1) {
+  if (!(f1 > 0.0)) return false;
+  const double widest = std::exp(-2.0 * kPi * maxBandwidth / sampleRate);  // squared radius
+  const double below = std::cos(2.0 * kPi * f1 / sampleRate);
+  const double above = std::cos(2.0 * kPi / sampleRate);  // 1 Hz: a real root is no resonance
+  for (int k = 0; k < count; ++k) {
+    const double squared = roots[k].re * roots[k].re + roots[k].im * roots[k].im;
+    if (!(roots[k].im > 0.0 && squared > 0.0 && squared <= widest)) continue;
+    const double cosine = roots[k].re / std::sqrt(squared);
+    if (cosine > below && cosine < above) return true;
+  }
+  return false;
+}
+
+bool FormantCandidates::LostF1(const Candidate& given, const Candidate& other) {
+  if (!(other.f[0] > 0.0 && other.f[1] > 0.0 && other.f[2] > 0.0 && given.f[0] > 0.0 && given.f[1] > 0.0)) return false;
+  return other.f[0] < given.f[0] && other.b[0] < kBroad && std::fabs(std::log(given.f[0] / other.f[1])) < kOtherF2 &&
+         std::fabs(std::log(given.f[1] / other.f[2])) < kOtherF2;
 }
 
 bool FormantCandidates::Merged(const double* four, const double* five) {

@@ -24,6 +24,8 @@
 //
 // Nothing here allocates: the choice runs on the capture thread.
 
+#include "analysis/Complexnumber.h"
+
 namespace vowelscope {
 
 class FormantCandidates {
@@ -58,6 +60,13 @@ class FormantCandidates {
   // Whether the closed phase's answer may mend the spectrum's F1, at this pitch (Hz): judged on its F1 and
   // on the F2 beside it alone.
   static bool Mends(const Candidate& given, const Candidate& closed, double pitch);
+  // Whether a model's roots (count of them, both halves of the z-plane) hold a resonance below `f1` (Hz) left out
+  // for being as broad as `maxBandwidth` or broader. Judged on the roots as they are (a width is a radius, a
+  // frequency an angle), cheaply enough for every block.
+  static bool LeftOutBelow(const ComplexNumber* roots, int count, double sampleRate, double maxBandwidth, double f1);
+  // Whether `given` lost its F1 by the evidence of `other`: other has a sharp resonance below given's F1, and
+  // given's F1 and F2 are other's F2 and F3 (each within 15 %).
+  static bool LostF1(const Candidate& given, const Candidate& other);
   // Whether `four` merged F1 and F2 by the evidence of `five` (formant frequencies, 0 after the last).
   static bool Merged(const double* four, const double* five);
   static bool Sharper(const Candidate& c, const Candidate& than);

@@ -520,15 +520,24 @@ void HarmonicFormants::ChooseLow(const double* frame, double sampleRate, double 
                                  double pitch, double* frequencies, double* bandwidths, int count) {
   candidates.Clear();
   candidates.Take(frequencies, bandwidths, count);
-  if (FormantCandidates::TrustedLow(candidates.At(0))) return;
+  // The answer's roots are still at hand: one left out for its width below the answer's F1 is an F1 that the
+  // lifts spread too wide (a breathy voice with aspiration), and the answer that looks sure lacks it.
+  const bool spreadBelow =
+      FormantCandidates::LeftOutBelow(roots.data(), kLowOrder, sampleRate, maxBandwidth, frequencies[0]);
+  if (FormantCandidates::TrustedLow(candidates.At(0)) && !spreadBelow) return;
   // The further lift also lifts whatever noise fills the top of the spectrum, until its poles crowd out
   // F1 or merge it with F2: the user's pre-emphasis alone is the other answer.
   double f[kMaxOrder], b[kMaxOrder];
   if (!LowPath(frame, sampleRate, preEmphasis, maxBandwidth, pitch, false, false, false, f, b, kMaxOrder)) return;
   candidates.Take(f, b, kMaxOrder);
   int score = 0;
-  // The further lift is the low path's answer: on a tie it stays, whatever the last block read.
-  candidates.Give(candidates.Best(score, false), frequencies, bandwidths, count);
+  // The further lift is the low path's answer: on a tie it stays, whatever the last block read, unless the
+  // other shows the F1 it lost.
+  int chosen = candidates.Best(score, false);
+  if (chosen == 0 && spreadBelow && FormantCandidates::Doubts(candidates.At(1)) <= score &&
+      FormantCandidates::LostF1(candidates.At(0), candidates.At(1)))
+    chosen = 1;
+  candidates.Give(chosen, frequencies, bandwidths, count);
 }
 
 bool HarmonicFormants::DiscreteAllPole(int p, int first) {

@@ -144,7 +144,11 @@
 // silence), the frame is used as it is. What noise is left can still crowd the poles, so a low-path block whose F1
 // is missing (above 1300 Hz, where no vowel has it) or broad, or which lacks F1 or F2 below 4.2 kHz, is checked the
 // same way against linear prediction of the frame with the user's pre-emphasis alone, and the answer with fewer
-// doubts is kept (on a tie, as above).
+// doubts is kept (on a tie, as above). Noise under the voice lifts as well: a breathy voice's aspiration, some 20
+// dB under it, lifted so far that the prediction spread F1 wider than any formant kept, and F2 and F3 took the F1
+// and F2 places in an answer that looked sure. Its roots still show it, a resonance below the answer's F1 left
+// out for its width, so such a block is checked too; there the other answer wins a tie when it has a sharp
+// resonance below the answer's F1 and the answer's F1 and F2 are its F2 and F3.
 //
 // The analysis runs on the capture thread for every 25 ms block; it takes well under half the time of the
 // fixed order 16 (the further models run only on the doubtful blocks), because each stage reuses what the

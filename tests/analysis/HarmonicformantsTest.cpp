@@ -161,6 +161,22 @@ TEST(HarmonicFormants, AnF1BelowTheSecondHarmonicIsNotLostAtHighPitch) {
   }
 }
 
+// A breathy man's /u/ with F1 and F2 close together (378 and 997 Hz) at 110 Hz through the parallel tract, with
+// aspiration 23 dB under the voice: the low path's lifts raised the aspiration until linear prediction spread F1
+// wider than any formant kept, and its answer, F2 and F3 in the F1 and F2 places (1000 / 2300 Hz), looked sure.
+TEST(HarmonicFormants, ABreathyVoicesF1ThatTheLiftsSpreadIsNotLost) {
+  const testvoices::VowelTarget u{"u", 378.0, 997.0};
+  for (const unsigned seed : {1u, 7u, 11u}) {
+    auto recipe = testvoices::VowelRecipe(testvoices::Family::LfParallel, testvoices::Speaker::Man, u, 113.0, 107.0,
+                                          0.8, 1.9, seed);
+    recipe.breath = 0.0;
+    recipe.aspirationDb = 23.0;
+    const Medians m = MedianFormants(testvoices::Synthesize(recipe).samples, true);
+    EXPECT_LE(100.0 * std::fabs(m.f1 / u.f1 - 1.0), 15.0) << "seed " << seed << ": F1 error in per cent";
+    EXPECT_LE(100.0 * std::fabs(m.f2 / u.f2 - 1.0), 5.0) << "seed " << seed << ": F2 error in per cent";
+  }
+}
+
 // A pressed voice at a high pitch: its weak first harmonic pulled the spectral fits' F1 up (10-30 % for these
 // vowels); its closed phases show the tract, and F1 is read from them. So too where F1 lies below the first
 // harmonic (a child's /i/ at 400 Hz), where the harmonics cannot tell it from its mirror image above the
