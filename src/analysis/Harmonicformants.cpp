@@ -22,19 +22,11 @@ constexpr int kMaxPeaks = 64;
 constexpr int kPasses = 6;
 constexpr double kSettled = 1e-5;
 constexpr double kDamping = 0.5;  // half steps: the plain fixed point can overshoot
-constexpr double kUsualTilt = 2.4;     // dB from H1 to H2 of the source the low path's lift was set for
-constexpr double kTiltDeadZone = 2.0;  // dB either side of it that are left alone
+constexpr double kUsualTilt = HarmonicLevels::kUsualSlope;      // dB: the source the low path's lift was set for
+constexpr double kTiltDeadZone = HarmonicLevels::kUsualSpread;  // dB either side of it that are left alone
 constexpr double kMaxTilt = 6.0;       // dB per octave: the most one first-order section undoes
 constexpr double kTiltSmoothing = 0.5; // weight of each new measurement
-constexpr double kMostCorrection = 10.0; // dB: blocks whose resonances move H1 - H2 more are not used
 constexpr double kDensePitch = 220.0;   // Hz: below it linear prediction still sees the envelope
-constexpr double kNearSource = 2.5;      // F1 below this many F0 lies where the source's shape moves it
-constexpr double kSourceWidened = 80.0;  // Hz: an F1 this broad at a high pitch took in the source's shape
-// From one voiced block to the next a voice's pitch moves by a few per cent at most (a fast rise of an octave in
-// a fifth of a second: some 9 % a block); a larger step is another voice, or the pitch taken an octave off.
-constexpr double kSameVoiceStep = 1.15;
-constexpr double kSoftClosure = 7.0;     // dB from H1 to H2 of the source: a breathy voice, with no closed phase
-constexpr double kLostLowEnd = -10.0;    // dB from H1 to H2 of the source: under it, no voice's but a high-pass's
 // The floor a pause taught is taken off three times over: a bin of noise alone lies above three times its mean
 // in 5 % of bins only (its power is exponentially distributed), so little of it is left to lift.
 constexpr double kOverSubtract = 3.0;
@@ -46,9 +38,6 @@ constexpr double kKeptUnderHarmonic = 0.3;
 constexpr double kFloorMatters = 1e-3;   // the lifted floor's share of the lifted block from which it is taken off
 constexpr double kBelowSecond = 2.0;     // F1 below this many F0 is read from the first harmonic's level
 constexpr double kClearOfFirst = 1.25;   // F1 nearer H1 than this turns its phase as one above H2 would
-constexpr double kPhaseMargin = 0.5;     // radians the reading without H1 must fit the source's phase better by
-constexpr double kPulseFits = 0.7;       // radians from a pulse's relative phase a reading may leave (pulses: 0.45)
-constexpr double kPulseBends = 0.5;      // radians from a pulse's bend over H2 to H4 a reading may leave (pulses: 0.4)
 
 // A power of two that holds the frame and its longest pitch lag without the circular correlation
 // wrapping onto them.
@@ -91,7 +80,7 @@ bool HarmonicFormants::Prepare(unsigned N) {
     Release();
     return false;
   }
-  if (!rootFinder.Prepare(kMaxOrder) || !closedPhase.Prepare(N) || !pitchSearch.Prepare(N, half + 1) ||
+  if (!rootFinder.Prepare(kMaxOrder) || !closedReading.Prepare(N) || !pitchSearch.Prepare(N, half + 1) ||
       !noiseFloor.Prepare(half + 1)) {
     Release();
     return false;
@@ -149,11 +138,8 @@ void HarmonicFormants::Release() {
   roots = {};
   rootFinder.Release();
   band.Reset();
-  closedPhase.Release();
-  closedLast = false;
+  closedReading.Release();
   sourcePhase.Reset();
-  closedVoice = false;
-  voicePitch = 0.0;
   pitchSearch.Release();
   tiltExcess = 0.0;
   tiltPitch = 0.0;
@@ -257,13 +243,14 @@ bool HarmonicFormants::HarmonicPeaks(double sampleRate, double pitch) {
   if (band.Top() > 0.0) top = std::min(top, band.Top());
   peakCount = 0;
   const double* floor = noiseFloor.Floor();
+  const HarmonicLevels levels = Levels();
   // Each harmonic's peak: the strongest bin within a quarter of F0 of where it should be, refined by the
   // parabola through the log powers of it and its neighbours.
   for (int k = 1; k * pitch < top && peakCount < kMaxPeaks; ++k) {
     // At the harmonic itself: within one frame the pitch is known better than any one peak's place. The
     // pre-emphasised spectrum: the power of the frame's, times that of the first difference.
     peakAngle[peakCount] = 2.0 * kPi * k * pitch / sampleRate;
-    peakPower[peakCount] = std::exp(HarmonicLevel(binHz, k * pitch, pitch, emphasis.data()));
+    peakPower[peakCount] = std::exp(levels.Level(sampleRate, k * pitch, pitch, emphasis.data()));
     // Less the recording's floor: a harmonic the floor hides tells nothing of the envelope but the floor.
     if (floor) {
       const size_t bin = static_cast<size_t>(std::lround(k * pitch / binHz));
@@ -275,64 +262,9 @@ bool HarmonicFormants::HarmonicPeaks(double sampleRate, double pitch) {
   return peakCount > kHighOrder / 2;
 }
 
-double HarmonicFormants::HarmonicLevel(double binHz, double hz, double pitch, const double* gain) const {
-  const size_t size = work.size();
-  auto binPower = [&](long b) {
-    return power[static_cast<size_t>(b)] * (gain ? gain[static_cast<size_t>(b)] : 1.0);
-  };
-  const double centre = hz / binHz;
-  const long from = std::max(1L, std::lround(centre - 0.25 * pitch / binHz));
-  const long to = std::min(static_cast<long>(size / 2) - 2, std::lround(centre + 0.25 * pitch / binHz));
-  long bin = from;
-  double strongest = -1.0;
-  for (long b = from; b <= to; ++b) {
-    const double p = binPower(b);
-    if (p > strongest) {
-      strongest = p;
-      bin = b;
-    }
-  }
-  const double left = std::log(binPower(bin - 1) + 1e-30), middle = std::log(binPower(bin) + 1e-30),
-               right = std::log(binPower(bin + 1) + 1e-30);
-  const double bend = left - 2.0 * middle + right;
-  const double shift = bend < 0.0 ? std::clamp(0.5 * (left - right) / bend, -0.5, 0.5) : 0.0;
-  return middle - 0.25 * (left - right) * shift;
-}
-
-double HarmonicFormants::SourceSlope(double sampleRate, double pitch, const double* frequencies,
-                                     const double* bandwidths, int count, int harmonic, bool sourceFree) const {
-  // H1 - H2 of the block, less what its resonances (unit gain at 0 Hz, as a cascade has) give the two
-  // harmonics: what is left is the source's slope over that octave.
-  const double binHz = sampleRate / static_cast<double>(work.size());
-  const double toDb = 10.0 / std::log(10.0);
-  const double low = harmonic * pitch;
-  const double slope =
-      toDb * (HarmonicLevel(binHz, low, pitch, nullptr) - HarmonicLevel(binHz, 2.0 * low, pitch, nullptr));
-  const ComplexNumber z1(std::cos(2.0 * kPi * low / sampleRate), std::sin(2.0 * kPi * low / sampleRate));
-  const ComplexNumber z2 = z1 * z1;
-  double correction = 0.0;
-  for (int i = 0; i < std::min(count, 4) && frequencies[i] > 0.0; ++i) {
-    const double radius = std::exp(-kPi * bandwidths[i] / sampleRate), angle = 2.0 * kPi * frequencies[i] / sampleRate;
-    const ComplexNumber pole(radius * std::cos(angle), radius * std::sin(angle));
-    const ComplexNumber one(1.0, 0.0);
-    // |(1 - p)(1 - conj p)|^2 / |(z - p)(z - conj p)|^2, in dB, at each harmonic.
-    auto gainDb = [&](const ComplexNumber& z) {
-      const ComplexNumber dc = (one - pole) * (one - ComplexNumber(pole.re, -pole.im));
-      const ComplexNumber at = (z - pole) * (z - ComplexNumber(pole.re, -pole.im));
-      return toDb * std::log((dc.re * dc.re + dc.im * dc.im) / (at.re * at.re + at.im * at.im));
-    };
-    correction += gainDb(z1) - gainDb(z2);
-  }
-  // A resonance on H1 or H2 lifts it by more than its estimate can be trusted for: such a block says
-  // little about the source. Not so the closed phase's resonances, read without the source: what they give
-  // the two harmonics is known as well as they are, however much that is.
-  if (!(std::fabs(correction) <= kMostCorrection) && !(sourceFree && std::isfinite(correction))) return std::nan("");
-  return slope - correction;
-}
-
 void HarmonicFormants::FollowTilt(double sampleRate, double pitch, const double* frequencies,
                                   const double* bandwidths, int count) {
-  const double slope = SourceSlope(sampleRate, pitch, frequencies, bandwidths, count);
+  const double slope = Levels().SourceSlope(sampleRate, pitch, frequencies, bandwidths, count);
   if (!std::isfinite(slope)) return;
   tiltExcess += kTiltSmoothing * (std::clamp(slope - kUsualTilt, -20.0, 20.0) - tiltExcess);
 }
@@ -404,74 +336,12 @@ void HarmonicFormants::Choose(const double* frame, double sampleRate, double pre
   candidates.Give(chosen, frequencies, bandwidths, count);
 }
 
-void HarmonicFormants::ClosedPhase(const double* frame, double sampleRate, double maxBandwidth, double pitch,
-                                   double* frequencies, double* bandwidths, int count, bool asked, bool suspect) {
-  // Where the source moved F1 (`suspect`: the harmonic fit spread it over the harmonics either side, broader
-  // than a tract's; linear prediction laid it on a harmonic; or some block of this voice was read from its
-  // closed phase already). A recording whose band ends early has smeared each closure's excitation over the
-  // samples around it, and the closed phase with it.
-  if (!(frequencies[0] > 0.0 && frequencies[0] < kNearSource * pitch && (suspect || asked)))
-    return;
-  if (band.Top() > 0.0) return;
-  // A breathy voice never closes: by its source slope, H1 - H2 less what the resonances give them. Where F1
-  // lies so near H1 or H2 that the answer's resonances cannot say (or say wrong), the closed phase's own
-  // resonances are asked, and then the slope must be no more than the usual voice's.
-  const double slope = SourceSlope(sampleRate, pitch, frequencies, bandwidths, count);
-  // That slope is measured under the answer's F1: an F1 laid a harmonic too high leaves H1's level to the
-  // source, which then looks breathy. So on a high voice whose answer leaves the source's phases over H2 to H4
-  // bent as no glottal pulse's are, the closed phase is still read, and judged by the phases (below).
-  const bool soft = slope >= kSoftClosure;
-  const int N = static_cast<int>(frameLength);
-  double answerBend = 0.0;
-  if (soft) {
-    if (!useSourcePhase || pitch < kHighVoice || !sourcePhase.Measure(frame, N, sampleRate, pitch, 4)) return;
-    answerBend = sourcePhase.Bend(frequencies, bandwidths, count);
-    if (!(answerBend > kPulseBends)) return;
-  }
-  double f[kMaxOrder], b[kMaxOrder];
-  if (!closedPhase.Analyze(frame, sampleRate, pitch, frequencies, bandwidths, count, maxBandwidth, f, b, kMaxOrder))
-    return;
-  // No glottis gives its first harmonic this far under the second (the most pressed voice's is some 4 dB
-  // under): the recording has lost its low end (a telephone line), and what rings on after each closure is
-  // the edge of its filter, read as F1. Both answers must say so (or the block's say nothing): a closed
-  // phase that read a narrow resonance beside H1 may say so alone.
-  const double own = SourceSlope(sampleRate, pitch, f, b, kMaxOrder, 1, true);
-  if (own < kLostLowEnd && !(slope >= kLostLowEnd)) return;
-  // (A voice read from its closed phase in the last block does not turn breathy where the slope cannot be told.)
-  if (std::isnan(slope) && !asked && !(own < kUsualTilt + kTiltDeadZone)) return;
-  // Against a slope that says breathy, the closed phase's own resonances must leave the source a closing voice's
-  // slope, a pulse's bend, that bend clearly nearer a pulse's than the answer's, and a pulse's relative phase of
-  // H2 to H1. A lax voice, whose closed phase reads F1 low, has a low F1 explain its strong H1 as well, so the
-  // slope alone would let it in; but the phases of H2 to H4 turn across F1 and F2, and such a reading leaves them
-  // bent as no pulse is. Where something other than the tract turns the phases (a telephone line's filter near
-  // H1, a tract of parallel branches), neither reading leaves the source a pulse's phases, and the spectrum's
-  // answer stays.
-  if (soft) {
-    const double bend = sourcePhase.Bend(f, b, kMaxOrder);
-    if (!(own < kSoftClosure && bend < kPulseBends && bend + kPhaseMargin < answerBend)) return;
-    if (!sourcePhase.Measure(frame, N, sampleRate, pitch)) return;
-    sourcePhase.LearnPolarity(frequencies, bandwidths, count);
-    if (!(sourcePhase.Relative(f, b, kMaxOrder) < kPulseFits)) return;
-  }
-  candidates.Clear();
-  candidates.Take(frequencies, bandwidths, count);
-  candidates.Take(f, b, kMaxOrder);
-  // Only its F1 is taken: the closed phase mends F1, the spectrum reads the rest as well (in a room, the
-  // reflections that ring on into the closed phase move its F2).
-  if (!FormantCandidates::Mends(candidates.At(0), candidates.At(1), pitch)) return;
-  frequencies[0] = candidates.At(1).f[0];
-  bandwidths[0] = candidates.At(1).b[0];
-  closedLast = true;
-  closedVoice = true;
-}
-
-void HarmonicFormants::FollowVoice(double pitch) {
-  // A pause or a step of pitch no voice takes in one block begins another voice, which has to show the
-  // source's hand again before its closed phase is asked.
-  const bool same = pitch > 0.0 && voicePitch > 0.0 && pitch < kSameVoiceStep * voicePitch &&
-                    voicePitch < kSameVoiceStep * pitch;
-  if (!same) closedVoice = false;
-  voicePitch = pitch > 0.0 ? pitch : 0.0;
+void HarmonicFormants::ReadClosedPhase(const double* frame, double sampleRate, double maxBandwidth, double pitch,
+                                       double* frequencies, double* bandwidths, int count, bool suspect) {
+  // The phases judge against a slope that says breathy on a high voice only.
+  SourcePhase* phases = useSourcePhase && pitch >= kHighVoice ? &sourcePhase : nullptr;
+  closedReading.Read(frame, sampleRate, maxBandwidth, pitch, Levels(), phases, band.Top() > 0.0, frequencies,
+                     bandwidths, count, suspect);
 }
 
 void HarmonicFormants::FirstHarmonic(const double* frame, double sampleRate, double maxBandwidth, double pitch,
@@ -498,19 +368,19 @@ void HarmonicFormants::FirstHarmonic(const double* frame, double sampleRate, dou
   // harmonic can bend the phases almost any way, and would excuse a wrong F1 as well.
   const int N = static_cast<int>(frameLength);
   if (!sourcePhase.Measure(frame, N, sampleRate, pitch, 4)) return;
-  if (!(sourcePhase.Bend(frequencies, bandwidths, count) > kPhaseMargin) ||
+  if (!(sourcePhase.Bend(frequencies, bandwidths, count) > SourcePhase::kPhaseMargin) ||
       !sourcePhase.Measure(frame, N, sampleRate, pitch))
     return;
   sourcePhase.LearnPolarity(frequencies, bandwidths, count);
   const double with = sourcePhase.Relative(frequencies, bandwidths, count);
-  if (!(with > kPhaseMargin) || !DiscreteAllPole(kHighOrder, 1)) return;
+  if (!(with > SourcePhase::kPhaseMargin) || !DiscreteAllPole(kHighOrder, 1)) return;
   double f[kMaxOrder], b[kMaxOrder];
   Resonances(kHighOrder, sampleRate, maxBandwidth, f, b, kMaxOrder);
   if (!(f[0] > frequencies[0] && f[0] <= FormantCandidates::kHighestF1)) return;
   const double without = sourcePhase.Relative(f, b, kMaxOrder);
-  if (!(without < kPulseFits && without + kPhaseMargin < with)) return;
+  if (!(without < SourcePhase::kPulseFits && without + SourcePhase::kPhaseMargin < with)) return;
   const double bend = sourcePhase.LeastBend(f, b, kMaxOrder);
-  if (!(bend < kPulseBends || bend <= sourcePhase.LeastBend(frequencies, bandwidths, count))) return;
+  if (!(bend < SourcePhase::kPulseBends || bend <= sourcePhase.LeastBend(frequencies, bandwidths, count))) return;
   // Only F1: the rest of the answer does not hang on H1.
   frequencies[0] = f[0];
   bandwidths[0] = b[0];
@@ -733,8 +603,6 @@ void HarmonicFormants::Fit(const double* frame, double sampleRate, double preEmp
                            double* frequencies, double* bandwidths, int count) {
   lastPitch = 0.0;
   lastHarmonic = false;
-  const bool wasClosed = closedLast;
-  closedLast = false;
   if (!IsPrepared()) {
     for (int i = 0; i < count; ++i) frequencies[i] = bandwidths[i] = 0.0;
     return;
@@ -742,9 +610,7 @@ void HarmonicFormants::Fit(const double* frame, double sampleRate, double preEmp
   haveSpectrum = false;
   const double pitch = Pitch(frame, sampleRate);
   lastPitch = pitch;
-  FollowVoice(pitch);
-  // The last block's answer from the closed phase speaks for this one only while the voice goes on.
-  const bool closedBefore = wasClosed && closedVoice;
+  closedReading.NextBlock(pitch);
   // A block without a pitch may be a pause, where the recording's floor shows alone.
   if (pitch > 0.0) {
     noiseFloor.Voiced(FastDotProduct(frame, frame, static_cast<int>(frameLength)));
@@ -761,13 +627,10 @@ void HarmonicFormants::Fit(const double* frame, double sampleRate, double preEmp
     lastHarmonic = count == 0 || frequencies[0] > 0.0;
     if (lastHarmonic && chooseModel && count > 0) {
       Choose(frame, sampleRate, preEmphasis, maxBandwidth, pitch, frequencies, bandwidths, count);
-      // Once one block of the voice was read from its closed phase, every block of it is asked: the width
-      // lies on the edge from block to block, and a block the closed phase refuses (a closure hidden by noise,
-      // a breath) would otherwise hand the rest of the held vowel to the fit, which no longer looks suspect.
       if (useClosedPhase)
-        ClosedPhase(frame, sampleRate, maxBandwidth, pitch, frequencies, bandwidths, count, closedBefore,
-                    bandwidths[0] > kSourceWidened || closedVoice);
-      if (useSourcePhase && !closedLast)
+        ReadClosedPhase(frame, sampleRate, maxBandwidth, pitch, frequencies, bandwidths, count,
+                        closedReading.Suspects(bandwidths));
+      if (useSourcePhase && !closedReading.Took())
         FirstHarmonic(frame, sampleRate, maxBandwidth, pitch, frequencies, bandwidths, count);
     }
     if (lastHarmonic) return;
@@ -776,23 +639,21 @@ void HarmonicFormants::Fit(const double* frame, double sampleRate, double preEmp
       chooseModel && count > 0) {
     ChooseLow(frame, sampleRate, preEmphasis, maxBandwidth, pitch, frequencies, bandwidths, count);
     if (lowCut.Cut()) LowCut::DropEdge(frequencies, bandwidths, count);
-    // Linear prediction lays an F1 among the first harmonics on the nearest strong one, whatever its width (a
-    // man's /i/ at 160 Hz on H2, a fifth high), so there the closed phase is asked on every voiced block; the
-    // source's slope that decides whether it may be needs this block's spectrum.
-    if (useClosedPhase && pitch > 0.0 && frequencies[0] > 0.0 && frequencies[0] < kNearSource * pitch) {
+    // The source's slope that decides whether the closed phase may be taken needs this block's spectrum.
+    if (useClosedPhase && ClosedPhaseReading::NearSource(pitch, frequencies[0])) {
       if (!haveSpectrum) PowerSpectrum(frame);
-      ClosedPhase(frame, sampleRate, maxBandwidth, pitch, frequencies, bandwidths, count, closedBefore, true);
+      ReadClosedPhase(frame, sampleRate, maxBandwidth, pitch, frequencies, bandwidths, count, true);
     }
   }
 }
 
 void HarmonicFormants::LearnLowCut(double sampleRate, double pitch) {
-  const double binHz = sampleRate / static_cast<double>(work.size());
+  const HarmonicLevels harmonics = Levels();
   // The harmonics up to 2 kHz: F1 and the troughs beside it, where a sub-harmonic pitch shows.
   double levels[kLowCutHarmonics];
   int count = 0;
   while (count < kLowCutHarmonics && (count < 6 || (count + 1) * pitch <= kLowCutTop)) {
-    levels[count] = HarmonicLevel(binHz, (count + 1) * pitch, pitch, nullptr);
+    levels[count] = harmonics.Level(sampleRate, (count + 1) * pitch, pitch);
     ++count;
   }
   lowCut.Learn(levels, count);

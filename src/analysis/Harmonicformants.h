@@ -34,49 +34,13 @@
 // harmonics so that no model of them has an F1 at all and F2 takes its place (seven times the true F1);
 // linear prediction of the frame still sees it, so such a block asks it at any pitch.
 //
-// What no choice among fits to the spectrum mends is the source's own shape at the lowest harmonics. The fits
-// read F1 within a few per cent from a source whose harmonics fall smoothly (6 to 12 dB per octave); a pressed
-// voice's weak first harmonic reads F1 high, a breathy voice's strong one reads it low (by 20-40 % for women and
-// children above 200 Hz), because two or three harmonics around F1 cannot tell the source's hump from the
-// resonance. Every such model reads it so, the peer's as well. The time domain can: each cycle the glottis closes
-// with a sharp excitation and, until it opens again, the sound is the tract's free ringing, which the
-// closed-phase prediction (Closedphaseprediction.h) reads without the source. It is asked where the harmonic
-// answer shows the fault: F1 below 2.5 F0 and broader than 80 Hz (the fit spread the resonance over the harmonics
-// either side). Once one block of a voice was read from it, every later block of that voice is asked (a voice:
-// voiced blocks whose pitch moves by less than 15 % from one to the next; a pause or a jump of pitch begins
-// another), lest the trail take turns between the two answers where the width lies on that edge, or one block
-// the closed phase refuses (its closures hidden by a burst of noise) hand the rest of a held vowel to the fit,
-// whose F1 there is as narrow as a tract's and a few per cent off. Linear prediction shows no such width: below
-// the paths' border it lays an F1 that lies among the first harmonics on the nearest strong one (a man's /i/ at
-// 160 Hz on H2, a fifth high, where the harmonic fit a few hertz higher reads it right, so the trail jumped as
-// the pitch crossed the border), so on the low path every voiced block whose F1 lies below 2.5 F0 asks it. A
-// voice that never closes would be read wrong by it (a lax or breathy source, whose return phase and early
-// opening fill the closed phase: F1 10-15 % low), so it is asked
-// only where the source's slope from H1 to H2, less what the resonances give them, stays below 7 dB (a breathy
-// voice's is 8-19 dB), and where F1 lies so near H1 or H2 that the answer's resonances cannot say, the closed
-// phase's own resonances must give no more than the usual voice's slope. However much those lift H1 over H2,
-// the lift is taken as they give it: read without the source, they are known as well as they are. That is
-// the case of an F1 below the first harmonic (a child's /i/ at 400 Hz), which lifts H1 some 20 dB over H2 and
-// which no fit to the harmonics can place: a resonance as far above H1 gives H1 the same level, H2 and H3 a
-// dB or two more, which the tilt's pole takes up, so the fits read F1 about as far above H1 as it lies below
-// (a fifth to a quarter high, from a smooth source as well). Nor is it asked in a recording whose band ends
-// early, whose lowpass smears each closure over the samples around it, nor in one that has lost its low end (a
-// telephone line), whose high-pass rings on after each closure at its edge and is read as F1: there the
-// closed phase's own resonances leave the source a first harmonic far under the second (by 20 dB and more),
-// as no glottis gives it, and the block's own answer does not say otherwise. Only its F1 is taken, and only on that
-// F1 is it judged: where a vowel has it, no wider than a tract gives it, no more than a harmonic from the block's
-// (the most the source moves it), and with the block's F2 beside it. The rest of its answer is no evidence: a high
-// voice leaves a handful of closed samples per period, too few to place F3 or to give F2 its width once noise lies
-// over them, and the whole answer's doubts refused an F1 it had read well. The rest of the block's answer stays (the
-// spectrum reads it as well, and in a room the reflections that ring on into the closed phase move the closed
-// phase's F2). A breathy voice keeps the spectrum's answer from this step. But the slope is measured under the
-// answer's F1, and a fit that laid F1 a harmonic too high leaves H1's level to the source, so a closing voice can
-// look breathy (a child's /o/ or /e/ at 400 Hz). On a high voice the phases of the first harmonics then decide
-// (SourcePhase, below): against such a slope the closed phase is taken when its own resonances leave the source a
-// closing voice's slope, a glottal pulse's bend of the phases over H2 to H4, clearly nearer a pulse's than the
-// answer's, and a pulse's relative phase of H2 to H1. A lax voice, whose closed phase reads F1 low, has that low F1
-// explain its strong H1 as well, so its own slope looks usual, but not its bend; and where a filter or a tract of
-// parallel branches turns the phases, neither reading leaves the source a pulse's, and the spectrum's answer stays.
+// What no choice among fits to the spectrum mends is the source's own shape at the lowest harmonics: a pressed
+// voice's weak first harmonic reads F1 high, a breathy voice's strong one reads it low, because two or three
+// harmonics around F1 cannot tell the source's hump from the resonance. The time domain can: between a glottal
+// closure and the next opening the sound is the tract's free ringing. So where the answer shows the source's hand
+// (on the harmonic path an F1 below 2.5 F0 broader than a tract's, on the low path any F1 there), F1 is read again
+// from the closed phases, and taken where the voice has one and the reading passes its gates
+// (ClosedPhaseReading, Closedphasereading.h, says when it is asked and when its answer is taken, and why).
 //
 // What the levels of a breathy voice's harmonics hide, their phases show. Such a source lifts its first harmonic
 // alone, 10 to 15 dB above the second with only a gentle slope after it; no low-order model of the source makes
@@ -98,8 +62,8 @@
 // where that can be a pulse's or is no further from one than the answer's least; the answer's doubt is judged on
 // its bend as read, since within that half spacing a narrow F2 beside a harmonic can bend the phases almost any
 // way and would excuse its wrong F1 as well. Only F1 is taken: the rest of the answer does not hang on H1. A
-// recording whose band ends early is left alone, as above. Where F1 truly lies between H1 and H2 (a breathy
-// child's /i/ or /u/), no reading of the harmonics has it, and the answer stays low.
+// recording whose band ends early is left alone, as it is by the closed phase. Where F1 truly lies between H1
+// and H2 (a breathy child's /i/ or /u/), no reading of the harmonics has it, and the answer stays low.
 //
 // A recording may hold less than this rate's band: a file kept at 8 kHz (a call, a voice memo) has nothing
 // above 4 kHz. Fitted up to 5.3 kHz, the four resonances spent one on that cliff (a pole 15 Hz wide on the
@@ -165,9 +129,10 @@
 #include <vector>
 
 #include "analysis/Blockpitch.h"
-#include "analysis/Closedphaseprediction.h"
+#include "analysis/Closedphasereading.h"
 #include "analysis/Complexnumber.h"
 #include "analysis/Formantcandidates.h"
+#include "analysis/Harmoniclevels.h"
 #include "analysis/Lowcut.h"
 #include "analysis/Noisefloor.h"
 #include "analysis/Recordingband.h"
@@ -225,14 +190,8 @@ class HarmonicFormants {
   void LearnLowCut(double sampleRate, double pitch);
   void PowerSpectrum(const double* frame);
   bool HarmonicPeaks(double sampleRate, double pitch);
-  // The log power of the harmonic at `hz` (the strongest bin within a quarter of F0, refined by a
-  // parabola), with the bins weighted by `gain` when it is given.
-  double HarmonicLevel(double binHz, double hz, double pitch, const double* gain) const;
-  // The source's level difference from the first harmonic to the second, dB: the block's H1 - H2 less what
-  // its resonances give the two; NaN when a resonance lies so near either that the difference says little,
-  // unless the resonances are `sourceFree` (the closed phase's).
-  double SourceSlope(double sampleRate, double pitch, const double* frequencies, const double* bandwidths,
-                     int count, int harmonic = 1, bool sourceFree = false) const;
+  // The harmonics' levels in this frame's power spectrum (only once it holds one).
+  HarmonicLevels Levels() const { return HarmonicLevels(power.data(), work.size()); }
   void FollowTilt(double sampleRate, double pitch, const double* frequencies, const double* bandwidths, int count);
   void UndoTilt(double sampleRate, double pitch);
   // The coefficient of the section that undoes the slope followed so far (see UndoTilt), 0 for none.
@@ -251,19 +210,14 @@ class HarmonicFormants {
   // prediction without the further lift.
   void Choose(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth, double pitch,
               double* frequencies, double* bandwidths, int count);
-  // The closed-phase prediction's answer in place of the block's, where F1 lies among the first harmonics
-  // (there the source's shape moves a fit to the spectrum) and the voice has a closed phase to read; `asked`:
-  // the last block's answer came from it, in the same voice; `suspect`: the block's answer shows the source's
-  // hand, or the voice was read from its closed phase before (see there). Sets closedLast and closedVoice when
-  // this block's answer comes from it.
-  void ClosedPhase(const double* frame, double sampleRate, double maxBandwidth, double pitch, double* frequencies,
-                   double* bandwidths, int count, bool asked, bool suspect);
+  // The closed phase's F1 in place of the block's where it is asked (`suspect`, see ClosedPhaseReading) and
+  // taken.
+  void ReadClosedPhase(const double* frame, double sampleRate, double maxBandwidth, double pitch,
+                       double* frequencies, double* bandwidths, int count, bool suspect);
   // The fit without the first harmonic in place of the block's F1, where the answer lays F1 below the second
   // harmonic in a voice that may be breathy and the harmonics' phases bear that reading out better.
   void FirstHarmonic(const double* frame, double sampleRate, double maxBandwidth, double pitch, double* frequencies,
                      double* bandwidths, int count);
-  // Keeps closedVoice while the voice goes on: a voiced block whose pitch lies near the last block's.
-  void FollowVoice(double pitch);
   void ChooseLow(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth, double pitch,
                  double* frequencies, double* bandwidths, int count);
   // Linear prediction of the frame pre-emphasised, with `lift` once more and, with `undo`, the slope followed
@@ -282,9 +236,6 @@ class HarmonicFormants {
   bool chooseModel = true;
   bool useClosedPhase = true;
   bool useSourcePhase = true;
-  bool closedLast = false;  // the last block's answer came from its closed phase
-  bool closedVoice = false; // some block of this voice (voicePitch's) was read from its closed phase
-  double voicePitch = 0.0;  // the last block's pitch, Hz; 0 after a block without one
   FormantCandidates candidates;  // the models' answers for a doubtful block, and the last sure answer
   double tiltExcess = 0.0;  // smoothed source slope beyond the usual, dB per octave, + darker
   double tiltPitch = 0.0;   // the pitch of the last periodic low-path block, Hz
@@ -307,7 +258,7 @@ class HarmonicFormants {
   BlockPitch pitchSearch;  // the frame's pitch, near the last block's or over every lag
   RecordingBand band;  // where the recording's own band ends
   LowCut lowCut;       // whether it has lost its low end
-  ClosedPhasePrediction closedPhase;
+  ClosedPhaseReading closedReading;  // when F1 is read from the closed phases instead
   NoiseFloor noiseFloor;  // the recording's floor, learnt in its pauses
   SourcePhase sourcePhase;
   int peakCount = 0;

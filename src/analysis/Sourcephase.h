@@ -33,6 +33,12 @@ namespace vowelscope {
 class SourcePhase {
  public:
   static constexpr int kHarmonics = 10;
+  // Radians from a glottal pulse's relative phase of H2 to H1, and from its bend over H2 to H4, that a reading
+  // may leave the source (pulses themselves keep within 0.45 and 0.4); and the radians by which one reading must
+  // bear the phases out better than another.
+  static constexpr double kPulseFits = 0.7;
+  static constexpr double kPulseBends = 0.5;
+  static constexpr double kPhaseMargin = 0.5;
 
   // The phases of the harmonics of a Hann-windowed frame of N samples whose pitch is `pitch` Hz, relative
   // to the frame's centre, up to the `upTo`-th (at least the fourth, as the bend needs; at most the tenth or

@@ -1,0 +1,68 @@
+#include "analysis/Harmoniclevels.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/Complexnumber.h"
+
+namespace vowelscope {
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kMostCorrection = 10.0;  // dB: blocks whose resonances move H1 - H2 more are not used
+}  // namespace
+
+double HarmonicLevels::Level(double sampleRate, double hz, double pitch, const double* gain) const {
+  const double binHz = sampleRate / static_cast<double>(size);
+  auto binPower = [&](long b) {
+    return power[static_cast<size_t>(b)] * (gain ? gain[static_cast<size_t>(b)] : 1.0);
+  };
+  const double centre = hz / binHz;
+  const long from = std::max(1L, std::lround(centre - 0.25 * pitch / binHz));
+  const long to = std::min(static_cast<long>(size / 2) - 2, std::lround(centre + 0.25 * pitch / binHz));
+  long bin = from;
+  double strongest = -1.0;
+  for (long b = from; b <= to; ++b) {
+    const double p = binPower(b);
+    if (p > strongest) {
+      strongest = p;
+      bin = b;
+    }
+  }
+  const double left = std::log(binPower(bin - 1) + 1e-30), middle = std::log(binPower(bin) + 1e-30),
+               right = std::log(binPower(bin + 1) + 1e-30);
+  const double bend = left - 2.0 * middle + right;
+  const double shift = bend < 0.0 ? std::clamp(0.5 * (left - right) / bend, -0.5, 0.5) : 0.0;
+  return middle - 0.25 * (left - right) * shift;
+}
+
+double HarmonicLevels::SourceSlope(double sampleRate, double pitch, const double* frequencies,
+                                   const double* bandwidths, int count, int harmonic, bool sourceFree) const {
+  // H1 - H2 of the block, less what its resonances (unit gain at 0 Hz, as a cascade has) give the two
+  // harmonics: what is left is the source's slope over that octave.
+  const double toDb = 10.0 / std::log(10.0);
+  const double low = harmonic * pitch;
+  const double slope = toDb * (Level(sampleRate, low, pitch) - Level(sampleRate, 2.0 * low, pitch));
+  const ComplexNumber z1(std::cos(2.0 * kPi * low / sampleRate), std::sin(2.0 * kPi * low / sampleRate));
+  const ComplexNumber z2 = z1 * z1;
+  double correction = 0.0;
+  for (int i = 0; i < std::min(count, 4) && frequencies[i] > 0.0; ++i) {
+    const double radius = std::exp(-kPi * bandwidths[i] / sampleRate), angle = 2.0 * kPi * frequencies[i] / sampleRate;
+    const ComplexNumber pole(radius * std::cos(angle), radius * std::sin(angle));
+    const ComplexNumber one(1.0, 0.0);
+    // |(1 - p)(1 - conj p)|^2 / |(z - p)(z - conj p)|^2, in dB, at each harmonic.
+    auto gainDb = [&](const ComplexNumber& z) {
+      const ComplexNumber dc = (one - pole) * (one - ComplexNumber(pole.re, -pole.im));
+      const ComplexNumber at = (z - pole) * (z - ComplexNumber(pole.re, -pole.im));
+      return toDb * std::log((dc.re * dc.re + dc.im * dc.im) / (at.re * at.re + at.im * at.im));
+    };
+    correction += gainDb(z1) - gainDb(z2);
+  }
+  // A resonance on H1 or H2 lifts it by more than its estimate can be trusted for: such a block says
+  // little about the source. Not so the closed phase's resonances, read without the source: what they give
+  // the two harmonics is known as well as they are, however much that is.
+  if (!(std::fabs(correction) <= kMostCorrection) && !(sourceFree && std::isfinite(correction))) return std::nan("");
+  return slope - correction;
+}
+
+}  // namespace vowelscope
