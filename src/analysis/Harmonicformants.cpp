@@ -517,6 +517,9 @@ bool HarmonicFormants::LowPath(const double* frame, double sampleRate, double pr
   // Linear prediction of the pre-emphasised frame.
   const int N = static_cast<int>(frameLength);
   if (lift && undo && followTilt && follow && pitch > 0.0) tiltPitch = pitch;
+  // The slope is followed on the blocks that had a spectrum before this path (the pitch searched over every lag,
+  // every fifth block; the harmonic path's), not on those the floor's removal below makes one for.
+  const bool measured = haveSpectrum;
   double sums[kLowOrder + 1];
   if (!LiftedLessFloor(frame, sampleRate, preEmphasis, lift, undo, sums)) {
     PreEmphasis(frame, work.data(), preEmphasis, N);
@@ -538,7 +541,7 @@ bool HarmonicFormants::LowPath(const double* frame, double sampleRate, double pr
     return false;
   }
   Resonances(kLowOrder, sampleRate, maxBandwidth, frequencies, bandwidths, count);
-  if (follow && followTilt && haveSpectrum && pitch > 0.0) {
+  if (follow && followTilt && measured && pitch > 0.0) {
     FollowTilt(sampleRate, pitch, frequencies, bandwidths, count);
   }
   return true;
@@ -553,10 +556,7 @@ bool HarmonicFormants::LiftedLessFloor(const double* frame, double sampleRate, d
   const size_t half = spectrum.size();
   const double tilt = lift && undo && followTilt ? TiltSection(sampleRate, tiltPitch) : 0.0;
   auto gain = [](double c, double cosine) { return 1.0 + c * c - 2.0 * c * cosine; };
-  if (!haveSpectrum) {
-    PowerSpectrum(frame);
-    haveSpectrum = false;  // made here, for this path alone: the slope is still followed on every fifth block
-  }
+  if (!haveSpectrum) PowerSpectrum(frame);
   double voice = 0.0, noise = 0.0;
   for (size_t k = 0; k <= half; ++k) {
     const double cosine = lagCosine[(half + 1) + k] / (k == 0 || k == half ? 1.0 : 2.0);
