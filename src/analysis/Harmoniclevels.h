@@ -12,6 +12,8 @@
 // A view: it keeps a pointer to the caller's spectrum, copies and allocates nothing, and runs on the capture
 // thread.
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 namespace vowelscope {
@@ -40,5 +42,30 @@ class HarmonicLevels {
   const double* power;
   size_t size;
 };
+
+// Inline: the harmonic fit reads every harmonic's level on every block.
+inline double HarmonicLevels::Level(double sampleRate, double hz, double pitch, const double* gain) const {
+  const double binHz = sampleRate / static_cast<double>(size);
+  auto binPower = [&](long b) {
+    return power[static_cast<size_t>(b)] * (gain ? gain[static_cast<size_t>(b)] : 1.0);
+  };
+  const double centre = hz / binHz;
+  const long from = std::max(1L, std::lround(centre - 0.25 * pitch / binHz));
+  const long to = std::min(static_cast<long>(size / 2) - 2, std::lround(centre + 0.25 * pitch / binHz));
+  long bin = from;
+  double strongest = -1.0;
+  for (long b = from; b <= to; ++b) {
+    const double p = binPower(b);
+    if (p > strongest) {
+      strongest = p;
+      bin = b;
+    }
+  }
+  const double left = std::log(binPower(bin - 1) + 1e-30), middle = std::log(binPower(bin) + 1e-30),
+               right = std::log(binPower(bin + 1) + 1e-30);
+  const double bend = left - 2.0 * middle + right;
+  const double shift = bend < 0.0 ? std::clamp(0.5 * (left - right) / bend, -0.5, 0.5) : 0.0;
+  return middle - 0.25 * (left - right) * shift;
+}
 
 }  // namespace vowelscope
