@@ -368,9 +368,8 @@ void HarmonicFormants::FirstHarmonic(const double* frame, double sampleRate, dou
   // harmonic can bend the phases almost any way, and would excuse a wrong F1 as well.
   const int N = static_cast<int>(frameLength);
   if (!sourcePhase.Measure(frame, N, sampleRate, pitch, 4)) return;
-  if (!(sourcePhase.Bend(frequencies, bandwidths, count) > SourcePhase::kPhaseMargin) ||
-      !sourcePhase.Measure(frame, N, sampleRate, pitch))
-    return;
+  const double withBend = sourcePhase.Bend(frequencies, bandwidths, count);
+  if (!(withBend > SourcePhase::kPhaseMargin) || !sourcePhase.Measure(frame, N, sampleRate, pitch)) return;
   sourcePhase.LearnPolarity(frequencies, bandwidths, count);
   const double with = sourcePhase.Relative(frequencies, bandwidths, count);
   if (!(with > SourcePhase::kPhaseMargin) || !DiscreteAllPole(kHighOrder, 1)) return;
@@ -378,7 +377,15 @@ void HarmonicFormants::FirstHarmonic(const double* frame, double sampleRate, dou
   Resonances(kHighOrder, sampleRate, maxBandwidth, f, b, kMaxOrder);
   if (!(f[0] > frequencies[0] && f[0] <= FormantCandidates::kHighestF1)) return;
   const double without = sourcePhase.Relative(f, b, kMaxOrder);
-  if (!(without < SourcePhase::kPulseFits && without + SourcePhase::kPhaseMargin < with)) return;
+  // A broad F1 between H1 and H2 turns the phases of H1 and H2 but little, so both readings may leave the source
+  // near a pulse's relative phase. The bend then speaks alone: where the reading without H1 leaves a pulse's bend
+  // as read and the answer clearly does not (no filter acting on H1, a telephone line's included, moves the bend).
+  bool borne = without + SourcePhase::kPhaseMargin < with;
+  if (!borne && without <= with) {
+    const double own = sourcePhase.Bend(f, b, kMaxOrder);
+    borne = own < SourcePhase::kPulseBends && own + SourcePhase::kPhaseMargin < withBend;
+  }
+  if (!(without < SourcePhase::kPulseFits && borne)) return;
   const double bend = sourcePhase.LeastBend(f, b, kMaxOrder);
   if (!(bend < SourcePhase::kPulseBends || bend <= sourcePhase.LeastBend(frequencies, bandwidths, count))) return;
   // Only F1: the rest of the answer does not hang on H1.

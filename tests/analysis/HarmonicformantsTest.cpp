@@ -369,9 +369,10 @@ TEST(HarmonicFormants, OnATelephoneLineTheClosedPhaseReadsNoResonanceOfTheLine) 
 // a few per cent off turns H4's phase by up to half a turn (once read a third low), and for the same /o/ from a
 // laxer voice, whose H1 stands under H2 but whose fit lays F1 and F2 half a harmonic low all the same (once read
 // a quarter low). At 250 Hz the fit's F2 lies between H3 and H4, where, let move by half a harmonic, it could
-// bend the phases enough to excuse the answer's F1 as well (once read a seventh low). Where F1 does lie between
-// H1 and H2, and where a telephone line's filter has turned H1's phase (which once made a child's /e/ at 400 Hz
-// read half as high again), the reading stays.
+// bend the phases enough to excuse the answer's F1 as well (once read a seventh low). A breathy /e/ whose fit
+// makes F1 broad leaves the relative phase near a pulse's under either reading, and the bend tells them (once read
+// a fifth low). Where F1 does lie between H1 and H2, and where a telephone line's filter has turned H1's phase
+// (which once made a child's /e/ at 400 Hz read half as high again), the reading stays.
 TEST(HarmonicFormants, ABreathyVoicesFirstHarmonicDoesNotPullF1Down) {
   struct Case {
     testvoices::Family family;
@@ -386,7 +387,8 @@ TEST(HarmonicFormants, ABreathyVoicesFirstHarmonicDoesNotPullF1Down) {
                           {testvoices::Family::LfParallel, testvoices::Speaker::Woman, 4, 225.0, 2.2, false},
                           {testvoices::Family::LfCascade, testvoices::Speaker::Woman, 4, 225.0, 1.6, false},
                           {testvoices::Family::LfParallel, testvoices::Speaker::Woman, 4, 225.0, 1.6, false},
-                          {testvoices::Family::LfCascade, testvoices::Speaker::Woman, 4, 250.0, 2.7, false}},
+                          {testvoices::Family::LfCascade, testvoices::Speaker::Woman, 4, 250.0, 2.7, false},
+                          {testvoices::Family::LfCascade, testvoices::Speaker::Woman, 3, 225.0, 2.7, false}},
              kept[] = {{testvoices::Family::LfCascade, testvoices::Speaker::Woman, 1, 225.0, 1.0, false},
                        {testvoices::Family::LfCascade, testvoices::Speaker::Child, 3, 400.0, 1.6, true},
                        {testvoices::Family::LfParallel, testvoices::Speaker::Child, 4, 400.0, 2.2, true}};
