@@ -680,5 +680,68 @@ TEST(HarmonicFormants, LearnsTheTopOfANarrowBandAndOfNoFullBandVoice) {
   }
 }
 
+// The recorder prepares its analysis again for every take: the new take must read exactly as on a fresh analysis,
+// whatever the last one taught it (a voice read from its closed phases, the slope the low path follows, the top of
+// a narrow band, a low cut, a floor), even where the new take begins with the pitch the last one ended on.
+TEST(HarmonicFormants, PreparedAgainItReadsANewTakeAsAFreshOne) {
+  using testvoices::Family;
+  using testvoices::Speaker;
+  auto voice = [](Family family, Speaker speaker, int vowel, double from, double to, double rd, unsigned seed) {
+    const auto recipe = testvoices::VowelRecipe(family, speaker, testvoices::JapaneseVowels(speaker)[vowel], from,
+                                                to, 0.4, rd, seed);
+    testvoices::Conditioned conditioned{testvoices::Synthesize(recipe).samples, {}, {}};
+    conditioned.f0.assign(conditioned.samples.size(), static_cast<float>(0.5 * (from + to)));
+    return conditioned;
+  };
+  auto read = [](HarmonicFormants& analysis, const std::vector<int16_t>& samples) {
+    std::vector<double> answers, frame(kBlock);
+    for (size_t from = 0; from + kBlock <= samples.size(); from += kBlock) {
+      for (unsigned i = 0; i < kBlock; ++i) frame[i] = Hann(i, kBlock) * samples[from + i];
+      double f[8], b[8];
+      analysis.Analyze(frame.data(), kRecordingRate, 0.98, 500.0, f, b, 8);
+      answers.insert(answers.end(), f, f + 8);
+      answers.insert(answers.end(), b, b + 8);
+      answers.push_back(analysis.LastPitch());
+    }
+    return answers;
+  };
+  // The new takes: a woman's /u/ that her closed phases read, from 234 Hz; a bright man's /a/, on the low path.
+  const std::vector<int16_t> takes[] = {voice(Family::Rosenberg, Speaker::Woman, 2, 234.0, 216.0, 1.0, 1).samples,
+                                        voice(Family::LfCascade, Speaker::Man, 0, 110.0, 105.0, 0.5, 3).samples};
+  // The takes before them, each teaching one thing: the same woman's voice ending at 216 Hz; a voice in an 8 kHz
+  // file; a man on a telephone line; a lax voice after a noisy pause; a dark man.
+  auto closing = voice(Family::Rosenberg, Speaker::Woman, 2, 234.0, 216.0, 1.0, 2);
+  auto narrow = voice(Family::LfCascade, Speaker::Woman, 1, 225.0, 216.0, 1.0, 22);
+  testvoices::EightKilohertzFile(narrow);
+  auto phone = voice(Family::LfCascade, Speaker::Man, 4, 110.0, 105.0, 1.0, 5);
+  testvoices::PhoneBand(phone);
+  auto noisy = voice(Family::LfCascade, Speaker::Woman, 4, 300.0, 290.0, 1.6, 16);
+  testvoices::AddLeadIn(noisy, (12 * kBlock + 0.5) / testvoices::kConditionRate);
+  testvoices::AddNoiseFloor(noisy, 45.0);
+  auto dark = voice(Family::LfCascade, Speaker::Man, 0, 110.0, 105.0, 2.7, 4);
+  const std::pair<const char*, const testvoices::Conditioned*> before[] = {{"closed phase", &closing},
+                                                                          {"8 kHz file", &narrow},
+                                                                          {"telephone line", &phone},
+                                                                          {"noise floor", &noisy},
+                                                                          {"dark voice", &dark}};
+  for (const auto& take : takes) {
+    HarmonicFormants fresh;
+    ASSERT_TRUE(fresh.Prepare(kBlock));
+    const std::vector<double> expected = read(fresh, take);
+    for (const auto& [name, last] : before) {
+      HarmonicFormants analysis;
+      ASSERT_TRUE(analysis.Prepare(kBlock));
+      read(analysis, last->samples);
+      ASSERT_TRUE(analysis.Prepare(kBlock));
+      const std::vector<double> again = read(analysis, take);
+      ASSERT_EQ(again.size(), expected.size());
+      size_t differ = 0;
+      while (differ < again.size() && again[differ] == expected[differ]) ++differ;
+      EXPECT_EQ(differ, again.size()) << "after a take of " << name << ": block " << differ / 17 << " reads "
+                                      << again[differ] << " where a fresh analysis reads " << expected[differ];
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vowelscope
