@@ -133,6 +133,16 @@ bool FormantCandidates::LostF1(const Candidate& given, const Candidate& other) {
          std::fabs(std::log(given.f[1] / other.f[2])) < kOtherF2;
 }
 
+void FormantCandidates::LeaveOutSlope(double* frequencies, double* bandwidths, int count) {
+  int kept = 0;
+  for (int i = 0; i < count; ++i) {
+    if (frequencies[i] > 0.0 && bandwidths[i] > frequencies[i]) continue;
+    frequencies[kept] = frequencies[i];
+    bandwidths[kept++] = bandwidths[i];
+  }
+  for (int i = kept; i < count; ++i) frequencies[i] = bandwidths[i] = 0.0;
+}
+
 bool FormantCandidates::Merged(const double* four, const double* five) {
   // Four resonances merged F1 and F2 into one when the model with a fifth finds two resonances either
   // side of that one, and the four's F2 is the five's F3.

@@ -67,6 +67,10 @@ class FormantCandidates {
   // Whether `given` lost its F1 by the evidence of `other`: other has a sharp resonance below given's F1, and
   // given's F1 and F2 are other's F2 and F3 (each within 15 %).
   static bool LostF1(const Candidate& given, const Candidate& other);
+  // Leaves out of formants in ascending order (0 after the last) each resonance broader than its own frequency,
+  // closing the gap: such a pole pair has no peak of its own, it lifts the bottom of the spectrum as a source's
+  // slope does. The wider model spends its spare resonance so on a breathy voice's strong first harmonic.
+  static void LeaveOutSlope(double* frequencies, double* bandwidths, int count);
   // Whether `four` merged F1 and F2 by the evidence of `five` (formant frequencies, 0 after the last).
   static bool Merged(const double* four, const double* five);
   static bool Sharper(const Candidate& c, const Candidate& than);

@@ -322,6 +322,7 @@ void HarmonicFormants::Choose(const double* frame, double sampleRate, double pre
                      four.f[0] <= FormantCandidates::kHighestF1;
   if ((score > 0 || moves) && !spare && DiscreteAllPole(kWideOrder)) {
     Resonances(kWideOrder, sampleRate, maxBandwidth, f, b, kMaxOrder);
+    FormantCandidates::LeaveOutSlope(f, b, kMaxOrder);
     candidates.Take(f, b, kMaxOrder);
     chosen = candidates.Best(score, true);
   }

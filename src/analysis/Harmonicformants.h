@@ -27,7 +27,9 @@
 // itself, and FormantCandidates (Formantcandidates.h) counts those marks and chooses among the answers. A
 // block without a mark keeps the four resonances. A doubtful one gets more models of the same frame: linear
 // prediction as on the low path while the harmonics are still dense enough for it (below 220 Hz), and, when
-// that answer is doubtful too, the harmonic fit with five resonances (order 11). A block whose answer is
+// that answer is doubtful too, the harmonic fit with five resonances (order 11), less any pole pair broader than
+// its own frequency: that has no peak, and is the fit's spare resonance spent on a breathy voice's strong first
+// harmonic, which counted as F1 made the four's F1 look like half of a split formant. A block whose answer is
 // sure is remembered and the next one follows it: a broad answer that moves F1 or F2 more than 15 % from it
 // asks the wider model too. Nor does the low path follow (its further lift stays its answer). An F1 near or
 // below the first harmonic (a child's /i/ or /u/ at 300-400 Hz, pressed or breathy) can slip between the

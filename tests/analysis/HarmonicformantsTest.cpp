@@ -177,6 +177,24 @@ TEST(HarmonicFormants, ABreathyVoicesF1ThatTheLiftsSpreadIsNotLost) {
   }
 }
 
+// A breathy child's /a/ at 270 Hz through the parallel tract, with aspiration 20 dB under the voice: its first
+// harmonic stands 13 dB over the second, and the wider model spends its spare resonance on it, a pole pair
+// broader than its own frequency (some 250 Hz, 400 Hz wide). Counted as F1, it made the four resonances' F1 look
+// like the upper half of a split formant, so the wider answer won with F1 on H1 and the true F1 in F2's place
+// (F1 read three quarters low, F2 a third low).
+TEST(HarmonicFormants, ABreathyVoicesFirstHarmonicIsNotTakenForF1) {
+  const auto a = testvoices::JapaneseVowels(testvoices::Speaker::Child)[0];
+  for (const unsigned seed : {2u, 12u}) {
+    auto recipe = testvoices::VowelRecipe(testvoices::Family::LfParallel, testvoices::Speaker::Child, a, 280.0,
+                                          260.0, 0.8, 2.4, seed);
+    recipe.breath = 0.0;
+    recipe.aspirationDb = 20.0;
+    const Medians m = MedianFormants(testvoices::Synthesize(recipe).samples, true);
+    EXPECT_LE(100.0 * std::fabs(m.f1 / a.f1 - 1.0), 10.0) << "seed " << seed << ": F1 error in per cent";
+    EXPECT_LE(100.0 * std::fabs(m.f2 / a.f2 - 1.0), 5.0) << "seed " << seed << ": F2 error in per cent";
+  }
+}
+
 // A pressed voice at a high pitch: its weak first harmonic pulled the spectral fits' F1 up (10-30 % for these
 // vowels); its closed phases show the tract, and F1 is read from them. So too where F1 lies below the first
 // harmonic (a child's /i/ at 400 Hz), where the harmonics cannot tell it from its mirror image above the
