@@ -1,6 +1,7 @@
 #include "analysis/Blockpitch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "analysis/Mathutilities.h"
@@ -21,6 +22,8 @@ bool BlockPitch::Prepare(unsigned N, size_t lags) {
   try {
     windowCorrelation.assign(N, 0.0);
     correlation.assign(lags, 0.0);
+    window.assign(N, 0.0);
+    inverseWindow.assign(N, 0.0);
   } catch (const std::bad_alloc&) {
     Release();
     return false;
@@ -36,6 +39,11 @@ bool BlockPitch::Prepare(unsigned N, size_t lags) {
       sum += Hann(static_cast<int>(n), static_cast<int>(N)) * Hann(static_cast<int>(n + lag), static_cast<int>(N));
     windowCorrelation[lag] = energy > 0.0 ? sum / energy : 0.0;
   }
+  for (unsigned n = 0; n < N; ++n) {
+    const double w = Hann(static_cast<int>(n), static_cast<int>(N));
+    window[n] = w;
+    inverseWindow[n] = w > 0.0 ? 1.0 / w : 0.0;
+  }
   windowEnergy = energy;
   frameLength = N;
   return true;
@@ -44,9 +52,12 @@ bool BlockPitch::Prepare(unsigned N, size_t lags) {
 void BlockPitch::Release() {
   windowCorrelation = {};
   correlation = {};
+  window = {};
+  inverseWindow = {};
   windowEnergy = 0.0;
   lastLag = 0.0;
   sinceFullSearch = 0;
+  fresh = true;
   frameLength = 0;
 }
 
@@ -63,7 +74,8 @@ bool BlockPitch::Near(const double* frame, double sampleRate, double& pitch) {
   const int longest = Longest(sampleRate);
   if (longest <= shortest + 1) return true;
   double* c = correlation.data();
-  if (lastLag > 0.0 && sinceFullSearch < kFullSearchEvery) {
+  fresh = !(lastLag > 0.0);
+  if (!fresh && sinceFullSearch < kFullSearchEvery) {
     // When this finds no period the frame gets the full search.
     const double r0 = FastDotProduct(frame, frame, N);
     if (!(r0 > 0.0)) return true;
@@ -91,20 +103,60 @@ bool BlockPitch::Near(const double* frame, double sampleRate, double& pitch) {
   return false;
 }
 
-double BlockPitch::Full(double sampleRate) {
+double BlockPitch::Full(const double* frame, double sampleRate) {
   const int shortest = Shortest(sampleRate);
   const int longest = Longest(sampleRate);
   double* c = correlation.data();
   const double r0 = c[0];
   if (!(r0 > 0.0)) return 0.0;
   for (int lag = shortest - 1; lag <= longest + 1; ++lag) c[lag] /= r0 * windowCorrelation[lag];
-  // The best peak and then the shortest lag that comes within 10 % of it, so that a frame does not
-  // take twice its period.
   double best = 0.0;
   int bestLag = BestPeak(shortest, longest, best);
   if (best < kPeriodic) return 0.0;
+  // The best peak and then the shortest lag that comes within 10 % of it, so that a frame does not
+  // take twice its period.
   bestLag = ShortestPeak(shortest, bestLag - 1, 0.9 * best, bestLag);
+  if (fresh) bestLag = FirstPeriod(frame, shortest, bestLag);
   return sampleRate / (bestLag + PeakShift(bestLag));
+}
+
+int BlockPitch::FirstPeriod(const double* frame, int shortest, int chosen) const {
+  // Divided by the window's correlation, a long lag is judged by the few periods where the two tapers
+  // overlap, set against the whole frame's energy: when a loud pulse sits there (a short frame holds only
+  // a few periods of a high voice) twice or three times the period scores above the period itself, and a
+  // child's onset took a half or a third of its pitch, which the search near the last period then
+  // followed for blocks. The shorter periodic peaks are judged again by the correlation coefficient of the
+  // two overlapping stretches, each weighted by the same product of tapers: bounded by one at every lag,
+  // it favours no lag for where the pulses fall. The shortest whose coefficient comes within 10 % of the
+  // chosen lag's replaces it. Never a longer one: the fault lies only with the long lags, and an irregular
+  // frame (a pressed voice's) may score its double period a little higher by either measure. Only where
+  // nothing is known of the voice: once it is followed, the search near the last period checks half of it
+  // on every block, and the blocks of a held vowel stay as the window's division reads them.
+  const double* c = correlation.data();
+  double atLeast = -1.0;  // asked only when there is a shorter periodic peak
+  for (int lag = shortest; lag < chosen; ++lag) {
+    if (!(c[lag] > c[lag - 1] && c[lag] >= c[lag + 1] && c[lag] >= kPeriodic)) continue;
+    if (atLeast < 0.0) atLeast = 0.9 * Coefficient(frame, chosen);
+    if (Coefficient(frame, lag) >= atLeast) return lag;
+  }
+  return chosen;
+}
+
+double BlockPitch::Coefficient(const double* frame, int lag) const {
+  // With x = w s the windowed frame: the sum of w(n) w(n + lag) s(n) s(n + lag) over the root of the
+  // same weights' sums of s(n)^2 and of s(n + lag)^2.
+  const int N = static_cast<int>(frameLength);
+  const double* w = window.data();
+  const double* inverse = inverseWindow.data();
+  double cross = 0.0, early = 0.0, late = 0.0;
+  for (int n = 0; n + lag < N; ++n) {
+    const double a = frame[n], b = frame[n + lag];
+    cross += a * b;
+    early += a * a * w[n + lag] * inverse[n];
+    late += b * b * w[n] * inverse[n + lag];
+  }
+  const double energy = early * late;
+  return energy > 0.0 ? cross / std::sqrt(energy) : 0.0;
 }
 
 int BlockPitch::BestPeak(int from, int to, double& best) const {

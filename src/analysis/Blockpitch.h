@@ -5,7 +5,10 @@
 // pitch by a few per cent from one block to the next: the lags within 8 % of the last block's period, and
 // those around half of it (a voice that jumps an octave up), by direct sums, are enough (Near). Every fifth
 // block, and whenever that finds no period, the frame gets every lag (Full), its correlation from the power
-// spectrum by one more transform, which HarmonicFormants has at hand for its harmonic peaks.
+// spectrum by one more transform, which HarmonicFormants has at hand for its harmonic peaks. The first
+// periodic frame after one without a period has nothing to follow, and the next blocks follow what it takes
+// (looking at half of it, never at a third), so its periodic peaks are judged again by their correlation
+// coefficients, which the window's division at long lags cannot flatter (FirstPeriod).
 //
 // All work arrays are allocated by Prepare: Near and Full allocate nothing.
 
@@ -30,7 +33,8 @@ class BlockPitch {
   // wrote it to Correlation() (unnormalised): the pitch in Hz, 0 when the frame is not periodic.
   int Longest(double sampleRate) const;
   double* Correlation() { return correlation.data(); }
-  double Full(double sampleRate);
+  // The frame is the one Near was given.
+  double Full(const double* frame, double sampleRate);
   // The block's pitch as taken (Hz, 0 for none), where the next block looks: a frame without a period
   // sends the next one back to the full search.
   void Follow(double pitch, double sampleRate) { lastLag = pitch > 0.0 ? sampleRate / pitch : 0.0; }
@@ -43,13 +47,20 @@ class BlockPitch {
   int BestPeak(int from, int to, double& best) const;
   int ShortestPeak(int from, int to, double atLeast, int otherwise) const;
   double PeakShift(int lag) const;
+  // A voice's first period, where the window's division chose the lag `chosen` (why, in the .cpp).
+  int FirstPeriod(const double* frame, int shortest, int chosen) const;
+  // The frame's correlation coefficient at lag, its two stretches weighted alike.
+  double Coefficient(const double* frame, int lag) const;
 
   unsigned frameLength = 0;
   double windowEnergy = 0.0;
   double lastLag = 0.0;     // the last frame's period in samples, 0 when it had none
   int sinceFullSearch = 0;  // frames since the pitch was last searched over every lag
+  bool fresh = true;        // the last frame had no period: nothing is known of the voice
   std::vector<double> windowCorrelation;  // the Hann window's own autocorrelation, normalised
   std::vector<double> correlation;        // the frame's autocorrelation, normalised where searched
+  std::vector<double> window;             // the Hann window
+  std::vector<double> inverseWindow;      // 1 / the Hann window, 0 where the window is
 };
 
 }  // namespace vowelscope

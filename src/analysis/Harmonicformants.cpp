@@ -231,7 +231,7 @@ double HarmonicFormants::Pitch(const double* frame, double sampleRate) {
   double* c = pitchSearch.Correlation();
   const int longest = pitchSearch.Longest(sampleRate);
   for (int lag = 0; lag <= longest + 1; ++lag) c[lag] = Split(static_cast<size_t>(lag)).re;
-  return pitchSearch.Full(sampleRate);
+  return pitchSearch.Full(frame, sampleRate);
 }
 
 bool HarmonicFormants::HarmonicPeaks(double sampleRate, double pitch) {

@@ -9,8 +9,10 @@
 // lays its poles on single harmonics, and F1 comes out 10-25 % off (the /i/, /u/ and /o/ of women), or two
 // poles take the F1 and F2 places at once (a child's /a/ at order 16). No order fixes that.
 //
-// So each frame first gets a pitch, from its autocorrelation divided by the window's own (BlockPitch). A
-// frame that is clearly periodic with F0 above about 165 Hz is modelled by discrete all-pole modelling: the all-pole
+// So each frame first gets a pitch, from its autocorrelation divided by the window's own (BlockPitch; a voice's
+// first periodic frame also by the correlation coefficient, which a loud pulse at a long lag cannot flatter,
+// or a child's onset is read at a half or a third of its pitch and taken to the low path). A frame that is
+// clearly periodic with F0 above about 165 Hz is modelled by discrete all-pole modelling: the all-pole
 // model is fitted only to the spectrum at the harmonics, the only places where a periodic sound says
 // anything about its envelope, by minimising the Itakura-Saito distance between the model and those
 // samples (a fixed-point iteration; every step solves one Toeplitz system, whose matrix stays the same, so
@@ -123,7 +125,8 @@
 // last block found:
 // - pitch (BlockPitch): the lags within 8 % of the last block's period and around half of it (a voice that jumps an
 //   octave up), by direct sums; every fifth block, and whenever that finds no period, every lag, from the
-//   power spectrum by one more transform (a real transform of 512 points as a complex one of 256);
+//   power spectrum by one more transform (a real transform of 512 points as a complex one of 256); the
+//   correlation coefficient of the periodic peaks only on a voice's first frame;
 // - the harmonic spectrum: that same power spectrum, with the pre-emphasis applied as its power gain;
 // - the roots: the Aberth-Ehrlich iteration from the last roots of the same order (WarmRoots), which
 //   gives the roots of the standard search within far less than 0.01 Hz.

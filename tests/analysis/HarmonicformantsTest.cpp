@@ -583,24 +583,26 @@ TEST(HarmonicFormants, ASubHarmonicPitchTeachesNoLowCut) {
     int vowel;
     double f0, rd;
     unsigned seed;
-    bool phone;
+    bool phone, room;
   } cases[] = {
-      {Family::LfCascade, Speaker::Child, 2, 240.0, 0.8, 33, false},   // /u/, onset read at 125 Hz
-      {Family::LfParallel, Speaker::Child, 4, 240.0, 0.5, 35, false},  // /o/, onset read at 83 Hz
-      {Family::LfCascade, Speaker::Child, 4, 240.0, 0.5, 35, false},   // /o/, likewise
-      {Family::Rosenberg, Speaker::Man, 1, 95.0, 1.6, 2, true},
-      {Family::LfParallel, Speaker::Man, 0, 125.0, 1.3, 6, true},
-      {Family::LfCascade, Speaker::Man, 3, 95.0, 2.7, 4, true},
-      {Family::LfCascade, Speaker::Man, 3, 95.0, 2.7, 4, false},
+      {Family::LfCascade, Speaker::Child, 2, 240.0, 0.8, 33, false, false},   // /u/, onset once read at 125 Hz
+      {Family::LfParallel, Speaker::Child, 4, 240.0, 0.5, 35, false, false},  // /o/, onset once read at 83 Hz
+      {Family::LfCascade, Speaker::Child, 4, 240.0, 0.5, 35, false, false},   // /o/, likewise
+      {Family::LfParallel, Speaker::Child, 4, 400.0, 2.2, 45, false, true},   // /o/, read at 133 Hz mid-vowel
+      {Family::Rosenberg, Speaker::Man, 1, 95.0, 1.6, 2, true, false},
+      {Family::LfParallel, Speaker::Man, 0, 125.0, 1.3, 6, true, false},
+      {Family::LfCascade, Speaker::Man, 3, 95.0, 2.7, 4, true, false},
+      {Family::LfCascade, Speaker::Man, 3, 95.0, 2.7, 4, false, false},
   };
   int misread = 0;  // child voices whose pitch some block took below 165 Hz: the fault this guards against
   for (const auto& c : cases) {
     const auto vowel = testvoices::JapaneseVowels(c.speaker)[static_cast<size_t>(c.vowel)];
     const auto recipe =
-        testvoices::VowelRecipe(c.family, c.speaker, vowel, 1.04 * c.f0, 0.96 * c.f0, 0.5, c.rd, c.seed);
+        testvoices::VowelRecipe(c.family, c.speaker, vowel, 1.04 * c.f0, 0.96 * c.f0, c.room ? 0.8 : 0.5, c.rd, c.seed);
     testvoices::Conditioned voice{testvoices::Synthesize(recipe).samples, {}, {}};
     voice.f0.assign(voice.samples.size(), static_cast<float>(c.f0));
     if (c.phone) testvoices::PhoneBand(voice);
+    if (c.room) testvoices::AddReverberation(voice, 0.4);
     HarmonicFormants analysis;
     ASSERT_TRUE(analysis.Prepare(kBlock));
     std::vector<double> frame(kBlock);
@@ -616,7 +618,8 @@ TEST(HarmonicFormants, ASubHarmonicPitchTeachesNoLowCut) {
     }
     const std::string which = std::string(testvoices::FamilyName(c.family)) + " " +
                               testvoices::SpeakerName(c.speaker) + " /" + vowel.name + "/ at " +
-                              std::to_string(static_cast<int>(c.f0)) + " Hz" + (c.phone ? " on the phone" : "");
+                              std::to_string(static_cast<int>(c.f0)) + " Hz" + (c.phone ? " on the phone" : "") +
+                              (c.room ? " in a room" : "");
     if (c.speaker == Speaker::Child) {
       misread += low;
       EXPECT_EQ(cutBlocks, 0) << which << ": blocks judged to have lost the low end, of " << blocks;
@@ -758,6 +761,65 @@ TEST(HarmonicFormants, PreparedAgainItReadsANewTakeAsAFreshOne) {
       EXPECT_EQ(differ, again.size()) << "after a take of " << name << ": block " << differ / 17 << " reads "
                                       << again[differ] << " where a fresh analysis reads " << expected[differ];
     }
+  }
+}
+
+// A voice's first block has no period to follow and is searched over every lag: a child's onset, a few
+// loud pulses in a short frame, was read at a half or a third of its pitch (125 or 83 Hz at 240 Hz), held
+// so for five blocks, and the low path read F2 a fifth low. Every voiced block, the first ones too, within
+// 5 % of the voice's pitch, after a start in silence or after a pause with the room's floor in it; the men
+// are not pushed up an octave.
+TEST(HarmonicFormants, ReadsEveryBlockAtTheVoicesOwnPitch) {
+  using testvoices::Family;
+  using testvoices::Speaker;
+  struct {
+    Family family;
+    Speaker speaker;
+    int vowel;
+    double f0, rd;
+    unsigned seed;
+    bool pause;  // a pause with the room's floor before the voice
+  } cases[] = {
+      {Family::Rosenberg, Speaker::Child, 1, 240.0, 2.7, 32, false},   // /i/, block 0 once read at 125 Hz
+      {Family::LfCascade, Speaker::Child, 2, 240.0, 0.8, 33, false},   // /u/, likewise
+      {Family::LfParallel, Speaker::Child, 4, 240.0, 0.5, 35, false},  // /o/, blocks 0-4 once read at 83 Hz
+      {Family::LfCascade, Speaker::Child, 4, 240.0, 0.5, 35, true},    // /o/, likewise after the pause
+      {Family::Rosenberg, Speaker::Man, 1, 95.0, 1.6, 2, false},
+      {Family::LfParallel, Speaker::Man, 0, 125.0, 1.3, 6, true},
+      {Family::LfCascade, Speaker::Man, 3, 95.0, 2.7, 4, false},
+  };
+  for (const auto& c : cases) {
+    const auto vowel = testvoices::JapaneseVowels(c.speaker)[static_cast<size_t>(c.vowel)];
+    const auto recipe =
+        testvoices::VowelRecipe(c.family, c.speaker, vowel, 1.04 * c.f0, 0.96 * c.f0, 0.8, c.rd, c.seed);
+    const auto source = testvoices::Synthesize(recipe);
+    testvoices::Conditioned voice{source.samples, source.f0, {}};
+    voice.samples.resize(12 * kBlock);  // the onset is what matters
+    size_t lead = 0;
+    if (c.pause) {
+      testvoices::AddLeadIn(voice, (6 * kBlock + 0.5) / testvoices::kConditionRate);
+      testvoices::AddNoiseFloor(voice, 45.0);
+      lead = 6 * kBlock;
+    }
+    HarmonicFormants analysis;
+    ASSERT_TRUE(analysis.Prepare(kBlock));
+    std::vector<double> frame(kBlock);
+    const std::string which = std::string(testvoices::FamilyName(c.family)) + " " +
+                              testvoices::SpeakerName(c.speaker) + " /" + vowel.name + "/ at " +
+                              std::to_string(static_cast<int>(c.f0)) + " Hz" + (c.pause ? " after a pause" : "");
+    int voiced = 0;
+    for (size_t from = 0; from + kBlock <= voice.samples.size(); from += kBlock) {
+      for (unsigned i = 0; i < kBlock; ++i) frame[i] = Hann(i, kBlock) * voice.samples[from + i];
+      double f[8], b[8];
+      analysis.Analyze(frame.data(), 11025.0, 0.98, 500.0, f, b, 8);
+      if (from < lead) continue;
+      const double truth = source.F0At(static_cast<double>(from - lead) + 0.5 * kBlock);
+      if (analysis.LastPitch() > 0.0) {
+        ++voiced;
+        EXPECT_NEAR(analysis.LastPitch(), truth, 0.05 * truth) << which << ", block " << (from - lead) / kBlock;
+      }
+    }
+    EXPECT_GE(voiced, 10) << which << ": voiced blocks of 12";
   }
 }
 
