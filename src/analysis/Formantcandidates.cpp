@@ -90,6 +90,15 @@ bool FormantCandidates::Trusted(const Candidate& c) {
   return Doubts(c) == 0 && c.b[0] < kBroad && c.b[1] < 2.0 * kBroad;
 }
 
+bool FormantCandidates::MayHaveMerged(const Candidate& c) {
+  // Two formants under one pole pair leave a resonance missing among F1 to F3, and the one above sits where F3
+  // lies. Where F1 and F2 lie within a few harmonics of each other (a high voice's back vowel) the four
+  // resonances take that shape without any other doubt, and the answer, F1 between the two and F2 at F3, reads
+  // as a front vowel; but a front vowel with F2 that high has its tongue high and its F1 low, far under F2.
+  if (!(c.f[0] > 0.0 && c.f[1] > 0.0)) return false;
+  return FormantsBelow(c, kThreeBelow) < 3 && c.f[1] < kFrontRatio * c.f[0];
+}
+
 bool FormantCandidates::TrustedLow(const Candidate& c) {
   return FormantsBelow(c, kTopOfF3) >= 2 && c.f[0] <= kHighestF1 && c.b[0] < kBroad && c.b[1] < 2.0 * kBroad;
 }

@@ -52,6 +52,12 @@ class FormantCandidates {
   // The marks of a wrong answer that the answer shows itself, counted.
   static int Doubts(const Candidate& c);
   static int FormantsBelow(const Candidate& c, double hz);
+  // An answer that may hold F1 and F2 in one resonance, with F3 in F2's place: fewer than three resonances below
+  // kThreeBelow, and F2 within kFrontRatio times F1. Not a doubt of its own (a child's open front vowel may show
+  // it), only a reason to ask the wider model, whose evidence (Merged) decides.
+  static bool MayHaveMerged(const Candidate& c);
+  static constexpr double kThreeBelow = 3500.0;  // Hz: every vowel but a child's front ones has F1 to F3 below it
+  static constexpr double kFrontRatio = 4.0;     // a front vowel's F2, up there, lies further above its F1
   // Free of doubt and sharp: an answer no further model needs to check.
   static bool Trusted(const Candidate& c);
   // The low path's answer needs no check: a low voice's F3 may be weak enough to be left out without a merge,

@@ -297,8 +297,10 @@ void HarmonicFormants::Choose(const double* frame, double sampleRate, double pre
                               double pitch, double* frequencies, double* bandwidths, int count) {
   candidates.Clear();
   candidates.Take(frequencies, bandwidths, count);
-  // Most blocks stop here.
-  if (FormantCandidates::Trusted(candidates.At(0))) return;
+  // Most blocks stop here; but an answer whose F1 and F2 may lie under one resonance looks no less sure than a
+  // front vowel's, and only the wider model tells the two apart.
+  const bool mayHaveMerged = FormantCandidates::MayHaveMerged(candidates.At(0));
+  if (FormantCandidates::Trusted(candidates.At(0)) && !mayHaveMerged) return;
   double f[kMaxOrder], b[kMaxOrder];
   // The check on the harmonic fit is the frame's own, without the slope the low path follows: that was
   // measured on other blocks, maybe of another vowel (with it, a breathy /u/ after an /i/ in one take
@@ -309,8 +311,9 @@ void HarmonicFormants::Choose(const double* frame, double sampleRate, double pre
   }
   int score = 0;
   int chosen = candidates.Best(score, true);
-  // The wider model when no answer so far is free of doubt, or when the answer, broad, would move the trail
-  // away from the last block's sure answer: the wider model may continue it.
+  // The wider model when no answer so far is free of doubt, when the answer, broad, would move the trail away
+  // from the last block's sure answer (the wider model may continue it), or when the four may have merged F1
+  // and F2 (the wider model's evidence decides, see FormantCandidates::Merged).
   const bool moves = candidates.Following() && !FormantCandidates::Trusted(candidates.At(chosen)) &&
                      !candidates.Continues(candidates.At(chosen));
   // A band that ends below F3's range leaves the four resonances more than it holds: with F1 to F3 in it and
@@ -320,7 +323,7 @@ void HarmonicFormants::Choose(const double* frame, double sampleRate, double pre
   const bool spare = band.Top() > 0.0 && band.Top() < FormantCandidates::kTopOfF3 &&
                      FormantCandidates::FormantsBelow(four, band.Top()) >= 3 &&
                      four.f[0] <= FormantCandidates::kHighestF1;
-  if ((score > 0 || moves) && !spare && DiscreteAllPole(kWideOrder)) {
+  if ((score > 0 || moves || mayHaveMerged) && !spare && DiscreteAllPole(kWideOrder)) {
     Resonances(kWideOrder, sampleRate, maxBandwidth, f, b, kMaxOrder);
     FormantCandidates::LeaveOutSlope(f, b, kMaxOrder);
     candidates.Take(f, b, kMaxOrder);

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "support/Heldoutvoices.h"
 #include "support/Voiceconditions.h"
 #include "support/Voicesources.h"
 #include "analysis/Windowfunction.h"
@@ -433,6 +434,37 @@ TEST(HarmonicFormants, ABreathyVoicesFirstHarmonicDoesNotPullF1Down) {
       EXPECT_NEAR(asked.f1, levels.f1, 0.01 * levels.f1) << testvoices::FamilyName(c.family) << " /" << vowel.name
                                                          << "/ at " << c.f0 << " Hz, seed " << seed << ": F1 Hz";
     }
+  }
+}
+
+// A soprano's /o/ at 370 Hz (555 / 1035 Hz, a pressed voice through the parallel tract): F1 and F2 lie between
+// the first three harmonics, and the four resonances put one broad pole between them and F3 in the F2 place
+// (960 / 2990 Hz) with no other mark of doubt, so the wider model that finds both was never asked. Held, and
+// with a singer's vibrato, which once left a few blocks merged.
+TEST(HarmonicFormants, AHighVoicesBackVowelKeepsF1AndF2Apart) {
+  for (const bool vibrato : {false, true}) {
+    int found = 0;
+    for (auto v : testvoices::HeldOutSet(testvoices::Family::LfParallel)) {
+      if (!(v.sung && v.speaker == testvoices::Speaker::Woman && std::string(v.vowel.word) == "hoed")) continue;
+      ++found;
+      if (!vibrato) v.recipe.vibratoCents = 0.0;
+      const auto samples = testvoices::Synthesize(v.recipe).samples;
+      const Medians m = MedianFormants(samples, true);
+      EXPECT_LE(100.0 * std::fabs(m.f1 / v.vowel.f1 - 1.0), 10.0) << "vibrato " << vibrato << ": F1 error in per cent";
+      EXPECT_LE(100.0 * std::fabs(m.f2 / v.vowel.f2 - 1.0), 10.0) << "vibrato " << vibrato << ": F2 error in per cent";
+      HarmonicFormants analysis;
+      ASSERT_TRUE(analysis.Prepare(kBlock));
+      std::vector<double> frame(kBlock);
+      int merged = 0;
+      for (size_t from = kBlock; from + kBlock <= samples.size(); from += kBlock) {
+        for (unsigned i = 0; i < kBlock; ++i) frame[i] = Hann(i, kBlock) * samples[from + i];
+        double f[8], b[8];
+        analysis.Analyze(frame.data(), 11025.0, 0.98, 500.0, f, b, 8);
+        merged += f[1] > 1.5 * v.vowel.f2;
+      }
+      EXPECT_EQ(merged, 0) << "vibrato " << vibrato << ": blocks with F3 in the F2 place";
+    }
+    EXPECT_EQ(found, 1);
   }
 }
 
