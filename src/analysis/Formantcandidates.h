@@ -9,7 +9,10 @@
 // limit, and F4 takes the F2 place; where the source is breathy, its strong first harmonic pulls F1 below
 // the true one. Each of these leaves a mark in the answer itself: a resonance missing among F1 to F3
 // (below 4.2 kHz), an F1 or F2 broader than a vocal tract gives them, or two broad resonances close
-// together (one formant split over the harmonics either side of it). A block without such a mark keeps
+// together (one formant split over the harmonics either side of it). One merge leaves no such mark: at a high
+// pitch F1 and F2 close together fall under one pole with F3 in the F2 place and F4 in the F3 place, which
+// looks sure; its shape (MayHaveMerged) is no doubt, since a child's open front vowel may show it too, but it
+// asks the wider model, whose two resonances either side of that one decide (Merged). A block without a mark keeps
 // the four resonances; a doubtful one gets more models of the same frame (HarmonicFormants says which).
 //
 // The answer with the fewest doubts wins, a merge counting double: one answer merged F1 and F2 when another

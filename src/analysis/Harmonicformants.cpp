@@ -297,9 +297,10 @@ void HarmonicFormants::Choose(const double* frame, double sampleRate, double pre
                               double pitch, double* frequencies, double* bandwidths, int count) {
   candidates.Clear();
   candidates.Take(frequencies, bandwidths, count);
-  // Most blocks stop here; but an answer whose F1 and F2 may lie under one resonance looks no less sure than a
-  // front vowel's, and only the wider model tells the two apart.
-  const bool mayHaveMerged = FormantCandidates::MayHaveMerged(candidates.At(0));
+  // Most blocks stop here; but at a pitch whose harmonics lie too sparse under F1 and F2 to hold both, an answer
+  // that may have put them under one resonance looks no less sure than a front vowel's, and only the wider model
+  // tells the two apart (below it, the harmonics hold both).
+  const bool mayHaveMerged = pitch >= kDensePitch && FormantCandidates::MayHaveMerged(candidates.At(0));
   if (FormantCandidates::Trusted(candidates.At(0)) && !mayHaveMerged) return;
   double f[kMaxOrder], b[kMaxOrder];
   // The check on the harmonic fit is the frame's own, without the slope the low path follows: that was

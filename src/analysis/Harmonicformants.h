@@ -33,7 +33,11 @@
 // its own frequency: that has no peak, and is the fit's spare resonance spent on a breathy voice's strong first
 // harmonic, which counted as F1 made the four's F1 look like half of a split formant. A block whose answer is
 // sure is remembered and the next one follows it: a broad answer that moves F1 or F2 more than 15 % from it
-// asks the wider model too. Nor does the low path follow (its further lift stays its answer). An F1 near or
+// asks the wider model too. So does a high voice's answer that may have merged F1 and F2 although it shows no
+// doubt: where F1 and F2 lie between the first three harmonics (a soprano's /o/), the four put one pole between
+// them and F3 in the F2 place, and the answer, fewer than three resonances below 3.5 kHz with F2 within four
+// times F1, looks like a front vowel's, which it cannot be (a front vowel's F2 lies far above its low F1); the
+// wider model finds the two, and its evidence of the merge decides. Nor does the low path follow (its further lift stays its answer). An F1 near or
 // below the first harmonic (a child's /i/ or /u/ at 300-400 Hz, pressed or breathy) can slip between the
 // harmonics so that no model of them has an F1 at all and F2 takes its place (seven times the true F1);
 // linear prediction of the frame still sees it, so such a block asks it at any pitch.
