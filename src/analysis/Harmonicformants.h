@@ -37,10 +37,10 @@
 // doubt: where F1 and F2 lie between the first three harmonics (a soprano's /o/), the four put one pole between
 // them and F3 in the F2 place, and the answer, fewer than three resonances below 3.5 kHz with F2 within four
 // times F1, looks like a front vowel's, which it cannot be (a front vowel's F2 lies far above its low F1); the
-// wider model finds the two, and its evidence of the merge decides. Nor does the low path follow (its further lift stays its answer). An F1 near or
-// below the first harmonic (a child's /i/ or /u/ at 300-400 Hz, pressed or breathy) can slip between the
-// harmonics so that no model of them has an F1 at all and F2 takes its place (seven times the true F1);
-// linear prediction of the frame still sees it, so such a block asks it at any pitch.
+// wider model finds the two, and its evidence of the merge decides. Nor does the low path follow (its further
+// lift stays its answer). An F1 near or below the first harmonic (a child's /i/ or /u/ at 300-400 Hz, pressed
+// or breathy) can slip between the harmonics so that no model of them has an F1 at all and F2 takes its place
+// (seven times the true F1); linear prediction of the frame still sees it, so such a block asks it at any pitch.
 //
 // What no choice among fits to the spectrum mends is the source's own shape at the lowest harmonics: a pressed
 // voice's weak first harmonic reads F1 high, a breathy voice's strong one reads it low, because two or three
