@@ -142,6 +142,17 @@ int BlockPitch::FirstPeriod(const double* frame, int shortest, int chosen) const
   return chosen;
 }
 
+void BlockPitch::TakeOutOffset(const double* frame, double* out) const {
+  const int N = static_cast<int>(frameLength);
+  double sum = 0.0, weight = 0.0;
+  for (int n = 0; n < N; ++n) {
+    sum += frame[n];
+    weight += window[n];
+  }
+  const double offset = weight > 0.0 ? sum / weight : 0.0;
+  for (int n = 0; n < N; ++n) out[n] = frame[n] - offset * window[n];
+}
+
 double BlockPitch::Coefficient(const double* frame, int lag) const {
   // With x = w s the windowed frame: the sum of w(n) w(n + lag) s(n) s(n + lag) over the root of the
   // same weights' sums of s(n)^2 and of s(n + lag)^2.

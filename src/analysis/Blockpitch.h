@@ -25,6 +25,11 @@ class BlockPitch {
   void Release();
   // The Hann window's energy: the sum of its squared weights.
   double WindowEnergy() const { return windowEnergy; }
+  // The windowed frame less its offset (a recording's DC, times the window), into out: a constant under the
+  // window correlates with itself at every lag as well as a period does once divided by the window's own
+  // correlation, so the quiet stretches of a recording with an offset read as a pitch of several hundred hertz,
+  // had no pause, and taught no noise floor.
+  void TakeOutOffset(const double* frame, double* out) const;
 
   // The search near the last block's period: true when that settled the frame's pitch (Hz, 0 for none),
   // false when it needs the full search. The frame holds the N windowed samples.

@@ -55,6 +55,7 @@ bool HarmonicFormants::Prepare(unsigned N) {
   const size_t size = FftSize(N);
   const size_t half = size / 2;
   try {
+    centred.assign(N, 0.0);
     work.assign(size, 0.0);
     spectrum.assign(half, {});
     twiddles.assign(half, {});
@@ -119,6 +120,7 @@ bool HarmonicFormants::Prepare(unsigned N) {
 }
 
 void HarmonicFormants::Release() {
+  centred = {};
   work = {};
   spectrum = {};
   twiddles = {};
@@ -611,7 +613,7 @@ void HarmonicFormants::Analyze(const double* frame, double sampleRate, double pr
   candidates.Remember(frequencies, bandwidths, count, lastPitch > 0.0);
 }
 
-void HarmonicFormants::Fit(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth,
+void HarmonicFormants::Fit(const double* given, double sampleRate, double preEmphasis, double maxBandwidth,
                            double* frequencies, double* bandwidths, int count) {
   lastPitch = 0.0;
   lastHarmonic = false;
@@ -619,6 +621,9 @@ void HarmonicFormants::Fit(const double* frame, double sampleRate, double preEmp
     for (int i = 0; i < count; ++i) frequencies[i] = bandwidths[i] = 0.0;
     return;
   }
+  // No voice has an offset; a recording may (see BlockPitch::TakeOutOffset).
+  pitchSearch.TakeOutOffset(given, centred.data());
+  const double* frame = centred.data();
   haveSpectrum = false;
   const double pitch = Pitch(frame, sampleRate);
   lastPitch = pitch;

@@ -251,6 +251,7 @@ class HarmonicFormants {
   double tiltExcess = 0.0;  // smoothed source slope beyond the usual, dB per octave, + darker
   double tiltPitch = 0.0;   // the pitch of the last periodic low-path block, Hz
   bool haveSpectrum = false;  // `power` holds this frame's spectrum
+  std::vector<double> centred;            // the frame less its offset, which every step reads
   std::vector<double> work;               // padded frame, power sequence, pre-emphasised frame
   std::vector<ComplexNumber> spectrum;    // transform of half the padded length
   std::vector<ComplexNumber> twiddles, splitTwiddles;

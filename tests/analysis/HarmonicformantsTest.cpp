@@ -855,5 +855,35 @@ TEST(HarmonicFormants, ReadsEveryBlockAtTheVoicesOwnPitch) {
   }
 }
 
+// A cheap converter's offset under a pause: divided by the window's own correlation, a constant correlated
+// with itself at every lag as well as a period does, so the pause read as a pitch of 440-480 Hz, taught no
+// floor, and the voice after it was no onset: a child's /o/ kept a third of its pitch for five blocks.
+TEST(HarmonicFormants, APauseOverAnOffsetHasNoPitch) {
+  const auto vowel = testvoices::JapaneseVowels(testvoices::Speaker::Child)[4];
+  const auto recipe = testvoices::VowelRecipe(testvoices::Family::LfParallel, testvoices::Speaker::Child, vowel,
+                                              1.04 * 240.0, 0.96 * 240.0, 0.8, 0.5, 35);
+  const auto source = testvoices::Synthesize(recipe);
+  testvoices::Conditioned voice{source.samples, source.f0, {}};
+  voice.samples.resize(12 * kBlock);
+  testvoices::AddLeadIn(voice, (6 * kBlock + 0.5) / testvoices::kConditionRate);
+  testvoices::AddWhiteNoise(voice, 50.0);
+  testvoices::AddDcOffset(voice, 0.015);
+  const size_t lead = 6 * kBlock;
+  HarmonicFormants analysis;
+  ASSERT_TRUE(analysis.Prepare(kBlock));
+  std::vector<double> frame(kBlock);
+  for (size_t from = 0; from + kBlock <= voice.samples.size(); from += kBlock) {
+    for (unsigned i = 0; i < kBlock; ++i) frame[i] = Hann(i, kBlock) * voice.samples[from + i];
+    double f[8], b[8];
+    analysis.Analyze(frame.data(), 11025.0, 0.98, 500.0, f, b, 8);
+    if (from < lead) {
+      EXPECT_EQ(analysis.LastPitch(), 0.0) << "pause block " << from / kBlock;
+      continue;
+    }
+    const double truth = source.F0At(static_cast<double>(from - lead) + 0.5 * kBlock);
+    EXPECT_NEAR(analysis.LastPitch(), truth, 0.05 * truth) << "voice block " << (from - lead) / kBlock;
+  }
+}
+
 }  // namespace
 }  // namespace vowelscope
