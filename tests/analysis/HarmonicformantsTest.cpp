@@ -162,37 +162,37 @@ TEST(HarmonicFormants, AnF1BelowTheSecondHarmonicIsNotLostAtHighPitch) {
   }
 }
 
-// A breathy man's /u/ with F1 and F2 close together (378 and 997 Hz) at 110 Hz through the parallel tract, with
-// aspiration 23 dB under the voice: the low path's lifts raised the aspiration until linear prediction spread F1
-// wider than any formant kept, and its answer, F2 and F3 in the F1 and F2 places (1000 / 2300 Hz), looked sure.
-TEST(HarmonicFormants, ABreathyVoicesF1ThatTheLiftsSpreadIsNotLost) {
-  const testvoices::VowelTarget u{"u", 378.0, 997.0};
-  for (const unsigned seed : {1u, 7u, 11u}) {
-    auto recipe = testvoices::VowelRecipe(testvoices::Family::LfParallel, testvoices::Speaker::Man, u, 113.0, 107.0,
-                                          0.8, 1.9, seed);
-    recipe.breath = 0.0;
-    recipe.aspirationDb = 23.0;
-    const Medians m = MedianFormants(testvoices::Synthesize(recipe).samples, true);
-    EXPECT_LE(100.0 * std::fabs(m.f1 / u.f1 - 1.0), 15.0) << "seed " << seed << ": F1 error in per cent";
-    EXPECT_LE(100.0 * std::fabs(m.f2 / u.f2 - 1.0), 5.0) << "seed " << seed << ": F2 error in per cent";
-  }
-}
-
-// A breathy child's /a/ at 270 Hz through the parallel tract, with aspiration 20 dB under the voice: its first
-// harmonic stands 13 dB over the second, and the wider model spends its spare resonance on it, a pole pair
-// broader than its own frequency (some 250 Hz, 400 Hz wide). Counted as F1, it made the four resonances' F1 look
-// like the upper half of a split formant, so the wider answer won with F1 on H1 and the true F1 in F2's place
-// (F1 read three quarters low, F2 a third low).
-TEST(HarmonicFormants, ABreathyVoicesFirstHarmonicIsNotTakenForF1) {
-  const auto a = testvoices::JapaneseVowels(testvoices::Speaker::Child)[0];
-  for (const unsigned seed : {2u, 12u}) {
-    auto recipe = testvoices::VowelRecipe(testvoices::Family::LfParallel, testvoices::Speaker::Child, a, 280.0,
-                                          260.0, 0.8, 2.4, seed);
-    recipe.breath = 0.0;
-    recipe.aspirationDb = 20.0;
-    const Medians m = MedianFormants(testvoices::Synthesize(recipe).samples, true);
-    EXPECT_LE(100.0 * std::fabs(m.f1 / a.f1 - 1.0), 10.0) << "seed " << seed << ": F1 error in per cent";
-    EXPECT_LE(100.0 * std::fabs(m.f2 / a.f2 - 1.0), 5.0) << "seed " << seed << ": F2 error in per cent";
+// Breathy voices with aspiration 20-23 dB under them, as real breathy voices have, through the parallel tract.
+// - A man's /u/ with F1 and F2 close together (378 and 997 Hz) at 110 Hz: the low path's lifts raised the
+//   aspiration until linear prediction spread F1 wider than any formant kept, and its answer, F2 and F3 in the
+//   F1 and F2 places (1000 / 2300 Hz), looked sure.
+// - A child's /a/ at 270 Hz: its first harmonic stands 13 dB over the second, and the wider model spends its
+//   spare resonance on it, a pole pair broader than its own frequency (some 250 Hz, 400 Hz wide). Counted as F1,
+//   it made the four resonances' F1 look like the upper half of a split formant, so the wider answer won with F1
+//   on H1 and the true F1 in F2's place (F1 read three quarters low, F2 a third low).
+TEST(HarmonicFormants, ABreathyVoicesF1IsNeitherLostNorTakenFromItsFirstHarmonic) {
+  struct {
+    testvoices::Speaker speaker;
+    testvoices::VowelTarget vowel;
+    double f0Start, f0End, rd, aspirationDb, f1Tolerance;
+    std::vector<unsigned> seeds;
+  } cases[] = {
+      {testvoices::Speaker::Man, {"u", 378.0, 997.0}, 113.0, 107.0, 1.9, 23.0, 15.0, {1u, 7u, 11u}},
+      {testvoices::Speaker::Child, testvoices::JapaneseVowels(testvoices::Speaker::Child)[0], 280.0, 260.0, 2.4, 20.0,
+       10.0, {2u, 12u}},
+  };
+  for (const auto& c : cases) {
+    for (const unsigned seed : c.seeds) {
+      auto recipe = testvoices::VowelRecipe(testvoices::Family::LfParallel, c.speaker, c.vowel, c.f0Start, c.f0End,
+                                            0.8, c.rd, seed);
+      recipe.breath = 0.0;
+      recipe.aspirationDb = c.aspirationDb;
+      const Medians m = MedianFormants(testvoices::Synthesize(recipe).samples, true);
+      const std::string which =
+          std::string(testvoices::SpeakerName(c.speaker)) + " /" + c.vowel.name + "/, seed " + std::to_string(seed);
+      EXPECT_LE(100.0 * std::fabs(m.f1 / c.vowel.f1 - 1.0), c.f1Tolerance) << which << ": F1 error in per cent";
+      EXPECT_LE(100.0 * std::fabs(m.f2 / c.vowel.f2 - 1.0), 5.0) << which << ": F2 error in per cent";
+    }
   }
 }
 
