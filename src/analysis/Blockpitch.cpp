@@ -69,6 +69,7 @@ int BlockPitch::Longest(double sampleRate) const {
 
 bool BlockPitch::Near(const double* frame, double sampleRate, double& pitch) {
   pitch = 0.0;
+  passedLag = 0;
   const int N = static_cast<int>(frameLength);
   const int shortest = Shortest(sampleRate);
   const int longest = Longest(sampleRate);
@@ -92,7 +93,9 @@ bool BlockPitch::Near(const double* frame, double sampleRate, double& pitch) {
       const int halfFrom = std::max(shortest, bestLag / 2 - 2), halfTo = std::min(from - 2, bestLag / 2 + 2);
       if (halfFrom <= halfTo) {
         correlate(halfFrom, halfTo);
+        const int was = bestLag;
         bestLag = ShortestPeak(halfFrom, halfTo, 0.9 * best, bestLag);
+        if (bestLag != was) passedLag = was;
       }
       ++sinceFullSearch;
       pitch = sampleRate / (bestLag + PeakShift(bestLag));
@@ -112,12 +115,32 @@ double BlockPitch::Full(const double* frame, double sampleRate) {
   for (int lag = shortest - 1; lag <= longest + 1; ++lag) c[lag] /= r0 * windowCorrelation[lag];
   double best = 0.0;
   int bestLag = BestPeak(shortest, longest, best);
+  passedLag = 0;
   if (best < kPeriodic) return 0.0;
   // The best peak and then the shortest lag that comes within 10 % of it, so that a frame does not
   // take twice its period.
+  const int was = bestLag;
   bestLag = ShortestPeak(shortest, bestLag - 1, 0.9 * best, bestLag);
-  if (fresh) bestLag = FirstPeriod(frame, shortest, bestLag);
+  const long multiple = std::lround(static_cast<double>(was) / bestLag);
+  if (bestLag != was && (multiple == 2 || multiple == 4)) {
+    // The best may lie at four times the period taken; what the spectrum is asked about is the octave below.
+    // Not at three times: the lag taken may then be two thirds of the period (a voice through a telephone
+    // line, its first harmonic gone), and neither it nor its octave below is the voice's.
+    double twice = 0.0;
+    const int octave = BestPeak(2 * bestLag - 2, std::min(longest, 2 * bestLag + 2), twice);
+    if (octave > 0 && twice >= 0.9 * best) passedLag = octave;
+  }
+  if (fresh) {
+    const int first = FirstPeriod(frame, shortest, bestLag);
+    // Chosen by the coefficients, which the window's division cannot flatter: nothing to look at again.
+    if (first != bestLag) passedLag = 0;
+    bestLag = first;
+  }
   return sampleRate / (bestLag + PeakShift(bestLag));
+}
+
+double BlockPitch::PassedOver(double sampleRate) const {
+  return passedLag > 0 ? sampleRate / (passedLag + PeakShift(passedLag)) : 0.0;
 }
 
 int BlockPitch::FirstPeriod(const double* frame, int shortest, int chosen) const {

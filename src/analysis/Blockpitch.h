@@ -8,7 +8,10 @@
 // spectrum by one more transform, which HarmonicFormants has at hand for its harmonic peaks. The first
 // periodic frame after one without a period has nothing to follow, and the next blocks follow what it takes
 // (looking at half of it, never at a third), so its periodic peaks are judged again by their correlation
-// coefficients, which the window's division at long lags cannot flatter (FirstPeriod).
+// coefficients, which the window's division at long lags cannot flatter (FirstPeriod). Either search
+// takes a shorter lag within 10 % of its best peak's correlation, so that a frame does not take twice its
+// period; the lag it passed over is kept (PassedOver) for the caller to judge on the block's spectrum, which
+// tells a higher pitch from a voice whose odd harmonics are merely weak, as the correlation cannot.
 //
 // All work arrays are allocated by Prepare: Near and Full allocate nothing.
 
@@ -40,6 +43,12 @@ class BlockPitch {
   double* Correlation() { return correlation.data(); }
   // The frame is the one Near was given.
   double Full(const double* frame, double sampleRate);
+  // The pitch of the longer lag that Near or Full passed over for a shorter one within 10 % of its correlation
+  // (Hz, 0 when they took the best peak): the shorter one is taken because a frame should not take twice its
+  // period, but a voice whose odd harmonics are weak (F1 on the second, the first 12 dB under it) correlates
+  // at half its period almost as well as at its period, and only its spectrum tells the two apart (the
+  // caller's, see HarmonicFormants::Pitch).
+  double PassedOver(double sampleRate) const;
   // The block's pitch as taken (Hz, 0 for none), where the next block looks: a frame without a period
   // sends the next one back to the full search.
   void Follow(double pitch, double sampleRate) { lastLag = pitch > 0.0 ? sampleRate / pitch : 0.0; }
@@ -60,6 +69,7 @@ class BlockPitch {
   unsigned frameLength = 0;
   double windowEnergy = 0.0;
   double lastLag = 0.0;     // the last frame's period in samples, 0 when it had none
+  int passedLag = 0;        // the longer lag this frame passed over, 0 for none
   int sinceFullSearch = 0;  // frames since the pitch was last searched over every lag
   bool fresh = true;        // the last frame had no period: nothing is known of the voice
   std::vector<double> windowCorrelation;  // the Hann window's own autocorrelation, normalised

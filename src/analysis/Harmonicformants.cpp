@@ -14,6 +14,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kLowCutHarmonics = 40;     // the harmonics a low voice's spectrum shows the low cut with, at most
 constexpr double kLowCutTop = 2000.0;    // Hz, and the highest
+constexpr double kOddGone = 0.01;        // the lower pitch's own harmonics under this share of the rest: gone
 constexpr double kHighVoice = 165.0;     // Hz: from here up the harmonics are too sparse for plain LPC
 constexpr double kLowVoiceLift = 0.8;    // a second first difference on the low path, after the user's
 constexpr double kHarmonicPreEmphasis = 0.9;
@@ -218,7 +219,39 @@ void HarmonicFormants::PowerSpectrum(const double* frame) {
 
 double HarmonicFormants::Pitch(const double* frame, double sampleRate) {
   double pitch = 0.0;
-  if (pitchSearch.Near(frame, sampleRate, pitch)) return pitch;
+  if (!pitchSearch.Near(frame, sampleRate, pitch)) pitch = FullPitch(frame, sampleRate);
+  // The search took a shorter lag than its best peak: a higher pitch whose harmonics the longer lag's lower
+  // one also has. Taken only when the spectrum bears it out, where the lower pitch's own harmonics (between
+  // every second or third) are gone; a voice with F1 on its second harmonic keeps its first and third 13 dB
+  // or so under the rest, and read an octave high it would fit only its even harmonics.
+  const double passed = pitchSearch.PassedOver(sampleRate);
+  if (!(pitch > 0.0 && passed > 0.0)) return pitch;
+  const long divisor = std::lround(pitch / passed);
+  if (divisor < 2 || divisor > 3) return pitch;
+  if (!haveSpectrum) PowerSpectrum(frame);
+  // The power at the lower pitch's harmonics that the higher one lacks, against the power at those it shares,
+  // up to 2 kHz, each read at its own place (a sixteenth of the lower pitch either side): there the higher
+  // pitch's spectrum has only its window's leakage from a harmonic half a lower pitch away (40 dB down) and
+  // noise, where a voice's odd harmonics stand. The power sum is ruled by the strong harmonics about F1, so
+  // the noise filling the troughs far from it does not blur the verdict as an average over levels would.
+  const HarmonicLevels harmonics = Levels();
+  auto at = [&](double hz) { return std::exp(harmonics.Level(sampleRate, hz, 0.25 * passed)); };
+  double own = 0.0, shared = 0.0;
+  for (int k = 1; k * passed <= kLowCutTop; ++k) {
+    const double p = at(k * passed);
+    if (k % divisor == 0) {
+      shared += p;
+    } else {
+      // Only what stands over the spectrum half a lower pitch either side: breath or noise that fills the
+      // higher pitch's troughs is as strong there, a harmonic is not.
+      own += std::max(0.0, p - std::max(at((k - 0.5) * passed), at((k + 0.5) * passed)));
+    }
+  }
+  const bool gone = own < kOddGone * shared;
+  return gone ? pitch : passed;
+}
+
+double HarmonicFormants::FullPitch(const double* frame, double sampleRate) {
   // The power spectrum, kept for the harmonic peaks, and from it the autocorrelation at every lag:
   // two transforms of half the padded length cost less than the direct sums. Digital silence (pauses
   // in a file) has no pitch and needs neither.

@@ -11,7 +11,11 @@
 //
 // So each frame first gets a pitch, from its autocorrelation divided by the window's own (BlockPitch; a voice's
 // first periodic frame also by the correlation coefficient, which a loud pulse at a long lag cannot flatter,
-// or a child's onset is read at a half or a third of its pitch and taken to the low path). A frame that is
+// or a child's onset is read at a half or a third of its pitch and taken to the low path). Where the search
+// takes a shorter lag than its best peak, the higher pitch stands only if the spectrum the block has holds
+// next to no power at the lower pitch's harmonics between every second (or third): a voice with F1 on its
+// second harmonic and a weak first correlates at half its period nearly as well as at its period, and read
+// an octave high it fits only its even harmonics and takes F3 for F2. A frame that is
 // clearly periodic with F0 above about 165 Hz is modelled by discrete all-pole modelling: the all-pole
 // model is fitted only to the spectrum at the harmonics, the only places where a periodic sound says
 // anything about its envelope, by minimising the Itakura-Saito distance between the model and those
@@ -197,6 +201,8 @@ class HarmonicFormants {
   void Fit(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth, double* frequencies,
            double* bandwidths, int count);
   double Pitch(const double* frame, double sampleRate);
+  // The pitch searched over every lag, from the power spectrum it leaves for the harmonic peaks.
+  double FullPitch(const double* frame, double sampleRate);
   // Whether the recording has lost its low end, from this low voice's spectrum (see LowCut).
   void LearnLowCut(double sampleRate, double pitch);
   void PowerSpectrum(const double* frame);

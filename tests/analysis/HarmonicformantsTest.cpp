@@ -855,6 +855,38 @@ TEST(HarmonicFormants, ReadsEveryBlockAtTheVoicesOwnPitch) {
   }
 }
 
+// A sung man's /u/ at 196 Hz (F1 378 Hz on the second harmonic, which stands 12 dB over the first) with a
+// +-3 % vibrato: at the low point of the vibrato the second harmonic sits on F1 and the odd ones weaken, so the
+// correlation at half the period came within 10 % of the period's, and half the blocks were read at twice the
+// pitch, fitted only the even harmonics, and took F3 for F2. Every block at the voice's own pitch and with its
+// own F2, with the singer's breath and without it.
+TEST(HarmonicFormants, ASungVowelWithF1OnItsSecondHarmonicIsNotReadAnOctaveHigh) {
+  for (const bool aspiration : {true, false}) {
+    int found = 0;
+    for (auto v : testvoices::HeldOutSet(testvoices::Family::Rosenberg)) {
+      if (!(v.sung && v.speaker == testvoices::Speaker::Man && std::string(v.vowel.word) == "who'd")) continue;
+      ++found;
+      if (!aspiration) v.recipe.aspirationDb = 0.0;
+      const auto voice = testvoices::Synthesize(v.recipe);
+      HarmonicFormants analysis;
+      ASSERT_TRUE(analysis.Prepare(kBlock));
+      std::vector<double> frame(kBlock);
+      int octave = 0, lostF2 = 0;
+      for (size_t from = 0; from + kBlock <= voice.samples.size(); from += kBlock) {
+        for (unsigned i = 0; i < kBlock; ++i) frame[i] = Hann(i, kBlock) * voice.samples[from + i];
+        double f[8], b[8];
+        analysis.Analyze(frame.data(), 11025.0, 0.98, 500.0, f, b, 8);
+        const double truth = voice.F0At(static_cast<double>(from) + 0.5 * kBlock);
+        octave += !(std::fabs(analysis.LastPitch() / truth - 1.0) < 0.05);
+        lostF2 += !(std::fabs(f[1] / v.vowel.f2 - 1.0) < 0.15);
+      }
+      EXPECT_EQ(octave, 0) << "aspiration " << aspiration << ": blocks more than 5 % off the pitch";
+      EXPECT_EQ(lostF2, 0) << "aspiration " << aspiration << ": blocks with F2 more than 15 % off";
+    }
+    EXPECT_EQ(found, 1);
+  }
+}
+
 // A cheap converter's offset under a pause: divided by the window's own correlation, a constant correlated
 // with itself at every lag as well as a period does, so the pause read as a pitch of 440-480 Hz, taught no
 // floor, and the voice after it was no onset: a child's /o/ kept a third of its pitch for five blocks.
