@@ -57,7 +57,8 @@ bool SourcePhase::Measure(const double* frame, int N, double sampleRate, double 
   return true;
 }
 
-void SourcePhase::TractPhases(const double* frequencies, const double* bandwidths, int count, double* out) const {
+void SourcePhase::TractPhases(const double* frequencies, const double* bandwidths, int count, double* out,
+                              int last) const {
   // -arg of the product over the resonances of (1 - p e^{-ikw})(1 - conj(p) e^{-ikw}), p each one's pole: the
   // sum of their phases up to whole turns, which every use here wraps anyway.
   ComplexNumber poles[4];
@@ -68,7 +69,7 @@ void SourcePhase::TractPhases(const double* frequencies, const double* bandwidth
   }
   const ComplexNumber turn(std::cos(step), -std::sin(step)), one(1.0, 0.0);
   ComplexNumber z = turn;
-  for (int k = 1; k <= measured; ++k, z = z * turn) {
+  for (int k = 1; k <= last; ++k, z = z * turn) {
     ComplexNumber product = one;
     for (int i = 0; i < used; ++i)
       product = product * (one - poles[i] * z) * (one - ComplexNumber(poles[i].re, -poles[i].im) * z);
@@ -79,7 +80,7 @@ void SourcePhase::TractPhases(const double* frequencies, const double* bandwidth
 void SourcePhase::LearnPolarity(const double* frequencies, const double* bandwidths, int count) {
   if (measured < kLeast) return;  // measured up to the fourth only
   double tract[kHarmonics + 1];
-  TractPhases(frequencies, bandwidths, count, tract);
+  TractPhases(frequencies, bandwidths, count, tract, measured);
   const int top = std::min(measured, static_cast<int>(kPolarityTop / (step * rate / (2.0 * kPi))));
   if (top < kFirstAbove + 2) return;
   // The closure's instant is not known: the line's slope is searched, and the intercept taken where the
@@ -115,14 +116,14 @@ bool SourcePhase::Inverted() const {
 double SourcePhase::Bend(const double* frequencies, const double* bandwidths, int count) const {
   if (measured < kBendTop) return kPi;
   double tract[kHarmonics + 1];
-  TractPhases(frequencies, bandwidths, count, tract);
+  TractPhases(frequencies, bandwidths, count, tract, measured);
   return std::fabs(Wrap(phase[2] - 2.0 * phase[3] + phase[4] - (tract[2] - 2.0 * tract[3] + tract[4]) - kPulseBend));
 }
 
 double SourcePhase::LeastBend(const double* frequencies, const double* bandwidths, int count) const {
   if (measured < kBendTop) return kPi;
   double tract[kHarmonics + 1];
-  TractPhases(frequencies, bandwidths, count, tract);
+  TractPhases(frequencies, bandwidths, count, tract, measured);
   const double pitch = step * rate / (2.0 * kPi);
   const double source = phase[2] - 2.0 * phase[3] + phase[4] - kPulseBend;
   const double bend = tract[2] - 2.0 * tract[3] + tract[4];
@@ -130,31 +131,21 @@ double SourcePhase::LeastBend(const double* frequencies, const double* bandwidth
   // A resonance above the fifth harmonic turns the phases of H2 to H4 too slowly for its place to matter.
   for (int i = 1; i < std::min(count, 4) && frequencies[i] > 0.0 && frequencies[i] < (kBendTop + 1) * pitch; ++i) {
     double own[kBendTop + 1];
-    ResonancePhases(frequencies[i], bandwidths[i], own);
+    TractPhases(&frequencies[i], &bandwidths[i], 1, own, kBendTop);
     const double others = bend - (own[2] - 2.0 * own[3] + own[4]);
     for (int place = -kPlaces; place <= kPlaces; ++place) {
-      ResonancePhases(frequencies[i] + kReach * pitch * place / kPlaces, bandwidths[i], own);
+      const double moved = frequencies[i] + kReach * pitch * place / kPlaces;
+      TractPhases(&moved, &bandwidths[i], 1, own, kBendTop);
       least = std::min(least, std::fabs(Wrap(source - others - (own[2] - 2.0 * own[3] + own[4]))));
     }
   }
   return least;
 }
 
-void SourcePhase::ResonancePhases(double frequency, double bandwidth, double* out) const {
-  const double radius = std::exp(-kPi * bandwidth / rate), angle = 2.0 * kPi * frequency / rate;
-  const ComplexNumber pole(radius * std::cos(angle), radius * std::sin(angle)), mirror(pole.re, -pole.im),
-      one(1.0, 0.0);
-  for (int k = 2; k <= kBendTop; ++k) {
-    const ComplexNumber z(std::cos(k * step), -std::sin(k * step));
-    const ComplexNumber product = (one - pole * z) * (one - mirror * z);
-    out[k] = -std::atan2(product.im, product.re);
-  }
-}
-
 double SourcePhase::Relative(const double* frequencies, const double* bandwidths, int count) const {
   if (measured < kBendTop) return kPi;
   double tract[kHarmonics + 1];
-  TractPhases(frequencies, bandwidths, count, tract);
+  TractPhases(frequencies, bandwidths, count, tract, measured);
   const double relative = phase[2] - 2.0 * phase[1] - (tract[2] - 2.0 * tract[1]);
   return std::fabs(Wrap(relative - kPulsePhase - (Inverted() ? kPi : 0.0)));
 }

@@ -68,10 +68,8 @@ class SourcePhase {
   double Relative(const double* frequencies, const double* bandwidths, int count) const;
 
  private:
-  // The phases the resonances give the harmonics 1 .. measured, radians, into out[1 ..].
-  void TractPhases(const double* frequencies, const double* bandwidths, int count, double* out) const;
-  // The phase one resonance gives the harmonics 2 .. 4, radians, into out[2 ..].
-  void ResonancePhases(double frequency, double bandwidth, double* out) const;
+  // The phases the resonances (the first `count`) give the harmonics 1 .. last, radians, into out[1 ..].
+  void TractPhases(const double* frequencies, const double* bandwidths, int count, double* out, int last) const;
   // Whether the recording is inverted, by the evidence learnt so far.
   bool Inverted() const;
 
