@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <numbers>
 
 #include "analysis/Cholesky.h"
 #include "analysis/Lpc.h"
@@ -12,7 +13,7 @@
 namespace vowelscope {
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 constexpr double kPreEmphasis = 0.98;
 constexpr double kLeastWindow = 0.1;     // samples where the Hann window is below this are not used
 constexpr double kStrongest = 0.25;      // a closure's peak is at least this share of the strongest one

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace vowelscope {
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 constexpr double kNarrowest = 20.0;     // Hz: narrower than a vocal tract's formants
 constexpr double kOtherF2 = 0.14;       // log ratio: F2 more than 15 % apart is another resonance
 constexpr double kSplitRatio = 2.0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <numbers>
 
 #include "analysis/Cholesky.h"
 #include "analysis/Lpc.h"
@@ -11,7 +12,7 @@
 namespace vowelscope {
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 constexpr int kLowCutHarmonics = 40;     // the harmonics a low voice's spectrum shows the low cut with, at most
 constexpr double kLowCutTop = 2000.0;    // Hz, and the highest
 constexpr double kOddGone = 0.01;        // the lower pitch's own harmonics under this share of the rest: gone

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "analysis/Complexnumber.h"
 
 namespace vowelscope {
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 constexpr double kMostCorrection = 10.0;  // dB: blocks whose resonances move H1 - H2 more are not used
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <numbers>
 #include <vector>
 
 #include "analysis/Mathutilities.h"
@@ -10,8 +11,8 @@
 namespace vowelscope {
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kInverseTwoPi = 0.15915494309189535;
+constexpr double kPi = std::numbers::pi;
+constexpr double kInverseTwoPi = 0.5 * std::numbers::inv_pi;
 constexpr double kTiny = 1e-10;
 constexpr int kMaxPasses = 4095;
 }  // namespace

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace vowelscope {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 constexpr int kHalf = static_cast<int>(PitchCandidateFinder::kHalfWidth);
 constexpr double kNetDepth = 0.4;        // peaks this far below the highest whole-lag value are not refined
 constexpr double kRankPerOctave = 0.04;  // of two refined peaks, the shorter lag ranks this much higher

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "analysis/Goertzelbank.h"
 #include "analysis/Pitchpath.h"
@@ -10,7 +11,7 @@ namespace vowelscope {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 constexpr double kSilenceRamp = 3.0;         // dB over which the silence bonus reaches one
 constexpr double kSilenceBonusMax = 2.0;     // far below the reference nothing is voiced
 constexpr double kEdgeLags = 1.0;            // a refined lag this near the shortest is at the top edge

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace vowelscope {
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 constexpr double kTop = 4000.0;        // Hz: the harmonics above are left out (few voices hold their phase there)
 constexpr double kPolarityTop = 3000.0;  // Hz: nor does the polarity use those above (a line's low-pass turns them)
 constexpr int kLeast = 6;              // harmonics below the top needed at least

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <numbers>
 
 #include "analysis/Doublepair.h"
 #include "analysis/Lpc.h"
@@ -10,7 +11,7 @@
 namespace vowelscope {
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 constexpr double kSettled = 1e-10;  // the step at which FindRoots, too, calls a root found
 constexpr int kWarmPasses = 12;
 constexpr int kColdPasses = 40;

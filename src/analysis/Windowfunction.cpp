@@ -1,11 +1,12 @@
 #include "analysis/Windowfunction.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace vowelscope {
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2.0 * kPi;
 
 // Outside the window every function is 0; a one-sample window is that sample, unweighted.

@@ -4,12 +4,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 namespace vowelscope {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 
 // A tone of a whole number of cycles reads half its amplitude times the length at its own frequency
 // and next to nothing a few cycles away, whichever of the bank's lanes the filter runs in.

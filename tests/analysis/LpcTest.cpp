@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "analysis/Complexnumber.h"
@@ -14,7 +15,7 @@
 namespace vowelscope {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 
 TEST(ComplexNumber, ArithmeticAndAbs) {
   ComplexNumber a(1.0, 2.0), b(3.0, -4.0);

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace vowelscope {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 
 // The correlation curve of a voice whose period is `period` samples and whose first `harmonics`
 // harmonics are equally strong (as where formants lift the upper ones), so the peaks are narrow, at

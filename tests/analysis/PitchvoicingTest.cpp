@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace vowelscope {
 namespace {
 
 constexpr double kRate = 11025.0;
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 constexpr unsigned kFrame = 366;  // the defaults: 60 .. 1000 Hz
 
 // A frame of harmonics k * f0 for the given k with the given amplitudes, and a little noise.

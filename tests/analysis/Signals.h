@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -11,7 +12,7 @@
 namespace vowelscope::testsignals {
 
 constexpr double kRate = 11025.0;
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 
 inline SoundFormat MonoFormat(int kind = PcmSigned, uint16_t bits = 16, uint32_t rate = 11025) {
   SoundFormat format;

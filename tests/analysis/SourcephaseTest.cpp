@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "analysis/Windowfunction.h"
@@ -97,7 +98,7 @@ TEST(SourcePhase, MeasuresNothingWithoutHarmonicsEnough) {
   std::vector<double> frame(kBlock, 0.0);
   SourcePhase phase;
   EXPECT_FALSE(phase.Measure(frame.data(), static_cast<int>(kBlock), 11025.0, 200.0));
-  for (unsigned i = 0; i < kBlock; ++i) frame[i] = Hann(i, kBlock) * std::sin(2.0 * 3.14159265358979 * 700.0 * i / 11025.0);
+  for (unsigned i = 0; i < kBlock; ++i) frame[i] = Hann(i, kBlock) * std::sin(2.0 * std::numbers::pi * 700.0 * i / 11025.0);
   EXPECT_FALSE(phase.Measure(frame.data(), static_cast<int>(kBlock), 11025.0, 700.0));
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "Rootpolynomials.h"
@@ -17,7 +18,7 @@ namespace {
 
 constexpr unsigned kBlock = kRecordingBlockFrames;
 constexpr double kRate = 11025.0;
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 
 // The prediction polynomials of order p of every 25 ms block of a voice, pre-emphasised as the live
 // path does.

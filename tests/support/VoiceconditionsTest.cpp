@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <numbers>
 #include <vector>
 
 #include "support/Cienvironment.h"
@@ -11,7 +12,7 @@
 namespace vowelscope::testvoices {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 
 // A steady "voice": a 150 Hz tone with its third harmonic, the truth 150 Hz throughout.
 Conditioned Tone(double seconds = 1.0, double hertz = 150.0) {

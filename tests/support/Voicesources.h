@@ -25,13 +25,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <string>
 #include <vector>
 
 namespace vowelscope::testvoices {
 
 constexpr double kRate = 11025.0;
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 
 // A value on the 16-bit scale as a sample: rounded, and limited to the range.
 inline int16_t ToSample(double v) { return static_cast<int16_t>(std::clamp(std::round(v), -32768.0, 32767.0)); }
