@@ -253,7 +253,7 @@ TEST(HarmonicFormants, LearnsTheTopOfANarrowBandAndOfNoFullBandVoice) {
 
 // The recorder prepares its analysis again for every take: the new take must read exactly as on a fresh analysis,
 // whatever the last one taught it (a voice read from its closed phases, the slope the low path follows, the top of
-// a narrow band, a low cut, a floor), even where the new take begins with the pitch the last one ended on.
+// a narrow band, a low cut, a floor, the polarity its phases learnt), even where the new take begins with the pitch the last one ended on.
 TEST(HarmonicFormants, PreparedAgainItReadsANewTakeAsAFreshOne) {
   using testvoices::Family;
   using testvoices::Speaker;
@@ -273,11 +273,14 @@ TEST(HarmonicFormants, PreparedAgainItReadsANewTakeAsAFreshOne) {
     });
     return answers;
   };
-  // The new takes: a woman's /u/ that her closed phases read, from 234 Hz; a bright man's /a/, on the low path.
+  // The new takes: a woman's /u/ that her closed phases read, from 234 Hz; a bright man's /a/, on the low path; a
+  // breathy woman's /o/ whose first harmonic the phases judge.
   const std::vector<int16_t> takes[] = {voice(Family::Rosenberg, Speaker::Woman, 2, 234.0, 216.0, 1.0, 1).samples,
-                                        voice(Family::LfCascade, Speaker::Man, 0, 110.0, 105.0, 0.5, 3).samples};
+                                        voice(Family::LfCascade, Speaker::Man, 0, 110.0, 105.0, 0.5, 3).samples,
+                                        voice(Family::LfCascade, Speaker::Woman, 4, 230.0, 220.0, 2.7, 5).samples};
   // The takes before them, each teaching one thing: the same woman's voice ending at 216 Hz; a voice in an 8 kHz
-  // file; a man on a telephone line; a lax voice after a noisy pause; a dark man.
+  // file; a man on a telephone line; a lax voice after a noisy pause; a dark man; the woman's voice on a line
+  // that turns it upside down (the polarity the phases learn).
   auto closing = voice(Family::Rosenberg, Speaker::Woman, 2, 234.0, 216.0, 1.0, 2);
   auto narrow = voice(Family::LfCascade, Speaker::Woman, 1, 225.0, 216.0, 1.0, 22);
   testvoices::EightKilohertzFile(narrow);
@@ -287,11 +290,14 @@ TEST(HarmonicFormants, PreparedAgainItReadsANewTakeAsAFreshOne) {
   testvoices::AddLeadIn(noisy, (12 * kBlock + 0.5) / testvoices::kConditionRate);
   testvoices::AddNoiseFloor(noisy, 45.0);
   auto dark = voice(Family::LfCascade, Speaker::Man, 0, 110.0, 105.0, 2.7, 4);
+  auto inverted = voice(Family::LfCascade, Speaker::Woman, 4, 230.0, 220.0, 2.7, 6);
+  for (int16_t& x : inverted.samples) x = static_cast<int16_t>(-std::max<int>(x, -32767));
   const std::pair<const char*, const testvoices::Conditioned*> before[] = {{"closed phase", &closing},
                                                                           {"8 kHz file", &narrow},
                                                                           {"telephone line", &phone},
                                                                           {"noise floor", &noisy},
-                                                                          {"dark voice", &dark}};
+                                                                          {"dark voice", &dark},
+                                                                          {"upside-down voice", &inverted}};
   for (const auto& take : takes) {
     HarmonicFormants fresh;
     ASSERT_TRUE(fresh.Prepare(kBlock));
