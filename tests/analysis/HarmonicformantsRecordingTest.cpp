@@ -253,7 +253,8 @@ TEST(HarmonicFormants, LearnsTheTopOfANarrowBandAndOfNoFullBandVoice) {
 
 // The recorder prepares its analysis again for every take: the new take must read exactly as on a fresh analysis,
 // whatever the last one taught it (a voice read from its closed phases, the slope the low path follows, the top of
-// a narrow band, a low cut, a floor, the polarity its phases learnt), even where the new take begins with the pitch the last one ended on.
+// a narrow band, a low cut, a floor, the polarity its phases learnt), even where the new take begins with the
+// pitch the last one ended on.
 TEST(HarmonicFormants, PreparedAgainItReadsANewTakeAsAFreshOne) {
   using testvoices::Family;
   using testvoices::Speaker;
