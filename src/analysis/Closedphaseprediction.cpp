@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <new>
 #include <numbers>
 
@@ -71,7 +72,8 @@ void ClosedPhasePrediction::Release() {
 double ClosedPhasePrediction::Residual(double sampleRate, const double* formants, const double* widths, int known) {
   // The frame inverse-filtered by the resonances read so far: what is left is the excitation, near zero but
   // at the closures. The resonances need not be right for that, only near.
-  double inverse[2 * kGuideFormants + 1] = {1.0};
+  std::fill(std::begin(inverse), std::end(inverse), 0.0);
+  inverse[0] = 1.0;
   int order = 0;
   for (int i = 0; i < std::min(known, kGuideFormants) && formants[i] > 0.0; ++i) {
     const double radius = std::exp(-kPi * widths[i] / sampleRate);
@@ -80,6 +82,7 @@ double ClosedPhasePrediction::Residual(double sampleRate, const double* formants
     inverse[1] += c1 * inverse[0];
     order += 2;
   }
+  inverseOrder = order;
   if (order == 0) return 0.0;
   // Lag by lag over all samples, so that the samples' sums run side by side.
   double* e = residual.data();
@@ -92,6 +95,25 @@ double ClosedPhasePrediction::Residual(double sampleRate, const double* formants
   double skew = 0.0;
   for (int n = first; n < last; ++n) skew += e[n] * e[n] * e[n];
   return skew < 0.0 ? -1.0 : 1.0;
+}
+
+void ClosedPhasePrediction::SetNoise(const double* lags) {
+  std::fill(std::begin(noise), std::end(noise), 0.0);
+  if (!lags || !(lags[0] > 0.0)) return;
+  // Through the same pre-emphasis as the samples: (1 + c^2) R(l) - c (R(l - 1) + R(l + 1)).
+  for (int l = 0; l < static_cast<int>(std::size(noise)); ++l) {
+    const double below = lags[l == 0 ? 1 : l - 1];
+    noise[l] = (1.0 + kPreEmphasis * kPreEmphasis) * lags[l] - kPreEmphasis * (below + lags[l + 1]);
+  }
+}
+
+double ClosedPhasePrediction::ResidualNoise() const {
+  if (!(noise[0] > 0.0)) return 0.0;
+  double power = 0.0;
+  for (int i = 0; i <= inverseOrder; ++i) {
+    for (int j = 0; j <= inverseOrder; ++j) power += inverse[i] * inverse[j] * noise[std::abs(i - j)];
+  }
+  return std::max(power, 0.0);
 }
 
 int ClosedPhasePrediction::Closures(double period, double sign) {
@@ -191,6 +213,20 @@ bool ClosedPhasePrediction::Attempt(double sampleRate, double period, double max
   double all = 0.0;
   for (int n = first; n < last; ++n) all += residual[n] * residual[n];
   if (!(all > 0.0)) return false;
+  // A recording's noise lies evenly over the residual, and the pre-emphasis and the inverse filter lift it most
+  // where the voice is weakest, at the top of the band: under a floor 45 dB below the peak it makes up three
+  // quarters of the residual and more, and the closures' share of it falls under what a clear closure gives. The
+  // share is of the voice's part: the noise known from the pauses is taken off both sums. A frame whose voice
+  // part does not stand above the spread the noise's own energy has over the frame cannot be judged.
+  const double noisePower = ResidualNoise();
+  if (noisePower > 0.0) {
+    const double samples = static_cast<double>(last - first);
+    all -= noisePower * samples;
+    if (!(all > noisePower * std::sqrt(2.0 * samples))) {
+      closureShare = 0.0;
+      return false;
+    }
+  }
   // The peaks of either sign may be the closing pulses (see the header): the closures are those whose closed
   // phases leave the smaller share of error, since the model cannot predict an excitation inside a window.
   const int after = 1 + static_cast<int>(std::ceil(kExcitation * period));
@@ -204,9 +240,9 @@ bool ClosedPhasePrediction::Attempt(double sampleRate, double period, double max
     double near = 0.0;
     for (int k = 0; k < found; ++k) {
       for (int n = std::max(first, closures[k] - 1); n <= std::min(last - 1, closures[k] + 1); ++n)
-        near += residual[n] * residual[n];
+        near += residual[n] * residual[n] - noisePower;
     }
-    shares[polarity] = near / all;
+    shares[polarity] = std::clamp(near / all, 0.0, 1.0);
     // The closed phase after each closure, and after the one a period before the first.
     std::fill(covariance.begin(), covariance.end(), 0.0);
     int samples = 0;

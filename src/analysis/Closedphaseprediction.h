@@ -62,6 +62,11 @@ class ClosedPhasePrediction {
   bool Analyze(const double* frame, double sampleRate, double pitch, const double* formants, const double* widths,
                int known, double maxBandwidth, double* frequencies, double* bandwidths, int count);
 
+  // The recording's noise as its pauses showed it, for the frames analysed next: its autocorrelation per sample at
+  // lags 0 .. kNoiseLags - 1, on the scale of the frames without their window; null for none (a clean recording).
+  static constexpr int kNoiseLags = 2 * kGuideFormants + 2;
+  void SetNoise(const double* lags);
+
   // The share of the residual's energy within a sample of the closures of the last frame analysed (0
   // when none were found): near 1 for a sharp closure, low for a breathy voice.
   double LastClosureShare() const { return closureShare; }
@@ -86,6 +91,9 @@ class ClosedPhasePrediction {
   // The resonances of `a` narrower than maxBandwidth in ascending frequency; their count.
   int Resonances(double sampleRate, double maxBandwidth, Resonance* kept);
 
+  // The noise's power per sample in the residual Residual left last, 0 when no noise is known.
+  double ResidualNoise() const;
+
   unsigned frameLength = 0;
   int first = 0, last = 0;  // the samples that are predicted: the window above a tenth, less the order
   double closureShare = 0.0;
@@ -97,6 +105,9 @@ class ClosedPhasePrediction {
   std::vector<double> normal, a;
   std::vector<double> best;  // the coefficients of the sign whose closed phases were predicted better
   std::vector<ComplexNumber> roots;
+  double noise[2 * kGuideFormants + 1] = {};    // the pre-emphasised noise's autocorrelation; all 0 for none
+  double inverse[2 * kGuideFormants + 1] = {};  // the inverse filter of the last residual, `inverseOrder` long
+  int inverseOrder = 0;
   Resonance retry[kOrder];
   int guided = 0;
   WarmRoots rootFinder;

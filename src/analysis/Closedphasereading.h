@@ -71,6 +71,8 @@ class ClosedPhaseReading {
   // A new block, whose pitch is `pitch` Hz (0 for none): keeps the voice read from its closed phase while it
   // goes on (a voiced block whose pitch lies near the last block's), and forgets the last block's answer.
   void NextBlock(double pitch);
+  // The recording's noise for the blocks read next (see ClosedPhasePrediction::SetNoise), null for none.
+  void SetNoise(const double* lags) { closedPhase.SetNoise(lags); }
   // Whether this block's F1 came from the closed phase.
   bool Took() const { return closedLast; }
 

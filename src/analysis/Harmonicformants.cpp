@@ -41,6 +41,8 @@ constexpr double kFloorMatters = 1e-3;   // the lifted floor's share of the lift
 constexpr double kBelowSecond = 2.0;     // F1 below this many F0 is read from the first harmonic's level
 constexpr double kClearOfFirst = 1.25;   // F1 nearer H1 than this turns its phase as one above H2 would
 
+static_assert(ClosedPhasePrediction::kNoiseLags <= HarmonicFormants::kLowOrder + 1, "the floor's lags from lagCosine");
+
 // A power of two that holds the frame and its longest pitch lag without the circular correlation
 // wrapping onto them.
 size_t FftSize(unsigned N) {
@@ -150,6 +152,7 @@ void HarmonicFormants::Release() {
   candidates.Forget();
   lowCut.Reset();
   noiseFloor.Release();
+  floorLagsFresh = false;
   frameLength = 0;
 }
 
@@ -381,6 +384,7 @@ void HarmonicFormants::ReadClosedPhase(const double* frame, double sampleRate, d
                                        double* frequencies, double* bandwidths, int count, bool suspect) {
   // The phases judge against a slope that says breathy on a high voice only.
   SourcePhase* phases = useSourcePhase && pitch >= kHighVoice ? &sourcePhase : nullptr;
+  closedReading.SetNoise(FloorLags());
   closedReading.Read(frame, sampleRate, maxBandwidth, pitch, Levels(), phases, band.Top() > 0.0, frequencies,
                      bandwidths, count, suspect);
 }
@@ -432,6 +436,25 @@ void HarmonicFormants::FirstHarmonic(const double* frame, double sampleRate, dou
   // Only F1: the rest of the answer does not hang on H1.
   frequencies[0] = f[0];
   bandwidths[0] = b[0];
+}
+
+const double* HarmonicFormants::FloorLags() {
+  const double* floor = noiseFloor.Floor();
+  if (!floor) return nullptr;
+  if (!floorLagsFresh) {
+    // The power spectra are of windowed frames padded to the transform's length: their sums over the whole circle
+    // are that length times the windowed frame's correlation, which is the window's energy times the noise's.
+    const size_t half = spectrum.size();
+    const double scale = 1.0 / (static_cast<double>(work.size()) * pitchSearch.WindowEnergy());
+    for (int lag = 0; lag < ClosedPhasePrediction::kNoiseLags; ++lag) {
+      const double* c = &lagCosine[static_cast<size_t>(lag) * (half + 1)];
+      double sum = 0.0;
+      for (size_t k = 0; k <= half; ++k) sum += c[k] * floor[k];
+      floorLags[lag] = scale * sum;
+    }
+    floorLagsFresh = true;
+  }
+  return floorLags;
 }
 
 void HarmonicFormants::ChooseLow(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth,
@@ -667,6 +690,7 @@ void HarmonicFormants::Fit(const double* given, double sampleRate, double preEmp
     noiseFloor.Voiced(FastDotProduct(frame, frame, static_cast<int>(frameLength)));
   } else if (haveSpectrum) {
     noiseFloor.Learn(power.data(), FastDotProduct(frame, frame, static_cast<int>(frameLength)));
+    floorLagsFresh = false;
   }
   pitchSearch.Follow(pitch, sampleRate);
   if (pitch >= kHighVoice && !haveSpectrum) PowerSpectrum(frame);

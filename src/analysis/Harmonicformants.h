@@ -235,6 +235,9 @@ class HarmonicFormants {
   // harmonic in a voice that may be breathy and the harmonics' phases bear that reading out better.
   void FirstHarmonic(const double* frame, double sampleRate, double maxBandwidth, double pitch, double* frequencies,
                      double* bandwidths, int count);
+  // The floor learnt in the pauses as the closed phase reads noise (see ClosedPhasePrediction::SetNoise), null
+  // while none is known; worked out again only after a pause changed it.
+  const double* FloorLags();
   void ChooseLow(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth, double pitch,
                  double* frequencies, double* bandwidths, int count);
   // Linear prediction of the frame pre-emphasised, with `lift` once more and, with `undo`, the slope followed
@@ -278,6 +281,8 @@ class HarmonicFormants {
   LowCut lowCut;       // whether it has lost its low end
   ClosedPhaseReading closedReading;  // when F1 is read from the closed phases instead
   NoiseFloor noiseFloor;  // the recording's floor, learnt in its pauses
+  double floorLags[ClosedPhasePrediction::kNoiseLags] = {};  // its autocorrelation per sample, see FloorLags
+  bool floorLagsFresh = false;
   SourcePhase sourcePhase;
   int peakCount = 0;
 };
