@@ -21,12 +21,17 @@
 // the peaks of both signs are taken in turn, and the closures are those whose closed phases the model
 // predicts with the smaller share of error. Where the residual's energy is not concentrated at the peaks of
 // either sign (less than 35 % within a sample of them: noise that buries the excitation, a voice that never
-// quite closes) the frame is left alone; but a guide far from the tract leaves F1 ringing in the residual that
-// takes that share from the closures too, so such a frame is judged once more on the residual of the
-// resonances its closed phases gave, which leave the excitation alone as the tract's own would. Nor can this
-// model tell a closed phase from a glottis that only closes softly and opens again early (a breathy voice, or
-// a lax one whose return phase and next opening fill the period): there it takes in the source and reads F1 low, so
-// the caller asks it only of a voice whose source slope is not breathy. The frame is pre-emphasised as the
+// quite closes) the frame is left alone. A recording's steady noise is no such burial: the pre-emphasis and the
+// inverse filter lift it most at the top of the band, where the voice is weakest, so under a floor 45 dB below the
+// peak it makes up three quarters of the residual and more, and a sharp closure's share falls under a third. Where
+// the pauses showed that noise (SetNoise), its expected part is taken off the residual's energy and off each
+// sample at the closures, and the share is the voice's (a frame whose voice part does not stand above the noise's
+// own spread over the frame cannot be judged, and is left alone too). A guide far from the tract, though, leaves
+// F1 ringing in the residual that takes that share from the closures as well, so such a frame is judged once more
+// on the residual of the resonances its closed phases gave, which leave the excitation alone as the tract's own
+// would. Nor can this model tell a closed phase from a glottis that only closes softly and opens again early (a
+// breathy voice, or a lax one whose return phase and next opening fill the period): there it takes in the source
+// and reads F1 low, so the caller asks it only of a voice whose source slope is not breathy. The frame is pre-emphasised as the
 // low path's is (the little spectral slope left of a return phase otherwise takes a resonance of its own),
 // and the covariance form does not promise a stable model: a root outside the unit circle is mirrored
 // inside, which keeps its frequency.

@@ -119,7 +119,9 @@
 // and never less than a hundredth of the floor; the harmonic fit takes it off each harmonic's peak, a harmonic the
 // floor hides keeping a third of the floor's level (the fit follows a deep valley as it follows a peak). Where the
 // lifted floor lies 30 dB under the lifted frame, or none was learnt (a clean recording's pauses are digital
-// silence), the frame is used as it is. What noise is left can still crowd the poles, so a low-path block whose F1
+// silence), the frame is used as it is. The closed phase is told the floor as well: lifted by its pre-emphasis and
+// inverse filter, the noise fills the residual in which it looks for the closures, and it would refuse nearly every
+// block (ClosedPhasePrediction::SetNoise). What noise is left can still crowd the poles, so a low-path block whose F1
 // is missing (above 1300 Hz, where no vowel has it) or broad, or which lacks F1 or F2 below 4.2 kHz, is checked the
 // same way against linear prediction of the frame with the user's pre-emphasis alone, and the answer with fewer
 // doubts is kept (on a tie, as above). Noise under the voice lifts as well: a breathy voice's aspiration, some 20

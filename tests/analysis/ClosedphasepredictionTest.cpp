@@ -22,7 +22,8 @@ struct Reading {
   double f1 = 0.0, f2 = 0.0;
   int answered = 0, blocks = 0;
 };
-Reading Read(const testvoices::Voice& voice, const std::vector<testvoices::Resonance>& guide) {
+Reading Read(const testvoices::Voice& voice, const std::vector<testvoices::Resonance>& guide,
+             const double* noise = nullptr) {
   std::vector<double> formants, widths;
   for (const auto& r : guide) {
     formants.push_back(r.frequency);
@@ -30,6 +31,7 @@ Reading Read(const testvoices::Voice& voice, const std::vector<testvoices::Reson
   }
   ClosedPhasePrediction model;
   EXPECT_TRUE(model.Prepare(kBlock));
+  model.SetNoise(noise);
   std::vector<double> frame(kBlock), f1s, f2s;
   Reading out;
   for (size_t from = 0; from + kBlock <= voice.samples.size(); from += kBlock, ++out.blocks) {
@@ -111,6 +113,54 @@ TEST(ClosedPhasePrediction, AGuideFarFromTheTractDoesNotHideTheClosures) {
   EXPECT_GE(r.answered, r.blocks / 2);
   EXPECT_NEAR(r.f1 / vowel.f1, 1.0, 0.04);
   EXPECT_NEAR(r.f2 / vowel.f2, 1.0, 0.03);
+}
+
+// Under a room's floor or white noise the pre-emphasis and the inverse filter lift the noise most where the voice is
+// weakest, until it makes up most of the residual and the closures' share of the whole looks like no closure's. Known
+// from the silence before the voice (its correlation read here from the samples, not from a spectrum), it is taken
+// off, and the closed phases are read as in a clean recording.
+TEST(ClosedPhasePrediction, AKnownNoiseDoesNotHideTheClosures) {
+  const struct {
+    testvoices::Family family;
+    testvoices::Speaker speaker;
+    int vowel;  // index into the speaker's five vowels
+    double f0;
+    bool white;  // white noise `db` under the voice, else a floor `db` under its peak
+    double db;
+  } cases[] = {
+      {testvoices::Family::LfCascade, testvoices::Speaker::Man, 1, 165.0, false, 45.0},     // /i/, F1 290: 4 of 12
+      {testvoices::Family::Rosenberg, testvoices::Speaker::Woman, 1, 225.0, true, 30.0},    // /i/, F1 330: 5 of 12
+      {testvoices::Family::LfCascade, testvoices::Speaker::Woman, 2, 225.0, true, 30.0},    // /u/, F1 380: 9 of 12
+  };
+  for (const auto& c : cases) {
+    const auto vowel = testvoices::JapaneseVowels(c.speaker)[c.vowel];
+    const auto recipe = testvoices::VowelRecipe(c.family, c.speaker, vowel, c.f0, c.f0 * 0.97, 0.3, 0.5, 5);
+    testvoices::Voice voice = testvoices::Synthesize(recipe);
+    testvoices::Conditioned noisy{voice.samples, voice.f0, {}};
+    const size_t lead = 4 * kBlock;
+    testvoices::AddLeadIn(noisy, lead / testvoices::kRate);
+    if (c.white) {
+      testvoices::AddWhiteNoise(noisy, c.db);
+    } else {
+      testvoices::AddNoiseFloor(noisy, c.db);
+    }
+    double lags[ClosedPhasePrediction::kNoiseLags];
+    for (size_t l = 0; l < std::size(lags); ++l) {
+      double sum = 0.0;
+      for (size_t n = 0; n + l < lead; ++n) sum += static_cast<double>(noisy.samples[n]) * noisy.samples[n + l];
+      lags[l] = sum / static_cast<double>(lead - l);
+    }
+    voice.samples.assign(noisy.samples.begin() + static_cast<long>(lead), noisy.samples.end());
+    const auto guide = testvoices::VowelResonances(c.speaker, 1.25 * vowel.f1, vowel.f2);
+    SCOPED_TRACE(testing::Message() << testvoices::FamilyName(c.family) << " " << testvoices::SpeakerName(c.speaker)
+                                    << " /" << vowel.name << "/ at " << c.f0 << " Hz, " << c.db << " dB");
+    const Reading unknown = Read(voice, guide);
+    EXPECT_LT(unknown.answered, unknown.blocks);
+    const Reading known = Read(voice, guide, lags);
+    EXPECT_EQ(known.answered, known.blocks);
+    EXPECT_NEAR(known.f1 / vowel.f1, 1.0, 0.04);
+    EXPECT_NEAR(known.f2 / vowel.f2, 1.0, 0.03);
+  }
 }
 
 // A frame with no closure to find gives no answer, with the outputs cleared: digital silence, a call before

@@ -101,6 +101,9 @@ TEST(HarmonicFormants, AFloorLearntBeforeTheVoiceIsTakenOff) {
       {{Family::LfParallel, Speaker::Man, 4, 125.0, 2.2, 10}, false, 45.0},  // F2 read +181 %
       {{Family::LfParallel, Speaker::Man, 4, 125.0, 2.2, 10}, false, 35.0},  // +186 %; bin by bin +120 %
       {{Family::Rosenberg, Speaker::Woman, 4, 225.0, 1.0, 24}, true, 15.0},  // F2 read +154 %
+      // A man's /i/ about the paths' border, F1 read from the closed phases, which the floor hid: +14 %, +15 %
+      {{Family::LfCascade, Speaker::Man, 1, 165.0, 0.8, 12}, false, 45.0},
+      {{Family::LfCascade, Speaker::Man, 1, 160.0, 0.8, 12}, false, 45.0},
   };
   for (const auto& c : cases) {
     const auto vowel = c.voice.Target();
