@@ -31,9 +31,9 @@
 // on the residual of the resonances its closed phases gave, which leave the excitation alone as the tract's own
 // would. Nor can this model tell a closed phase from a glottis that only closes softly and opens again early (a
 // breathy voice, or a lax one whose return phase and next opening fill the period): there it takes in the source
-// and reads F1 low, so the caller asks it only of a voice whose source slope is not breathy. The frame is pre-emphasised as the
-// low path's is (the little spectral slope left of a return phase otherwise takes a resonance of its own),
-// and the covariance form does not promise a stable model: a root outside the unit circle is mirrored
+// and reads F1 low, so the caller asks it only of a voice whose source slope is not breathy. The frame is
+// pre-emphasised as the low path's is (the little spectral slope left of a return phase otherwise takes a resonance
+// of its own), and the covariance form does not promise a stable model: a root outside the unit circle is mirrored
 // inside, which keeps its frequency.
 //
 // The frame comes Hann-windowed, as every analysis of a block gets it; the samples where the window is
