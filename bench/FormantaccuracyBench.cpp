@@ -20,7 +20,8 @@
 // one; the peer's frames too), and the Rosenberg vowels at the typical pitches with the spectrum tilted by
 // -6, 0 and +6 dB per octave.
 // With --heldout it scores only the held-out voices instead (Formantheldout.h), which are for checking the
-// analysis, never for setting it.
+// analysis, never for setting it. With --vowels and a condition's name ("noise floor 35 dB") it lists, per source,
+// the vowels that condition moves, clean beside under it: where to start tracing what it changes.
 
 #include <unistd.h>
 
@@ -138,15 +139,15 @@ void StepLine(const char* title, const std::vector<Sample>& samples, bool phases
   std::printf("\n");
 }
 
-// One source's voices at each speaker's pitches under the conditions of real recordings: per condition the
-// F1 and F2 errors of each method over all of them.
-void ConditionTable(const char* source, const std::vector<Sample>& samples, const std::vector<Method>& methods) {
+struct Condition {
+  const char* name;
+  std::function<bool(testvoices::Conditioned&)> apply;  // false: not available here (lame missing)
+};
+
+// The conditions of real recordings every source's voices are read under.
+const std::vector<Condition>& Conditions() {
   namespace tv = testvoices;
-  struct Condition {
-    const char* name;
-    std::function<bool(tv::Conditioned&)> apply;  // false: not available here (lame missing)
-  };
-  const std::vector<Condition> conditions = {
+  static const std::vector<Condition> conditions = {
       {"clean", [](tv::Conditioned&) { return true; }},
       {"noise floor 45 dB", [](tv::Conditioned& v) { tv::AddNoiseFloor(v, 45.0); return true; }},
       {"noise floor 35 dB", [](tv::Conditioned& v) { tv::AddNoiseFloor(v, 35.0); return true; }},
@@ -161,36 +162,52 @@ void ConditionTable(const char* source, const std::vector<Sample>& samples, cons
       {"phone call, 8 kHz file", [](tv::Conditioned& v) { tv::PhoneBand(v); tv::EightKilohertzFile(v); return true; }},
       {"MP3 64 kbit/s", [](tv::Conditioned& v) { return tv::Mp3(v, 64); }},
   };
+  return conditions;
+}
+
+// A vowel as a take under a condition holds it: after a lead-in that the condition fills as it fills a pause (the
+// analysis may learn the recording from it). False when the condition is not available here.
+bool Conditioned(const Sample& s, const Condition& c, std::vector<int16_t>& sound) {
+  testvoices::Conditioned voice{s.samples, std::vector<float>(s.samples.size(), static_cast<float>(s.f0)), {}};
+  testvoices::AddLeadIn(voice, (kLeadInBlocks * kBlock + 0.5) / testvoices::kConditionRate);
+  if (!c.apply(voice)) return false;
+  sound = std::move(voice.samples);
+  return true;
+}
+
+// A method's F1 and F2 errors, per cent, on a conditioned take's voice (its lead-in left out).
+std::pair<double, double> ConditionedErrors(const Sample& s, const Method& m, const std::vector<int16_t>& sound) {
+  Track t = m.analyse(sound);
+  for (std::vector<double>* v : {&t.f1, &t.f2}) v->erase(v->begin(), v->begin() + std::min(v->size(), kLeadInBlocks));
+  return {100.0 * (Median(t.f1) / s.vowel.f1 - 1.0), 100.0 * (Median(t.f2) / s.vowel.f2 - 1.0)};
+}
+
+// One source's voices at each speaker's pitches under the conditions of real recordings: per condition the
+// F1 and F2 errors of each method over all of them.
+void ConditionTable(const char* source, const std::vector<Sample>& samples, const std::vector<Method>& methods) {
   std::printf("Conditions on the %s voices (all speakers and pitches): F1 mean/worst, F2 mean/worst in per cent, "
               "vowels more than 15 %% off\n", source);
-  for (const Condition& c : conditions) {
+  for (const Condition& c : Conditions()) {
     // The methods, then the peer's Burg reading of the same sounds when praat is installed.
     std::vector<Totals> totals(methods.size() + 1);
     std::vector<int> far(methods.size() + 1, 0);
     bool available = true;
     std::vector<std::vector<int16_t>> sounds;
     std::vector<double> ceilings;
-    auto add = [&](size_t m, const Sample& s, double f1, double f2) {
-      const double e1 = 100.0 * (f1 / s.vowel.f1 - 1.0), e2 = 100.0 * (f2 / s.vowel.f2 - 1.0);
-      totals[m].Add(e1, e2);
-      far[m] += std::fabs(e1) > 15.0 || std::fabs(e2) > 15.0;
+    auto add = [&](size_t m, std::pair<double, double> e) {
+      totals[m].Add(e.first, e.second);
+      far[m] += std::fabs(e.first) > 15.0 || std::fabs(e.second) > 15.0;
     };
     for (const Sample& s : samples) {
-      tv::Conditioned voice{s.samples, std::vector<float>(s.samples.size(), static_cast<float>(s.f0)), {}};
-      // A take starts before the voice does: the condition fills that lead-in as it fills a pause, and the
-      // analysis may learn the recording from it. Only the blocks of the voice are scored.
-      tv::AddLeadIn(voice, (kLeadInBlocks * kBlock + 0.5) / tv::kConditionRate);
-      if (!c.apply(voice)) {
+      // Only the blocks of the voice are scored.
+      std::vector<int16_t> sound;
+      if (!Conditioned(s, c, sound)) {
         available = false;
         break;
       }
-      for (size_t m = 0; m < methods.size(); ++m) {
-        Track t = methods[m].analyse(voice.samples);
-        for (std::vector<double>* v : {&t.f1, &t.f2}) v->erase(v->begin(), v->begin() + std::min(v->size(), kLeadInBlocks));
-        add(m, s, Median(t.f1), Median(t.f2));
-      }
-      voice.samples.erase(voice.samples.begin(), voice.samples.begin() + kLeadInBlocks * kBlock);
-      sounds.push_back(voice.samples);
+      for (size_t m = 0; m < methods.size(); ++m) add(m, ConditionedErrors(s, methods[m], sound));
+      sound.erase(sound.begin(), sound.begin() + kLeadInBlocks * kBlock);
+      sounds.push_back(std::move(sound));
       ceilings.push_back(PeerCeiling(s.speaker));
     }
     if (!available) {
@@ -198,7 +215,10 @@ void ConditionTable(const char* source, const std::vector<Sample>& samples, cons
       continue;
     }
     const auto peer = PeerFormants(sounds, ceilings);
-    for (size_t k = 0; k < peer.size(); ++k) add(methods.size(), samples[k], peer[k].first, peer[k].second);
+    for (size_t k = 0; k < peer.size(); ++k) {
+      add(methods.size(), {100.0 * (peer[k].first / samples[k].vowel.f1 - 1.0),
+                           100.0 * (peer[k].second / samples[k].vowel.f2 - 1.0)});
+    }
     std::printf("  %-22s", c.name);
     for (size_t m = 0; m < totals.size(); ++m) {
       const Totals& t = totals[m];
@@ -208,6 +228,33 @@ void ConditionTable(const char* source, const std::vector<Sample>& samples, cons
     }
     std::printf("\n");
   }
+  std::printf("\n");
+}
+
+// The vowels of a source that one condition moves: the new method's F1 and F2 errors clean and under the
+// condition, for each vowel more than 15 % off under it or moved by more than 3 points by it; where to start
+// tracing what the condition changes.
+void VowelListing(const char* source, const std::vector<Sample>& samples, const Condition& condition) {
+  const Method method = {"new", AnalyseNew};
+  std::printf("%s, %s: F1 / F2 error in per cent clean | under it (the vowels it moves or leaves more than 15 %% "
+              "off)\n", source, condition.name);
+  int shown = 0;
+  for (const Sample& s : samples) {
+    std::vector<int16_t> clean, under;
+    if (!Conditioned(s, Conditions()[0], clean) || !Conditioned(s, condition, under)) {
+      std::printf("  skipped (lame is not installed)\n");
+      return;
+    }
+    const auto before = ConditionedErrors(s, method, clean), after = ConditionedErrors(s, method, under);
+    const bool off = std::fabs(after.first) > 15.0 || std::fabs(after.second) > 15.0;
+    if (!off && std::fabs(after.first - before.first) <= 3.0 && std::fabs(after.second - before.second) <= 3.0)
+      continue;
+    std::printf("  %-5s /%s/ %4.0f %4.0f at %3.0f Hz: %+6.1f %+6.1f | %+6.1f %+6.1f%s\n",
+                testvoices::SpeakerName(s.speaker), s.vowel.name, s.vowel.f1, s.vowel.f2, s.f0, before.first,
+                before.second, after.first, after.second, off ? "  *" : "");
+    ++shown;
+  }
+  if (shown == 0) std::printf("  none\n");
   std::printf("\n");
 }
 
@@ -349,6 +396,24 @@ void VoiceQualityTable(const std::vector<Method>& methods) {
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "--heldout") {
     HeldOutBench();
+    return 0;
+  }
+  if (argc > 2 && std::string(argv[1]) == "--vowels") {
+    const auto& all = Conditions();
+    const auto c =
+        std::find_if(all.begin(), all.end(), [&](const Condition& known) { return argv[2] == std::string(known.name); });
+    if (c == all.end()) {
+      std::printf("conditions:");
+      for (const Condition& known : all) std::printf(" \"%s\"", known.name);
+      std::printf("\n");
+      return 1;
+    }
+    for (const auto family : {testvoices::Family::Rosenberg, testvoices::Family::LfCascade,
+                              testvoices::Family::LfParallel}) {
+      VowelListing(testvoices::FamilyName(family), FamilySamples(family), *c);
+    }
+    const auto klatt = KlattGridSamples();
+    if (!klatt.empty()) VowelListing("KlattGrid", klatt, *c);
     return 0;
   }
   const std::vector<Method> methods = {{"old", AnalyseOld}, {"new", AnalyseNew}};
