@@ -159,6 +159,7 @@ TEST(HarmonicFormants, ASubHarmonicPitchTeachesNoLowCut) {
       {{Family::LfParallel, Speaker::Child, 4, 240.0, 0.5, 35}, false, false},  // /o/, onset once read at 83 Hz
       {{Family::LfCascade, Speaker::Child, 4, 240.0, 0.5, 35}, false, false},   // /o/, likewise
       {{Family::LfParallel, Speaker::Child, 4, 400.0, 2.2, 45}, false, true},   // /o/, read at 133 Hz mid-vowel
+      {{Family::LfCascade, Speaker::Child, 2, 240.0, 0.5, 35}, false, false},   // /u/, onset at 84 Hz
       {{Family::Rosenberg, Speaker::Man, 1, 95.0, 1.6, 2}, true, false},
       {{Family::LfParallel, Speaker::Man, 0, 125.0, 1.3, 6}, true, false},
       {{Family::LfCascade, Speaker::Man, 3, 95.0, 2.7, 4}, true, false},

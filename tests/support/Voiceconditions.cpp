@@ -290,8 +290,11 @@ void AddReverberation(Conditioned& voice, double rt60Seconds, double directToRev
   for (double ms : {29.7, 37.1, 41.1, 43.7}) {
     const size_t delay = static_cast<size_t>(ms * 0.001 * kConditionRate);
     const double gain = std::pow(10.0, -3.0 * ms * 0.001 / rt60Seconds);
+    // Each comb's first echo comes one delay after the sound: a comb fed the sound at once would put it into the
+    // tail with no delay, the all-passes would turn that into a train of echoes 1.7 ms apart, and half the "tail"
+    // would lie within 5 ms of the direct sound, a colouring of it rather than a room.
     std::vector<double> comb(count, 0.0);
-    for (size_t n = 0; n < count; ++n) comb[n] = dry[n] + (n >= delay ? gain * comb[n - delay] : 0.0);
+    for (size_t n = delay; n < count; ++n) comb[n] = dry[n - delay] + gain * comb[n - delay];
     for (size_t n = 0; n < count; ++n) wet[n] += comb[n];
   }
   for (double ms : {5.0, 1.7}) {

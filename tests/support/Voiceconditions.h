@@ -63,7 +63,7 @@ void AddWhiteNoise(Conditioned& voice, double snrDb, unsigned seed = 24);
 // their pitches and vowels differ from the voice's at every moment) at `snrDb` below its voiced power.
 void AddBabble(Conditioned& voice, double snrDb, unsigned seed = 25);
 
-// A room: early reflections and an exponentially decaying diffuse tail (Schroeder's combs and
+// A room: early reflections from 30 ms on and an exponentially decaying diffuse tail (Schroeder's combs and
 // all-passes) with a reverberation time of about `rt60Seconds`, mixed so that the tail's energy is
 // `directToReverberantDb` below the direct sound's. The truth is left as it was: the pitch is the
 // direct sound's.

@@ -225,6 +225,25 @@ TEST(VoiceConditions, ReverberationKeepsThePeakAndLeavesATailAfterTheVoiceStops)
   EXPECT_LT(Rms(later), Rms(justAfter) / 3.0) << "and decays";
 }
 
+// The room's reverberation arrives after its first reflection, and its energy lies the stated ratio under the
+// direct sound's: a click comes out alone for the first 25 ms.
+TEST(VoiceConditions, ReverberationIsDelayedAndMixedAtTheStatedRatio) {
+  Conditioned v;
+  v.samples.assign(11025, 0);
+  v.samples[100] = 20000;
+  v.f0.assign(v.samples.size(), 0.0f);
+  AddReverberation(v, 0.4, 6.0);
+  const double direct = v.samples[100];
+  ASSERT_GT(direct, 0.0);
+  double early = 0.0, tail = 0.0;
+  for (size_t n = 101; n < v.samples.size(); ++n) {
+    const double x = v.samples[n];
+    (n < 100 + 25 * 11 ? early : tail) += x * x;
+  }
+  EXPECT_LT(std::sqrt(early), 0.01 * direct) << "nothing before the first reflection";
+  EXPECT_NEAR(Db(std::sqrt(tail) / direct), -6.0, 1.0) << "dB of the reverberation under the direct sound";
+}
+
 TEST(VoiceConditions, Mp3ComesBackAlignedWithTheOriginal) {
   if (!HasLame()) {
     if (testsupport::InCi()) FAIL() << "lame is missing (scripts/packages.txt lists it)";
