@@ -153,6 +153,36 @@ void FormantCandidates::LeaveOutSlope(double* frequencies, double* bandwidths, i
   for (int i = kept; i < count; ++i) frequencies[i] = bandwidths[i] = 0.0;
 }
 
+bool FormantCandidates::LeaveOutSpareBelow(const Candidate& four, double* frequencies, double* bandwidths,
+                                           int count) {
+  // The four: F1 where a vowel has it, sharp, far under their F2 (no merge of F1 and F2, whose shape is another
+  // matter), and no doubt but a resonance missing among F1 to F3, which then lies above F1.
+  const double f1 = four.f[0];
+  const int missing = std::max(0, 3 - FormantsBelow(four, kTopOfF3));
+  if (!(f1 > 0.0 && f1 <= kHighestF1 && four.b[0] < kBroad && four.f[1] >= kFrontRatio * f1 && missing > 0 &&
+        Doubts(four) == missing && count >= 2))
+    return false;
+  // The wider model's split shape about that F1.
+  const double* f = frequencies;
+  const double* b = bandwidths;
+  if (!(f[0] > 0.0 && b[0] > kBroad && f[1] > 0.0 && b[1] > kBroad && std::log(f1 / f[0]) >= kOtherF2 &&
+        std::fabs(std::log(f[1] / f1)) < kOtherF2))
+    return false;
+  // What it finds above that F1 and below F3's top, against what the four find there.
+  auto above = [f1](const double* g, int n) {
+    int k = 0;
+    for (int i = 0; i < n; ++i) k += g[i] > std::exp(kOtherF2) * f1 && g[i] < kTopOfF3;
+    return k;
+  };
+  if (!(above(f, count) > above(four.f, kFormants))) return false;
+  for (int i = 1; i < count; ++i) {
+    frequencies[i - 1] = frequencies[i];
+    bandwidths[i - 1] = bandwidths[i];
+  }
+  frequencies[count - 1] = bandwidths[count - 1] = 0.0;
+  return true;
+}
+
 bool FormantCandidates::Merged(const double* four, const double* five) {
   // Four resonances merged F1 and F2 into one when the model with a fifth finds two resonances either
   // side of that one, and the four's F2 is the five's F3.

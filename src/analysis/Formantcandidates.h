@@ -47,6 +47,7 @@ class FormantCandidates {
   void Clear() { taken = 0; }
   void Take(const double* f, const double* b, int from);
   const Candidate& At(int k) const { return candidates[k]; }
+  int Count() const { return taken; }
   // The one with the least score (and that score), with `follow` preferring on a tie a sure answer that
   // continues the last block's; Give copies it to the caller's arrays (nothing for the first, whence they came).
   int Best(int& score, bool follow) const;
@@ -80,6 +81,13 @@ class FormantCandidates {
   // closing the gap: such a pole pair has no peak of its own, it lifts the bottom of the spectrum as a source's
   // slope does. The wider model spends its spare resonance so on a breathy voice's strong first harmonic.
   static void LeaveOutSlope(double* frequencies, double* bandwidths, int count);
+  // Where the four read a sharp F1 far under their F2 and lack a resonance above it (F2 and F3 under one pole, as
+  // when a weak F2 lies beside a strong F3), and the wider model reads that F1 as two broad resonances, the upper
+  // at the four's F1 and the lower well under it, while it finds more resonances above that F1 than the four do:
+  // leaves the lower one out of the wider model's formants (ascending, 0 after the last) and says whether it did.
+  // That one is the wider model's spare resonance spent on the source's hump under F1, not half of a split F1, and
+  // it pulls the wider model's F1 beside it up; the four's reading of that F1 is the one to keep.
+  static bool LeaveOutSpareBelow(const Candidate& four, double* frequencies, double* bandwidths, int count);
   // Whether `four` merged F1 and F2 by the evidence of `five` (formant frequencies, 0 after the last).
   static bool Merged(const double* four, const double* five);
   static bool Sharper(const Candidate& c, const Candidate& than);

@@ -363,10 +363,13 @@ void HarmonicFormants::Choose(const double* frame, double sampleRate, double pre
   const bool spare = band.Top() > 0.0 && band.Top() < FormantCandidates::kTopOfF3 &&
                      FormantCandidates::FormantsBelow(four, band.Top()) >= 3 &&
                      four.f[0] <= FormantCandidates::kHighestF1;
+  int besideSpare = -1;  // the wider model's answer when its F1 was read beside a spare resonance it left out
   if ((score > 0 || moves || mayHaveMerged) && !spare && DiscreteAllPole(kWideOrder)) {
     Resonances(kWideOrder, sampleRate, maxBandwidth, f, b, kMaxOrder);
     FormantCandidates::LeaveOutSlope(f, b, kMaxOrder);
+    const bool leftOut = FormantCandidates::LeaveOutSpareBelow(four, f, b, kMaxOrder);
     candidates.Take(f, b, kMaxOrder);
+    if (leftOut) besideSpare = candidates.Count() - 1;
     chosen = candidates.Best(score, true);
   }
   // No model of the harmonics found F1 at all (a resonance below the first harmonics can slip between them):
@@ -377,7 +380,13 @@ void HarmonicFormants::Choose(const double* frame, double sampleRate, double pre
     candidates.Take(f, b, kMaxOrder);
     chosen = candidates.Best(score, true);
   }
+  // The F1 read beside the spare is pulled up by it: the four's reading of the same resonance stands.
+  const double fourF1 = four.f[0], fourB1 = four.b[0];
   candidates.Give(chosen, frequencies, bandwidths, count);
+  if (chosen == besideSpare && count > 0) {
+    frequencies[0] = fourF1;
+    bandwidths[0] = fourB1;
+  }
 }
 
 void HarmonicFormants::ReadClosedPhase(const double* frame, double sampleRate, double maxBandwidth, double pitch,

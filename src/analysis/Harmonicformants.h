@@ -35,7 +35,13 @@
 // prediction as on the low path while the harmonics are still dense enough for it (below 220 Hz), and, when
 // that answer is doubtful too, the harmonic fit with five resonances (order 11), less any pole pair broader than
 // its own frequency: that has no peak, and is the fit's spare resonance spent on a breathy voice's strong first
-// harmonic, which counted as F1 made the four's F1 look like half of a split formant. A block whose answer is
+// harmonic, which counted as F1 made the four's F1 look like half of a split formant. The five spend it under a
+// sharp F1 too where the four merged a weak F2 with a strong F3 beside it (formant levels that are not a cascade's,
+// with the zero a parallel sum puts between them): a broad resonance well under the four's F1 beside a broad one at
+// it looked like a split F1 and tied the five with the four, whose F2 was F3. So where the four's only doubt is a
+// resonance missing above such an F1, far under their F2, and the five find more resonances above it than the four
+// do, that broad one is left out of the five as well; the F1 the five read beside it is pulled up by it, so the
+// four's F1 is kept with the five's F2 and F3. A block whose answer is
 // sure is remembered and the next one follows it: a broad answer that moves F1 or F2 more than 15 % from it
 // asks the wider model too. So does a high voice's answer that may have merged F1 and F2 although it shows no
 // doubt: where F1 and F2 lie between the first three harmonics (a soprano's /o/), the four put one pole between
