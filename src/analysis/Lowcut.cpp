@@ -13,7 +13,9 @@ constexpr double kBroader = 2.0;     // and this many times the other's width
 // dB the harmonics between the real ones of a sub-harmonic pitch lie under the line joining those, on
 // average: a voice's own stay within some 5 dB of it, a sub-harmonic pitch's lie 11 to 22 dB under.
 constexpr double kTrough = 8.0;
-constexpr int kWidest = 3;  // pitches down to a third of the voice's are told
+// Pitches down to a quarter of the voice's are told: the full search may take four times the period (in a room,
+// whose reverberation lowers the correlation at the period, a child's /e/ at 400 Hz was read at 101 Hz).
+constexpr int kWidest = 4;
 }  // namespace
 
 bool LowCut::SubHarmonic(const double* harmonicLevels, int count, int divisor) {

@@ -10,14 +10,14 @@
 // within an octave at the bottom of the answer, the one broad in itself and more than twice as broad as the
 // other is taken out.
 //
-// The verdict is about the recording, so it rests only on a spectrum whose pitch is the voice's own. A
-// pitch taken a half or a third of the true one (a child's onset at 240 Hz read at 125 or 83 Hz) has a
-// "first harmonic" that is no harmonic at all but the trough below the voice's first, far under the real
-// ones, and would pass for the cut. Such a spectrum gives itself away in the same way at every harmonic it
-// names between the voice's own: those lie in the troughs, well under the line from one real harmonic to
-// the next, where a voice's harmonics follow its smooth envelope, within a few dB of that line even beside
-// a sharp F1. A spectrum whose harmonics between every second or every third lie so far under it is no
-// evidence either way, and the verdict stays as it was.
+// The verdict is about the recording, so it rests only on a spectrum whose pitch is the voice's own. A pitch taken a
+// half, a third or a quarter of the true one (a child's onset at 240 Hz read at 125 or 83 Hz, a child's /e/ at 400 Hz
+// in a room at 101 Hz) has a "first harmonic" that is no harmonic at all but the trough below the voice's first, far
+// under the real ones, and would pass for the cut. Such a spectrum gives itself away in the same way at every harmonic
+// it names between the voice's own: those lie in the troughs, well under the line from one real harmonic to the next,
+// where a voice's harmonics follow its smooth envelope, within a few dB of that line even beside a sharp F1. A spectrum
+// whose harmonics between every second, third or fourth lie so far under it is no evidence either way, and the verdict
+// stays as it was.
 //
 // Learn and DropEdge run on the capture thread and allocate nothing.
 

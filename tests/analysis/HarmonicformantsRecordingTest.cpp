@@ -146,8 +146,9 @@ TEST(HarmonicFormants, AManOnATelephoneLineKeepsF1AndF2) {
 
 // A child's onset whose pitch is read a half or a third of the voice's (125 or 83 Hz at 240 Hz) names the
 // trough below the voice's first harmonic as its first, 30 to 50 dB under the real ones: that spectrum once
-// judged the child's recording to have lost its low end, and the verdict held for the rest of the take. A
-// man through a telephone line still teaches it, and in full band does not.
+// judged the child's recording to have lost its low end, and the verdict held for the rest of the take; so did
+// a child's block in a room read at a quarter of its pitch. A man through a telephone line still teaches it,
+// and in full band does not.
 TEST(HarmonicFormants, ASubHarmonicPitchTeachesNoLowCut) {
   using testvoices::Family;
   using testvoices::Speaker;
@@ -160,6 +161,7 @@ TEST(HarmonicFormants, ASubHarmonicPitchTeachesNoLowCut) {
       {{Family::LfCascade, Speaker::Child, 4, 240.0, 0.5, 35}, false, false},   // /o/, likewise
       {{Family::LfParallel, Speaker::Child, 4, 400.0, 2.2, 45}, false, true},   // /o/, read at 133 Hz mid-vowel
       {{Family::LfCascade, Speaker::Child, 2, 240.0, 0.5, 35}, false, false},   // /u/, onset at 84 Hz
+      {{Family::LfParallel, Speaker::Child, 3, 400.0, 0.5, 45}, false, true},   // /e/, at 101 Hz mid-vowel
       {{Family::Rosenberg, Speaker::Man, 1, 95.0, 1.6, 2}, true, false},
       {{Family::LfParallel, Speaker::Man, 0, 125.0, 1.3, 6}, true, false},
       {{Family::LfCascade, Speaker::Man, 3, 95.0, 2.7, 4}, true, false},
