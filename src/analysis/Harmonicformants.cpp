@@ -146,6 +146,7 @@ void HarmonicFormants::Release() {
   band.Reset();
   closedReading.Release();
   sourcePhase.Reset();
+  sourceLift.Reset();
   pitchSearch.Release();
   tiltExcess = 0.0;
   tiltPitch = 0.0;
@@ -466,6 +467,35 @@ const double* HarmonicFormants::FloorLags() {
   return floorLags;
 }
 
+void HarmonicFormants::SpeakersLift(double sampleRate, double maxBandwidth, double pitch, double* frequencies,
+                                    double* bandwidths, int count) {
+  // A vowel whose F1 lies well above H2 teaches how far the speaker's source lifts H1; one whose F1 lies between
+  // H1 and H2 is fitted again with H1 that much lower (see SourceLift). A recording whose band ends early is
+  // left alone, as the phases leave it: its first harmonics are the channel's as much as the voice's.
+  if (SourceLift::Teaches(frequencies[0], pitch)) {
+    sourceLift.Learn(Levels().SourceSlope(sampleRate, pitch, frequencies, bandwidths, count));
+    return;
+  }
+  const double lift = sourceLift.Lift();
+  if (!(lift > 0.0) || !SourceLift::Bends(frequencies[0], pitch) || band.Top() > 0.0 || peakCount < 1) return;
+  const double first = peakPower[0];
+  peakPower[0] *= std::pow(10.0, -0.1 * lift);
+  const bool fitted = DiscreteAllPole(kHighOrder);
+  peakPower[0] = first;
+  if (!fitted) return;
+  double f[kMaxOrder], b[kMaxOrder];
+  Resonances(kHighOrder, sampleRate, maxBandwidth, f, b, kMaxOrder);
+  // Only F1, and only where the lowered H1 moves it up and it stays among the first harmonics: a fit that lost
+  // F1 to the lowering (a back vowel's, with F2 near) would take F2 for it, and F1 so high would have shown
+  // itself in the first fit.
+  if (!(f[0] > frequencies[0] && !SourceLift::Teaches(f[0], pitch))) return;
+  // The lowered fit's resonances must leave the source the H1 - H2 it was learnt to have: a voice that has turned
+  // pressed since reads its F1 right already, and its weak H1 less the lowered fit's F1 is no breathy source's.
+  if (!sourceLift.Agrees(Levels().SourceSlope(sampleRate, pitch, f, b, kMaxOrder, 1, true))) return;
+  frequencies[0] = f[0];
+  bandwidths[0] = b[0];
+}
+
 void HarmonicFormants::ChooseLow(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth,
                                  double pitch, double* frequencies, double* bandwidths, int count) {
   candidates.Clear();
@@ -702,6 +732,7 @@ void HarmonicFormants::Fit(const double* given, double sampleRate, double preEmp
     floorLagsFresh = false;
   }
   pitchSearch.Follow(pitch, sampleRate);
+  sourceLift.NextBlock(pitch > 0.0);
   if (pitch >= kHighVoice && !haveSpectrum) PowerSpectrum(frame);
   if (haveSpectrum) band.Learn(power.data(), power.size(), sampleRate / static_cast<double>(work.size()));
   if (haveSpectrum && pitch > 0.0 && pitch < kHighVoice) LearnLowCut(sampleRate, pitch);
@@ -716,6 +747,7 @@ void HarmonicFormants::Fit(const double* given, double sampleRate, double preEmp
                         closedReading.Suspects(bandwidths));
       if (useSourcePhase && !closedReading.Took())
         FirstHarmonic(frame, sampleRate, maxBandwidth, pitch, frequencies, bandwidths, count);
+      if (useSourceLift) SpeakersLift(sampleRate, maxBandwidth, pitch, frequencies, bandwidths, count);
     }
     if (lastHarmonic) return;
   }

@@ -82,8 +82,18 @@
 // the answer's least; the answer's doubt is judged on its bend as read, since within that half spacing a narrow
 // F2 beside a harmonic can bend the phases almost any way and would excuse its wrong F1 as well. Only F1 is
 // taken: the rest of the answer does not hang on H1. A recording whose band ends early is left alone, as it is
-// by the closed phase. Where F1 truly lies between H1 and H2 (a breathy child's /i/ or /u/), no reading of the
-// harmonics has it, and the answer stays low.
+// by the closed phase.
+//
+// Where F1 truly lies between H1 and H2 (a breathy child's /i/ or /u/), no reading of one block's harmonics has
+// it: the fit lays F1 towards the strong H1, lower the more H1 stands out, and nothing in the block tells the
+// source's lift of H1 from the resonance's. A speaker's voice quality changes slowly, though, and her vowels with
+// F1 well above H2 (an /a/, an /e/) show that lift plainly: there H1 - H2 less what the block's resonances give
+// them is the source's (and the recording's) own. So the analysis learns it over the take (SourceLift,
+// Sourcelift.h), and a block whose answer lays F1 between H1 and H2 is fitted again with H1 lowered by as much as
+// the learnt difference stands above the one at which such an F1 reads right; its F1 is taken where it moves up
+// and stays below where a teaching vowel's F1 lies (F1 that high would have shown itself in the first fit). A take that has not yet shown such a vowel, a pressed or bright
+// voice, and a recording whose band ends early read as before; a long pause, or seconds without a vowel that
+// teaches, forget what was learnt.
 //
 // A recording may hold less than this rate's band: a file kept at 8 kHz (a call, a voice memo) has nothing
 // above 4 kHz. Fitted up to 5.3 kHz, the four resonances spent one on that cliff (a pole 15 Hz wide on the
@@ -159,6 +169,7 @@
 #include "analysis/Lowcut.h"
 #include "analysis/Noisefloor.h"
 #include "analysis/Recordingband.h"
+#include "analysis/Sourcelift.h"
 #include "analysis/Sourcephase.h"
 #include "analysis/Warmroots.h"
 
@@ -203,6 +214,10 @@ class HarmonicFormants {
   // Whether a block whose F1 lies below the second harmonic is read again without the first harmonic, the
   // phases choosing (see SourcePhase; on unless turned off, for comparison; only with the choice on).
   void SetSourcePhase(bool on) { useSourcePhase = on; }
+  // Whether a block whose F1 lies between the first two harmonics is fitted again with the first lowered by the
+  // lift the speaker's source was learnt to give it (see SourceLift; on unless turned off, for comparison; only
+  // with the choice on).
+  void SetSourceLift(bool on) { useSourceLift = on; }
 
  private:
   // The block's formants: Analyze less remembering the answer for the next block.
@@ -246,6 +261,10 @@ class HarmonicFormants {
   // The floor learnt in the pauses as the closed phase reads noise (see ClosedPhasePrediction::SetNoise), null
   // while none is known; worked out again only after a pause changed it.
   const double* FloorLags();
+  // Learns the speaker's lift of the first harmonic from a block whose F1 lies well above the second, or takes
+  // F1 from the fit with the first harmonic lowered by it where F1 lies between the two.
+  void SpeakersLift(double sampleRate, double maxBandwidth, double pitch, double* frequencies, double* bandwidths,
+                    int count);
   void ChooseLow(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth, double pitch,
                  double* frequencies, double* bandwidths, int count);
   // Linear prediction of the frame pre-emphasised, with `lift` once more and, with `undo`, the slope followed
@@ -264,6 +283,7 @@ class HarmonicFormants {
   bool chooseModel = true;
   bool useClosedPhase = true;
   bool useSourcePhase = true;
+  bool useSourceLift = true;
   FormantCandidates candidates;  // the models' answers for a doubtful block, and the last sure answer
   double tiltExcess = 0.0;  // smoothed source slope beyond the usual, dB per octave, + darker
   double tiltPitch = 0.0;   // the pitch of the last periodic low-path block, Hz
@@ -292,6 +312,7 @@ class HarmonicFormants {
   double floorLags[ClosedPhasePrediction::kNoiseLags] = {};  // its autocorrelation per sample, see FloorLags
   bool floorLagsFresh = false;
   SourcePhase sourcePhase;
+  SourceLift sourceLift;  // how far the speaker's source lifts the first harmonic
   int peakCount = 0;
 };
 

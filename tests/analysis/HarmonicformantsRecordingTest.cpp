@@ -281,13 +281,16 @@ TEST(HarmonicFormants, PreparedAgainItReadsANewTakeAsAFreshOne) {
     return answers;
   };
   // The new takes: a woman's /u/ that her closed phases read, from 234 Hz; a bright man's /a/, on the low path; a
-  // breathy woman's /o/ whose first harmonic the phases judge.
+  // breathy woman's /o/ whose first harmonic the phases judge; a breathy child's /i/, whose F1 between the first
+  // two harmonics a learnt lift of the first would move.
   const std::vector<int16_t> takes[] = {voice(Family::Rosenberg, Speaker::Woman, 2, 234.0, 216.0, 1.0, 1).samples,
                                         voice(Family::LfCascade, Speaker::Man, 0, 110.0, 105.0, 0.5, 3).samples,
-                                        voice(Family::LfCascade, Speaker::Woman, 4, 230.0, 220.0, 2.7, 5).samples};
+                                        voice(Family::LfCascade, Speaker::Woman, 4, 230.0, 220.0, 2.7, 5).samples,
+                                        voice(Family::LfCascade, Speaker::Child, 1, 250.0, 230.0, 2.7, 7).samples};
   // The takes before them, each teaching one thing: the same woman's voice ending at 216 Hz; a voice in an 8 kHz
   // file; a man on a telephone line; a lax voice after a noisy pause; a dark man; the woman's voice on a line
-  // that turns it upside down (the polarity the phases learn).
+  // that turns it upside down (the polarity the phases learn); a breathy child's /a/ (her source's lift of the
+  // first harmonic).
   auto closing = voice(Family::Rosenberg, Speaker::Woman, 2, 234.0, 216.0, 1.0, 2);
   auto narrow = voice(Family::LfCascade, Speaker::Woman, 1, 225.0, 216.0, 1.0, 22);
   testvoices::EightKilohertzFile(narrow);
@@ -299,12 +302,14 @@ TEST(HarmonicFormants, PreparedAgainItReadsANewTakeAsAFreshOne) {
   auto dark = voice(Family::LfCascade, Speaker::Man, 0, 110.0, 105.0, 2.7, 4);
   auto inverted = voice(Family::LfCascade, Speaker::Woman, 4, 230.0, 220.0, 2.7, 6);
   for (int16_t& x : inverted.samples) x = static_cast<int16_t>(-std::max<int>(x, -32767));
+  auto breathy = voice(Family::LfCascade, Speaker::Child, 0, 250.0, 230.0, 2.7, 8);
   const std::pair<const char*, const testvoices::Conditioned*> before[] = {{"closed phase", &closing},
                                                                           {"8 kHz file", &narrow},
                                                                           {"telephone line", &phone},
                                                                           {"noise floor", &noisy},
                                                                           {"dark voice", &dark},
-                                                                          {"upside-down voice", &inverted}};
+                                                                          {"upside-down voice", &inverted},
+                                                                          {"breathy voice", &breathy}};
   for (const auto& take : takes) {
     HarmonicFormants fresh;
     ASSERT_TRUE(fresh.Prepare(kBlock));

@@ -378,5 +378,63 @@ TEST(HarmonicFormants, AVowelReadsInATakeAsItDoesAlone) {
   EXPECT_NEAR(Median(f2s), vowels[2].f2, 0.1 * vowels[2].f2) << "/u/ F2 Hz in the take";
 }
 
+// A breathy child's take at 240 Hz (Rd 2.7): her /a/ and /e/, whose F1 lies well above the second harmonic, show
+// how far her source lifts the first; her /i/ and /u/, whose F1 lies between the first two harmonics, read it a
+// fifth low without that (the fit bends F1 towards the strong first harmonic, and nothing in their own blocks
+// says so). Beside it, what must not change: a modal child's take, whose /a/ teaches no lift; the breathy take
+// started on the /i/ (nothing learnt yet); and the breathy /a/ followed by the /i/ after a pause long enough to be
+// another speaker's.
+TEST(HarmonicFormants, ABreathySpeakersTakeTeachesHerFirstHarmonicsLift) {
+  using testblocks::VowelCase;
+  constexpr double kSeconds = 0.5;
+  struct Take {
+    const char* name;
+    double rd;
+    std::vector<int> vowels;  // the child's vowels in order; the last two are judged
+    double pause;             // seconds of silence before the last two
+    bool mended;              // whether the learnt lift reads them right (otherwise they read as without it)
+  };
+  const Take takes[] = {{"breathy /a e i u/", 2.7, {0, 3, 1, 2}, 0.0, true},
+                        {"modal /a e i u/", 1.6, {0, 3, 1, 2}, 0.0, false},
+                        {"breathy /i u/ first", 2.7, {1, 2}, 0.0, false},
+                        {"breathy /a e/, a pause, /i u/", 2.7, {0, 3, 1, 2}, 2.5, false}};
+  for (const Take& t : takes) {
+    std::vector<int16_t> take;
+    size_t judgedFrom[2] = {0, 0};
+    for (size_t k = 0; k < t.vowels.size(); ++k) {
+      if (k + 2 == t.vowels.size()) take.resize(take.size() + static_cast<size_t>(t.pause * kRecordingRate), 0);
+      if (k + 2 >= t.vowels.size()) judgedFrom[k + 2 - t.vowels.size()] = take.size();
+      const VowelCase c{testvoices::Family::LfCascade, testvoices::Speaker::Child, t.vowels[k], 240.0, t.rd,
+                        static_cast<unsigned>(k + 1)};
+      const auto samples = testvoices::Synthesize(c.Recipe(kSeconds)).samples;
+      take.insert(take.end(), samples.begin(), samples.end());
+    }
+    // The median F1 of each judged vowel's blocks, from its second on, with the lift learnt and without.
+    auto read = [&](bool lift) {
+      HarmonicFormants analysis;
+      EXPECT_TRUE(analysis.Prepare(kBlock));
+      analysis.SetSourceLift(lift);
+      std::vector<double> f1s[2];
+      ReadBlocks(analysis, take, 0, [&](size_t from, const double* f, const double*) {
+        for (int v = 0; v < 2; ++v) {
+          const size_t end = judgedFrom[v] + static_cast<size_t>(kSeconds * kRecordingRate);
+          if (from >= judgedFrom[v] + kBlock && from + kBlock <= end) f1s[v].push_back(f[0]);
+        }
+      });
+      return std::pair{Median(f1s[0]), Median(f1s[1])};
+    };
+    const auto learnt = read(true), plain = read(false);
+    for (int v = 0; v < 2; ++v) {
+      const auto vowel = testvoices::JapaneseVowels(testvoices::Speaker::Child)[t.vowels[t.vowels.size() - 2 + v]];
+      const double f1 = v == 0 ? learnt.first : learnt.second, before = v == 0 ? plain.first : plain.second;
+      if (t.mended) {
+        EXPECT_LE(100.0 * std::fabs(f1 / vowel.f1 - 1.0), 8.0) << t.name << ", /" << vowel.name << "/: F1 error in per cent";
+      } else {
+        EXPECT_NEAR(f1, before, 0.01 * before) << t.name << ", /" << vowel.name << "/: F1 Hz with and without the lift";
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vowelscope
