@@ -682,6 +682,13 @@ bool HarmonicFormants::LiftedLessFloor(const double* frame, double sampleRate, d
   // Each bin keeps the share of its power that stands above the floor, judged on the bins around it (about
   // 100 Hz): judged bin by bin, the few bins of noise alone that lie above three times its mean stood out of the
   // kept floor as lone peaks, and the prediction spent its sharpest poles (10-60 Hz wide) on them.
+  // What is kept of the floor is the noise's, not the voice's, so on the low path's own answer it takes the user's
+  // pre-emphasis alone: the further lift and the followed slope are set for the glottal source, and over white
+  // noise they raised the top of the spectrum, where nothing of the voice stands above the floor, some 24 dB
+  // against a back vowel's F2 on F1's shoulder 20 dB under F1; the prediction spent its poles up there and read F3
+  // as F2. The check on the harmonic fit keeps it lifted: a woman's /i/ in loud white noise has its weak F2 only in
+  // what is kept (its sparse harmonics still stand out of the floor's local mean), and the check must see it.
+  const bool unliftedFloor = lift && undo;
   const long last = static_cast<long>(half);
   double around = 0.0;
   for (long j = 0; j < kGainSpan && j <= last; ++j) around += power[static_cast<size_t>(j)];
@@ -691,8 +698,19 @@ bool HarmonicFormants::LiftedLessFloor(const double* frame, double sampleRate, d
     const long bins = std::min(k + kGainSpan, last) - std::max(k - kGainSpan, 0L) + 1;
     const double mean = std::max(around, 0.0) / static_cast<double>(bins);
     const double under = floor[static_cast<size_t>(k)];
-    const double share = mean > 0.0 ? std::max(1.0 - kOverSubtract * under / mean, kKeptFloor * under / mean) : 0.0;
-    lifted[static_cast<size_t>(k)] *= share * power[static_cast<size_t>(k)];
+    if (!(mean > 0.0)) {
+      lifted[static_cast<size_t>(k)] = 0.0;
+      continue;
+    }
+    const double voicePart = 1.0 - kOverSubtract * under / mean, keptPart = kKeptFloor * under / mean;
+    if (unliftedFloor) {
+      const double cosine = lagCosine[(half + 1) + static_cast<size_t>(k)] / (k == 0 || k == last ? 1.0 : 2.0);
+      lifted[static_cast<size_t>(k)] =
+          (lifted[static_cast<size_t>(k)] * std::max(voicePart, 0.0) + gain(preEmphasis, cosine) * keptPart) *
+          power[static_cast<size_t>(k)];
+    } else {
+      lifted[static_cast<size_t>(k)] *= std::max(voicePart, keptPart) * power[static_cast<size_t>(k)];
+    }
   }
   for (int lag = 0; lag <= kLowOrder; ++lag) {
     const double* c = &lagCosine[static_cast<size_t>(lag) * (half + 1)];

@@ -132,19 +132,22 @@
 // and once it knows one, it takes it off before the model sees the spectrum: the low path predicts from the frame's
 // power spectrum through the same lifts, each bin keeping the share of it that stands above three times the floor (a
 // bin of noise alone seldom lies higher), judged on the bins around it lest lone bins of noise stand out as peaks,
-// and never less than a hundredth of the floor; the harmonic fit takes it off each harmonic's peak, a harmonic the
-// floor hides keeping a third of the floor's level (the fit follows a deep valley as it follows a peak). Where the
-// lifted floor lies 30 dB under the lifted frame, or none was learnt (a clean recording's pauses are digital
-// silence), the frame is used as it is. The closed phase is told the floor as well: lifted by its pre-emphasis and
-// inverse filter, the noise fills the residual in which it looks for the closures, and it would refuse nearly every
-// block (ClosedPhasePrediction::SetNoise). What noise is left can still crowd the poles, so a low-path block whose F1
-// is missing (above 1300 Hz, where no vowel has it) or broad, or which lacks F1 or F2 below 4.2 kHz, is checked the
-// same way against linear prediction of the frame with the user's pre-emphasis alone, and the answer with fewer
-// doubts is kept (on a tie, as above). Noise under the voice lifts as well: a breathy voice's aspiration, some 20
-// dB under it, lifted so far that the prediction spread F1 wider than any formant kept, and F2 and F3 took the F1
-// and F2 places in an answer that looked sure. Its roots still show it, a resonance below the answer's F1 left
-// out for its width, so such a block is checked too; there the other answer wins a tie when it has a sharp
-// resonance below the answer's F1 and the answer's F1 and F2 are its F2 and F3.
+// and never less than a hundredth of the floor. That hundredth is the noise's, so on the low path's own answer it
+// takes the user's pre-emphasis alone, not the further lift and the followed slope, which are the source's: lifted as
+// the voice is, the floor kept where white noise hides the voice rose at the top of the spectrum far above a back
+// vowel's weak F2 on F1's shoulder, and the poles spent there left F3 in F2's place (a man's /o/ or /u/). The
+// harmonic fit takes the floor off each harmonic's peak, a harmonic the floor hides keeping a third of the floor's
+// level (the fit follows a deep valley as it follows a peak). Where the lifted floor lies 30 dB under the lifted
+// frame, or none was learnt (a clean recording's pauses are digital silence), the frame is used as it is. The closed
+// phase is told the floor as well: lifted by its pre-emphasis and inverse filter, the noise fills the residual in
+// which it looks for the closures, and it would refuse nearly every block (ClosedPhasePrediction::SetNoise). What
+// noise is left can still crowd the poles, so a low-path block whose F1 is missing (above 1300 Hz, where no vowel has
+// it) or broad, or which lacks F1 or F2 below 4.2 kHz, is checked the same way against linear prediction of the frame
+// with the user's pre-emphasis alone, and the answer with fewer doubts is kept (on a tie, as above). Noise under the
+// voice lifts as well: a breathy voice's aspiration, some 20 dB under it, lifted so far that the prediction spread F1
+// wider than any formant kept, and F2 and F3 took the F1 and F2 places in an answer that looked sure. Its roots still
+// show it, a resonance below the answer's F1 left out for its width, so such a block is checked too; there the other
+// answer wins a tie when it has a sharp resonance below the answer's F1 and the answer's F1 and F2 are its F2 and F3.
 //
 // The analysis runs on the capture thread for every 25 ms block; it takes well under half the time of the
 // fixed order 16 (the further models run only on the doubtful blocks), because each stage reuses what the

@@ -89,7 +89,9 @@ TEST(HarmonicFormants, AVoiceKeptInAnEightKilohertzFileReadsAsTheFullBandVoice) 
 // A take starts before the voice does, and the room's floor learnt in that silence is taken off before the
 // lifts raise it over a breathy voice's weak F2 (a man's /o/ with F2 25 dB under F1: read at F3's place, +175 %
 // under a floor 45 dB below the peak) or over the harmonics of a woman's voice in white noise. Under the louder
-// floor, taking it off bin by bin left lone bins of noise standing out, and F3 kept F2's place.
+// floor, taking it off bin by bin left lone bins of noise standing out, and F3 kept F2's place. In white noise
+// what is kept of the floor where the voice is hidden, lifted as the voice is, outweighed a man's weak F2 on F1's
+// shoulder until F3 took its place again (/o/ +17 %, /u/ +29 %).
 TEST(HarmonicFormants, AFloorLearntBeforeTheVoiceIsTakenOff) {
   using testvoices::Family;
   using testvoices::Speaker;
@@ -97,6 +99,7 @@ TEST(HarmonicFormants, AFloorLearntBeforeTheVoiceIsTakenOff) {
     testblocks::VowelCase voice;
     bool white;  // white noise at `db` SNR, else a room's floor `db` under the peak
     double db;
+    double f2Tolerance = 10.0;  // per cent
   } cases[] = {
       {{Family::LfParallel, Speaker::Man, 4, 125.0, 2.2, 10}, false, 45.0},  // F2 read +181 %
       {{Family::LfParallel, Speaker::Man, 4, 125.0, 2.2, 10}, false, 35.0},  // +186 %; bin by bin +120 %
@@ -104,6 +107,9 @@ TEST(HarmonicFormants, AFloorLearntBeforeTheVoiceIsTakenOff) {
       // A man's /i/ about the paths' border, F1 read from the closed phases, which the floor hid: +14 %, +15 %
       {{Family::LfCascade, Speaker::Man, 1, 165.0, 0.8, 12}, false, 45.0},
       {{Family::LfCascade, Speaker::Man, 1, 160.0, 0.8, 12}, false, 45.0},
+      // A man's back vowels in white noise, F2 within a few harmonics of F1 and 20 dB under it
+      {{Family::LfParallel, Speaker::Man, 4, 125.0, 2.2, 10}, true, 30.0},
+      {{Family::LfParallel, Speaker::Man, 2, 95.0, 2.2, 10}, true, 30.0, 15.0},
   };
   for (const auto& c : cases) {
     const auto vowel = c.voice.Target();
@@ -113,7 +119,7 @@ TEST(HarmonicFormants, AFloorLearntBeforeTheVoiceIsTakenOff) {
              " dB: error in per cent";
     };
     EXPECT_LE(100.0 * std::fabs(m.f1 / vowel.f1 - 1.0), 10.0) << "F1, " << where();
-    EXPECT_LE(100.0 * std::fabs(m.f2 / vowel.f2 - 1.0), 10.0) << "F2, " << where();
+    EXPECT_LE(100.0 * std::fabs(m.f2 / vowel.f2 - 1.0), c.f2Tolerance) << "F2, " << where();
   }
 }
 
