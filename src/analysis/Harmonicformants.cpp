@@ -61,10 +61,6 @@ bool HarmonicFormants::Prepare(unsigned N) {
   try {
     centred.assign(N, 0.0);
     work.assign(size, 0.0);
-    spectrum.assign(half, {});
-    twiddles.assign(half, {});
-    splitTwiddles.assign(half + 1, {});
-    bitReverse.assign(half, 0);
     power.assign(half + 1, 0.0);
     emphasis.assign(half + 1, 0.0);
     peakAngle.assign(kMaxPeaks, 0.0);
@@ -85,29 +81,13 @@ bool HarmonicFormants::Prepare(unsigned N) {
     Release();
     return false;
   }
-  if (!rootFinder.Prepare(kMaxOrder) || !closedReading.Prepare(N) || !pitchSearch.Prepare(N, half + 1) ||
-      !noiseFloor.Prepare(half + 1)) {
+  if (!transform.Prepare(size) || !rootFinder.Prepare(kMaxOrder) || !closedReading.Prepare(N) ||
+      !pitchSearch.Prepare(N, half + 1) || !noiseFloor.Prepare(half + 1)) {
     Release();
     return false;
   }
   band.Prepare(pitchSearch.WindowEnergy());
-  unsigned bits = 0;
-  while ((size_t{1} << bits) < half) ++bits;
-  for (size_t i = 0; i < half; ++i) {
-    unsigned reversed = 0;
-    for (unsigned b = 0; b < bits; ++b) reversed |= ((i >> b) & 1u) << (bits - 1 - b);
-    bitReverse[i] = reversed;
-  }
-  // The twiddles of each stage side by side (span s at s .. 2s - 1), so a stage reads them in order.
-  for (size_t span = 1; span < half; span *= 2) {
-    for (size_t k = 0; k < span; ++k) {
-      const double angle = -kPi * static_cast<double>(k) / static_cast<double>(span);
-      twiddles[span + k] = ComplexNumber(std::cos(angle), std::sin(angle));
-    }
-  }
   for (size_t k = 0; k <= half; ++k) {
-    const double angle = -2.0 * kPi * static_cast<double>(k) / static_cast<double>(size);
-    splitTwiddles[k] = ComplexNumber(std::cos(angle), std::sin(angle));
     // |1 - c e^{-iw}|^2: the pre-emphasis of the harmonic path, applied to the power spectrum.
     emphasis[k] = 1.0 + kHarmonicPreEmphasis * kHarmonicPreEmphasis -
                   2.0 * kHarmonicPreEmphasis * std::cos(2.0 * kPi * static_cast<double>(k) / static_cast<double>(size));
@@ -126,10 +106,7 @@ bool HarmonicFormants::Prepare(unsigned N) {
 void HarmonicFormants::Release() {
   centred = {};
   work = {};
-  spectrum = {};
-  twiddles = {};
-  splitTwiddles = {};
-  bitReverse = {};
+  transform.Release();
   power = {};
   emphasis = {};
   peakAngle = {};
@@ -157,66 +134,14 @@ void HarmonicFormants::Release() {
   frameLength = 0;
 }
 
-void HarmonicFormants::HalfTransform(const double* x) {
-  // A real sequence of `size` values as `size / 2` complex ones, even samples the real parts, odd the
-  // imaginary: one complex transform of half the length, and Split gives the real sequence's.
-  const size_t half = spectrum.size();
-  for (size_t i = 0; i < half; ++i) spectrum[bitReverse[i]] = ComplexNumber(x[2 * i], x[2 * i + 1]);
-  ComplexNumber* z = spectrum.data();
-  size_t span = 1;
-  // Two radix-2 stages at a time (spans s and 2s), so each value is loaded and stored once per pair;
-  // the second stage's twiddle for the odd quarter is the first quarter's times -i.
-  for (; span * 4 <= half; span *= 4) {
-    const ComplexNumber* w1 = &twiddles[span];
-    const ComplexNumber* w2 = &twiddles[2 * span];
-    for (size_t start = 0; start < half; start += 4 * span) {
-      ComplexNumber* x = z + start;
-      for (size_t k = 0; k < span; ++k) {
-        const ComplexNumber a = x[k], b = x[k + span], c = x[k + 2 * span], d = x[k + 3 * span];
-        const ComplexNumber wb = w1[k] * b, wd = w1[k] * d;
-        const ComplexNumber a1 = a + wb, b1 = a - wb, c1 = c + wd, d1 = c - wd;
-        const ComplexNumber wc = w2[k] * c1, t = w2[k] * d1;
-        const ComplexNumber wd1(t.im, -t.re);  // t * -i
-        x[k] = a1 + wc;
-        x[k + 2 * span] = a1 - wc;
-        x[k + span] = b1 + wd1;
-        x[k + 3 * span] = b1 - wd1;
-      }
-    }
-  }
-  // An odd number of stages leaves one radix-2 stage.
-  for (; span < half; span *= 2) {
-    const ComplexNumber* w = &twiddles[span];
-    for (size_t start = 0; start < half; start += 2 * span) {
-      ComplexNumber* lo = z + start;
-      ComplexNumber* hi = lo + span;
-      for (size_t k = 0; k < span; ++k) {
-        const ComplexNumber t = w[k] * hi[k];
-        hi[k] = lo[k] - t;
-        lo[k] = lo[k] + t;
-      }
-    }
-  }
-}
-
-ComplexNumber HarmonicFormants::Split(size_t k) const {
-  const size_t half = spectrum.size();
-  const ComplexNumber z = spectrum[k == half ? 0 : k];  // the half transform is periodic in half
-  const ComplexNumber w = spectrum[k == 0 ? 0 : half - k];
-  // Even part (z + conj w) / 2, odd part (z - conj w) / 2i; X = even + W^k odd.
-  const ComplexNumber even(0.5 * (z.re + w.re), 0.5 * (z.im - w.im));
-  const ComplexNumber odd(0.5 * (z.im + w.im), -0.5 * (z.re - w.re));
-  return even + splitTwiddles[k] * odd;
-}
-
 void HarmonicFormants::PowerSpectrum(const double* frame) {
   const int N = static_cast<int>(frameLength);
-  const size_t half = spectrum.size();
+  const size_t half = transform.Half();
   std::copy(frame, frame + N, work.begin());
   std::fill(work.begin() + N, work.end(), 0.0);
-  HalfTransform(work.data());
+  transform.Transform(work.data());
   for (size_t k = 0; k <= half; ++k) {
-    const ComplexNumber X = Split(k);
+    const ComplexNumber X = transform.Bin(k);
     power[k] = X.re * X.re + X.im * X.im;
   }
   haveSpectrum = true;
@@ -262,15 +187,15 @@ double HarmonicFormants::FullPitch(const double* frame, double sampleRate) {
   // in a file) has no pitch and needs neither.
   const int N = static_cast<int>(frameLength);
   if (std::all_of(frame, frame + N, [](double x) { return x == 0.0; })) return 0.0;
-  const size_t size = work.size(), half = spectrum.size();
+  const size_t size = work.size(), half = transform.Half();
   PowerSpectrum(frame);
   for (size_t k = 0; k <= half; ++k) work[k] = power[k];
   for (size_t k = half + 1; k < size; ++k) work[k] = power[size - k];
-  HalfTransform(work.data());
+  transform.Transform(work.data());
   // The power spectrum is real and even, so its transform is the correlation (times the length).
   double* c = pitchSearch.Correlation();
   const int longest = pitchSearch.Longest(sampleRate);
-  for (int lag = 0; lag <= longest + 1; ++lag) c[lag] = Split(static_cast<size_t>(lag)).re;
+  for (int lag = 0; lag <= longest + 1; ++lag) c[lag] = transform.Bin(static_cast<size_t>(lag)).re;
   return pitchSearch.Full(frame, sampleRate);
 }
 
@@ -454,7 +379,7 @@ const double* HarmonicFormants::FloorLags() {
   if (!floorLagsFresh) {
     // The power spectra are of windowed frames padded to the transform's length: their sums over the whole circle
     // are that length times the windowed frame's correlation, which is the window's energy times the noise's.
-    const size_t half = spectrum.size();
+    const size_t half = transform.Half();
     const double scale = 1.0 / (static_cast<double>(work.size()) * pitchSearch.WindowEnergy());
     for (int lag = 0; lag < ClosedPhasePrediction::kNoiseLags; ++lag) {
       const double* c = &lagCosine[static_cast<size_t>(lag) * (half + 1)];
@@ -663,7 +588,7 @@ bool HarmonicFormants::LiftedLessFloor(const double* frame, double sampleRate, d
   if (!floor) return false;
   // The lifts as power gains of the frame's spectrum: |1 - c e^{-iw}|^2 for each section, the followed
   // slope's pole as the inverse of one.
-  const size_t half = spectrum.size();
+  const size_t half = transform.Half();
   const double tilt = lift && undo && followTilt ? TiltSection(sampleRate, tiltPitch) : 0.0;
   auto gain = [](double c, double cosine) { return 1.0 + c * c - 2.0 * c * cosine; };
   if (!haveSpectrum) PowerSpectrum(frame);

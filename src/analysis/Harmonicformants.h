@@ -171,6 +171,7 @@
 #include "analysis/Harmoniclevels.h"
 #include "analysis/Lowcut.h"
 #include "analysis/Noisefloor.h"
+#include "analysis/Realtransform.h"
 #include "analysis/Recordingband.h"
 #include "analysis/Sourcelift.h"
 #include "analysis/Sourcephase.h"
@@ -276,8 +277,6 @@ class HarmonicFormants {
   bool LowPath(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth, double pitch,
                bool follow, bool lift, bool undo, double* frequencies, double* bandwidths, int count);
   void Resonances(int p, double sampleRate, double maxBandwidth, double* frequencies, double* bandwidths, int count);
-  void HalfTransform(const double* x);
-  ComplexNumber Split(size_t k) const;
 
   unsigned frameLength = 0;
   double lastPitch = 0.0;
@@ -293,9 +292,7 @@ class HarmonicFormants {
   bool haveSpectrum = false;  // `power` holds this frame's spectrum
   std::vector<double> centred;            // the frame less its offset, which every step reads
   std::vector<double> work;               // padded frame, power sequence, pre-emphasised frame
-  std::vector<ComplexNumber> spectrum;    // transform of half the padded length
-  std::vector<ComplexNumber> twiddles, splitTwiddles;
-  std::vector<unsigned> bitReverse;
+  RealTransform transform;                // of the padded frame, and of its power for the correlation
   std::vector<double> power;        // the frame's power spectrum, bins 0 .. size / 2
   std::vector<double> emphasis;     // the power gain of the harmonic path's pre-emphasis per bin
   std::vector<double> peakAngle, peakPower;  // harmonic peaks: radians per sample, power

@@ -1,0 +1,104 @@
+#include "analysis/Realtransform.h"
+
+#include <cmath>
+#include <new>
+#include <numbers>
+
+namespace vowelscope {
+
+namespace {
+constexpr double kPi = std::numbers::pi;
+}  // namespace
+
+bool RealTransform::Prepare(size_t size) {
+  Release();
+  if (size < 4 || (size & (size - 1)) != 0) return false;
+  const size_t count = size / 2;
+  try {
+    half.assign(count, {});
+    twiddles.assign(count, {});
+    splitTwiddles.assign(count + 1, {});
+    bitReverse.assign(count, 0);
+  } catch (const std::bad_alloc&) {
+    Release();
+    return false;
+  }
+  unsigned bits = 0;
+  while ((size_t{1} << bits) < count) ++bits;
+  for (size_t i = 0; i < count; ++i) {
+    unsigned reversed = 0;
+    for (unsigned b = 0; b < bits; ++b) reversed |= ((i >> b) & 1u) << (bits - 1 - b);
+    bitReverse[i] = reversed;
+  }
+  // The twiddles of each stage side by side (span s at s .. 2s - 1), so a stage reads them in order.
+  for (size_t span = 1; span < count; span *= 2) {
+    for (size_t k = 0; k < span; ++k) {
+      const double angle = -kPi * static_cast<double>(k) / static_cast<double>(span);
+      twiddles[span + k] = ComplexNumber(std::cos(angle), std::sin(angle));
+    }
+  }
+  for (size_t k = 0; k <= count; ++k) {
+    const double angle = -2.0 * kPi * static_cast<double>(k) / static_cast<double>(size);
+    splitTwiddles[k] = ComplexNumber(std::cos(angle), std::sin(angle));
+  }
+  return true;
+}
+
+void RealTransform::Release() {
+  half = {};
+  twiddles = {};
+  splitTwiddles = {};
+  bitReverse = {};
+}
+
+void RealTransform::Transform(const double* x) {
+  const size_t count = half.size();
+  for (size_t i = 0; i < count; ++i) half[bitReverse[i]] = ComplexNumber(x[2 * i], x[2 * i + 1]);
+  ComplexNumber* z = half.data();
+  size_t span = 1;
+  // Two radix-2 stages at a time (spans s and 2s), so each value is loaded and stored once per pair;
+  // the second stage's twiddle for the odd quarter is the first quarter's times -i.
+  for (; span * 4 <= count; span *= 4) {
+    const ComplexNumber* w1 = &twiddles[span];
+    const ComplexNumber* w2 = &twiddles[2 * span];
+    for (size_t start = 0; start < count; start += 4 * span) {
+      ComplexNumber* v = z + start;
+      for (size_t k = 0; k < span; ++k) {
+        const ComplexNumber a = v[k], b = v[k + span], c = v[k + 2 * span], d = v[k + 3 * span];
+        const ComplexNumber wb = w1[k] * b, wd = w1[k] * d;
+        const ComplexNumber a1 = a + wb, b1 = a - wb, c1 = c + wd, d1 = c - wd;
+        const ComplexNumber wc = w2[k] * c1, t = w2[k] * d1;
+        const ComplexNumber wd1(t.im, -t.re);  // t * -i
+        v[k] = a1 + wc;
+        v[k + 2 * span] = a1 - wc;
+        v[k + span] = b1 + wd1;
+        v[k + 3 * span] = b1 - wd1;
+      }
+    }
+  }
+  // An odd number of stages leaves one radix-2 stage.
+  for (; span < count; span *= 2) {
+    const ComplexNumber* w = &twiddles[span];
+    for (size_t start = 0; start < count; start += 2 * span) {
+      ComplexNumber* lo = z + start;
+      ComplexNumber* hi = lo + span;
+      for (size_t k = 0; k < span; ++k) {
+        const ComplexNumber t = w[k] * hi[k];
+        hi[k] = lo[k] - t;
+        lo[k] = lo[k] + t;
+      }
+    }
+  }
+}
+
+ComplexNumber RealTransform::Bin(size_t k) const {
+  const size_t count = half.size();
+  const ComplexNumber z = half[k == count ? 0 : k];  // the half transform is periodic in its length
+  const ComplexNumber w = half[k == 0 ? 0 : count - k];
+  // Even part (z + conj w) / 2, odd part (z - conj w) / 2i; X = even + W^k odd.
+  const ComplexNumber even(0.5 * (z.re + w.re), 0.5 * (z.im - w.im));
+  const ComplexNumber odd(0.5 * (z.im + w.im), -0.5 * (z.re - w.re));
+  return even + splitTwiddles[k] * odd;
+}
+
+}  // namespace vowelscope

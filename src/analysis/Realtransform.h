@@ -1,0 +1,33 @@
+#pragma once
+// The discrete Fourier transform of a real sequence whose length is a power of two, as one complex transform of
+// half that length (the even samples the real parts, the odd the imaginary) whose result is then split into the
+// real sequence's bins: half the work of a complex transform of the whole length. Prepare allocates; Transform
+// and Bin run on the capture thread and allocate nothing.
+
+#include <cstddef>
+#include <vector>
+
+#include "analysis/Complexnumber.h"
+
+namespace vowelscope {
+
+class RealTransform {
+ public:
+  // For sequences of `size` values, a power of two of at least 4. False if the memory cannot be had.
+  bool Prepare(size_t size);
+  void Release();
+  // Half the sequence's length: its bins are 0 .. Half().
+  size_t Half() const { return half.size(); }
+
+  // Transforms Half() * 2 values of `x`; Bin then gives the result.
+  void Transform(const double* x);
+  // Bin k (0 .. Half()) of the last sequence transformed.
+  ComplexNumber Bin(size_t k) const;
+
+ private:
+  std::vector<ComplexNumber> half;  // the transform of half the length
+  std::vector<ComplexNumber> twiddles, splitTwiddles;
+  std::vector<unsigned> bitReverse;
+};
+
+}  // namespace vowelscope
