@@ -1,0 +1,46 @@
+#include "analysis/Realtransform.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <vector>
+
+namespace vowelscope {
+namespace {
+
+// Every bin against the transform summed directly, for lengths with an even and an odd number of radix-2 stages
+// in the half transform (the two-stage loop and the single stage left over).
+TEST(RealTransform, EveryBinIsTheDirectTransform) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> value(-1.0, 1.0);
+  for (const size_t size : {4u, 8u, 16u, 32u, 512u, 1024u}) {
+    std::vector<double> x(size);
+    for (double& v : x) v = value(random);
+    RealTransform transform;
+    ASSERT_TRUE(transform.Prepare(size));
+    ASSERT_EQ(transform.Half(), size / 2);
+    transform.Transform(x.data());
+    for (size_t k = 0; k <= size / 2; ++k) {
+      double re = 0.0, im = 0.0;
+      for (size_t n = 0; n < size; ++n) {
+        const double angle = -2.0 * std::numbers::pi * static_cast<double>(k * n % size) / static_cast<double>(size);
+        re += x[n] * std::cos(angle);
+        im += x[n] * std::sin(angle);
+      }
+      const ComplexNumber bin = transform.Bin(k);
+      EXPECT_NEAR(bin.re, re, 1e-9 * static_cast<double>(size)) << "length " << size << ", bin " << k;
+      EXPECT_NEAR(bin.im, im, 1e-9 * static_cast<double>(size)) << "length " << size << ", bin " << k;
+    }
+  }
+}
+
+TEST(RealTransform, RefusesALengthThatIsNoPowerOfTwo) {
+  RealTransform transform;
+  for (const size_t size : {0u, 2u, 6u, 100u}) EXPECT_FALSE(transform.Prepare(size)) << size;
+  EXPECT_EQ(transform.Half(), 0u);
+}
+
+}  // namespace
+}  // namespace vowelscope
