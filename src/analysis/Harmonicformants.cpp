@@ -398,10 +398,10 @@ void HarmonicFormants::SpeakersLift(double sampleRate, double maxBandwidth, doub
   // H1 and H2 is fitted again with H1 that much lower (see SourceLift). A recording whose band ends early is
   // left alone, as the phases leave it: its first harmonics are the channel's as much as the voice's.
   if (SourceLift::Teaches(frequencies[0], pitch)) {
-    sourceLift.Learn(Levels().SourceSlope(sampleRate, pitch, frequencies, bandwidths, count));
+    sourceLift.Learn(Levels().SourceSlope(sampleRate, pitch, frequencies, bandwidths, count), pitch);
     return;
   }
-  const double lift = sourceLift.Lift();
+  const double lift = sourceLift.Lift(pitch);
   if (!(lift > 0.0) || !SourceLift::Bends(frequencies[0], pitch) || band.Top() > 0.0 || peakCount < 1) return;
   const double first = peakPower[0];
   peakPower[0] *= std::pow(10.0, -0.1 * lift);

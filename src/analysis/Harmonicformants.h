@@ -93,7 +93,8 @@
 // the learnt difference stands above the one at which such an F1 reads right; its F1 is taken where it moves up
 // and stays below where a teaching vowel's F1 lies (F1 that high would have shown itself in the first fit). A take that has not yet shown such a vowel, a pressed or bright
 // voice, and a recording whose band ends early read as before; a long pause, or seconds without a vowel that
-// teaches, forget what was learnt.
+// teaches, forget what was learnt, and a voice far from the pitch it was learnt at (another speaker) is not
+// corrected by it.
 //
 // A recording may hold less than this rate's band: a file kept at 8 kHz (a call, a voice memo) has nothing
 // above 4 kHz. Fitted up to 5.3 kHz, the four resonances spent one on that cliff (a pole 15 Hz wide on the

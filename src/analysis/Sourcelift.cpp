@@ -23,6 +23,9 @@ constexpr int kLeastTaught = 6;         // teaching blocks (0.15 s) before the l
 constexpr double kSmoothing = 0.1;      // the weight of a new teaching block once that many have taught
 constexpr int kForgetAfter = 160;       // blocks (4 s) without a teaching block: the voice may have changed
 constexpr int kLongPause = 80;          // blocks (2 s) without a pitch: the next voice may be another speaker's
+// Octaves from the pitch the lift was learnt at beyond which a voice is taken for another speaker's (a woman's
+// after a child's, a teacher's after a learner's); one speaker's intonation within a take stays inside it.
+constexpr double kOtherSpeaker = 0.3;
 }  // namespace
 
 bool SourceLift::Teaches(double f1, double pitch) { return pitch > 0.0 && f1 >= kTeachesAbove * pitch; }
@@ -37,17 +40,18 @@ void SourceLift::NextBlock(bool voiced) {
   if (paused >= kLongPause || sinceTaught >= kForgetAfter) Reset();
 }
 
-void SourceLift::Learn(double firstToSecond) {
-  if (!(firstToSecond > kLeastDifference && firstToSecond < kMostDifference)) return;
+void SourceLift::Learn(double firstToSecond, double pitch) {
+  if (!(firstToSecond > kLeastDifference && firstToSecond < kMostDifference) || !(pitch > 0.0)) return;
   // A plain mean over the first blocks, then a running one that follows a voice changing slowly.
   ++taught;
   const double weight = std::max(kSmoothing, 1.0 / taught);
   level += weight * (firstToSecond - level);
+  octave += weight * (std::log2(pitch) - octave);
   sinceTaught = 0;
 }
 
-double SourceLift::Lift() const {
-  if (taught < kLeastTaught) return 0.0;
+double SourceLift::Lift(double pitch) const {
+  if (taught < kLeastTaught || !(pitch > 0.0) || std::fabs(std::log2(pitch) - octave) > kOtherSpeaker) return 0.0;
   return std::clamp(kLiftPerDb * (level - kPlainDifference), 0.0, kMostLift);
 }
 
@@ -57,6 +61,7 @@ bool SourceLift::Agrees(double firstToSecond) const {
 
 void SourceLift::Reset() {
   level = 0.0;
+  octave = 0.0;
   taught = 0;
   sinceTaught = 0;
   paused = 0;

@@ -19,7 +19,9 @@
 // low as a breathy voice does, and is mended alike; a brighter or telephone-filtered one, or a pressed voice,
 // gives no lift, and nothing changes (the correction never lifts H1). A take that starts on an /i/ has learnt
 // nothing and reads as before. A voice may change or another speaker take over: the lift is forgotten after a
-// long pause, or when no block has taught it for some seconds.
+// long pause, or when no block has taught it for some seconds, and is not used at a pitch far from the one it
+// was learnt at. Nothing tells a speaker who follows at the same pitch without a pause from the first: her /i/
+// is corrected by the first one's lift.
 //
 // Runs on the capture thread; allocates nothing.
 
@@ -34,11 +36,12 @@ class SourceLift {
 
   // Every block, before anything is learnt from it: whether it has a pitch (a long pause forgets the voice).
   void NextBlock(bool voiced);
-  // A teaching block's source level difference from H1 to H2, dB (see HarmonicLevels::SourceSlope); NaN is
-  // ignored.
-  void Learn(double firstToSecond);
-  // dB to lower the first harmonic by before the fit, 0 when nothing (or no lift) is learnt.
-  double Lift() const;
+  // A teaching block's source level difference from H1 to H2, dB (see HarmonicLevels::SourceSlope; NaN is
+  // ignored), and its pitch.
+  void Learn(double firstToSecond, double pitch);
+  // dB to lower the first harmonic of a block at `pitch` by before the fit: 0 when nothing (or no lift) is
+  // learnt, or when the pitch lies so far from the teaching blocks' that it is another speaker's.
+  double Lift(double pitch) const;
   // Whether a block's source level difference from H1 to H2 as its lowered fit's resonances leave it is the
   // learnt one: a voice that has changed since (a pressed vowel after breathy ones) leaves another.
   bool Agrees(double firstToSecond) const;
@@ -46,6 +49,7 @@ class SourceLift {
 
  private:
   double level = 0.0;  // smoothed H1 - H2 of the source, dB
+  double octave = 0.0; // smoothed log2 of the teaching blocks' pitch
   int taught = 0;      // teaching blocks since the voice was last forgotten
   int sinceTaught = 0; // blocks since the last teaching block
   int paused = 0;      // blocks without a pitch in a row

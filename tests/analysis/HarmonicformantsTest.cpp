@@ -382,31 +382,41 @@ TEST(HarmonicFormants, AVowelReadsInATakeAsItDoesAlone) {
 // how far her source lifts the first; her /i/ and /u/, whose F1 lies between the first two harmonics, read it a
 // fifth low without that (the fit bends F1 towards the strong first harmonic, and nothing in their own blocks
 // says so). Beside it, what must not change: a modal child's take, whose /a/ teaches no lift; the breathy take
-// started on the /i/ (nothing learnt yet); and the breathy /a/ followed by the /i/ after a pause long enough to be
-// another speaker's.
+// started on the /i/ (nothing learnt yet); the breathy /a/ and /e/ followed by the /i/ and /u/ after a pause long
+// enough to be another speaker's, or at once by another child's modal ones at his own, higher pitch (read with the
+// breathy child's lift, his /i/ read 37 % high).
 TEST(HarmonicFormants, ABreathySpeakersTakeTeachesHerFirstHarmonicsLift) {
   using testblocks::VowelCase;
+  using testvoices::Family;
+  using testvoices::Speaker;
   constexpr double kSeconds = 0.5;
+  auto child = [](int vowel, double rd, unsigned seed) {
+    return VowelCase{Family::LfCascade, Speaker::Child, vowel, 240.0, rd, seed};
+  };
+  auto other = [](int vowel, unsigned seed) {
+    return VowelCase{Family::LfCascade, Speaker::Child, vowel, 320.0, 1.0, seed};
+  };
   struct Take {
     const char* name;
-    double rd;
-    std::vector<int> vowels;  // the child's vowels in order; the last two are judged
-    double pause;             // seconds of silence before the last two
-    bool mended;              // whether the learnt lift reads them right (otherwise they read as without it)
+    std::vector<VowelCase> vowels;  // in order; the last two are judged
+    double pause;                   // seconds of silence before the last two
+    bool mended;  // whether the learnt lift reads them right (otherwise they read as without it)
   };
-  const Take takes[] = {{"breathy /a e i u/", 2.7, {0, 3, 1, 2}, 0.0, true},
-                        {"modal /a e i u/", 1.6, {0, 3, 1, 2}, 0.0, false},
-                        {"breathy /i u/ first", 2.7, {1, 2}, 0.0, false},
-                        {"breathy /a e/, a pause, /i u/", 2.7, {0, 3, 1, 2}, 2.5, false}};
+  const Take takes[] = {
+      {"breathy /a e i u/", {child(0, 2.7, 1), child(3, 2.7, 2), child(1, 2.7, 3), child(2, 2.7, 4)}, 0.0, true},
+      {"modal /a e i u/", {child(0, 1.6, 1), child(3, 1.6, 2), child(1, 1.6, 3), child(2, 1.6, 4)}, 0.0, false},
+      {"breathy /i u/ first", {child(1, 2.7, 3), child(2, 2.7, 4)}, 0.0, false},
+      {"breathy /a e/, a pause, /i u/", {child(0, 2.7, 1), child(3, 2.7, 2), child(1, 2.7, 3), child(2, 2.7, 4)}, 2.5,
+       false},
+      {"breathy /a e/, another child's /i u/", {child(0, 2.7, 1), child(3, 2.7, 2), other(1, 3), other(2, 4)}, 0.0,
+       false}};
   for (const Take& t : takes) {
     std::vector<int16_t> take;
     size_t judgedFrom[2] = {0, 0};
     for (size_t k = 0; k < t.vowels.size(); ++k) {
       if (k + 2 == t.vowels.size()) take.resize(take.size() + static_cast<size_t>(t.pause * kRecordingRate), 0);
       if (k + 2 >= t.vowels.size()) judgedFrom[k + 2 - t.vowels.size()] = take.size();
-      const VowelCase c{testvoices::Family::LfCascade, testvoices::Speaker::Child, t.vowels[k], 240.0, t.rd,
-                        static_cast<unsigned>(k + 1)};
-      const auto samples = testvoices::Synthesize(c.Recipe(kSeconds)).samples;
+      const auto samples = testvoices::Synthesize(t.vowels[k].Recipe(kSeconds)).samples;
       take.insert(take.end(), samples.begin(), samples.end());
     }
     // The median F1 of each judged vowel's blocks, from its second on, with the lift learnt and without.
@@ -425,12 +435,13 @@ TEST(HarmonicFormants, ABreathySpeakersTakeTeachesHerFirstHarmonicsLift) {
     };
     const auto learnt = read(true), plain = read(false);
     for (int v = 0; v < 2; ++v) {
-      const auto vowel = testvoices::JapaneseVowels(testvoices::Speaker::Child)[t.vowels[t.vowels.size() - 2 + v]];
+      const VowelCase& c = t.vowels[t.vowels.size() - 2 + static_cast<size_t>(v)];
       const double f1 = v == 0 ? learnt.first : learnt.second, before = v == 0 ? plain.first : plain.second;
       if (t.mended) {
-        EXPECT_LE(100.0 * std::fabs(f1 / vowel.f1 - 1.0), 8.0) << t.name << ", /" << vowel.name << "/: F1 error in per cent";
+        EXPECT_LE(100.0 * std::fabs(f1 / c.Target().f1 - 1.0), 8.0) << t.name << ", " << c.Name()
+                                                                    << ": F1 error in per cent";
       } else {
-        EXPECT_NEAR(f1, before, 0.01 * before) << t.name << ", /" << vowel.name << "/: F1 Hz with and without the lift";
+        EXPECT_NEAR(f1, before, 0.01 * before) << t.name << ", " << c.Name() << ": F1 Hz with and without the lift";
       }
     }
   }
