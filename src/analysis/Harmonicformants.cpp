@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "analysis/Cholesky.h"
+#include "analysis/Harmonicpeak.h"
 #include "analysis/Lpc.h"
 #include "analysis/Mathutilities.h"
 
@@ -698,6 +699,16 @@ void HarmonicFormants::Fit(const double* given, double sampleRate, double preEmp
       chooseModel && count > 0) {
     ChooseLow(frame, sampleRate, preEmphasis, maxBandwidth, pitch, frequencies, bandwidths, count);
     if (lowCut.Cut()) LowCut::DropEdge(frequencies, bandwidths, count);
+    // Only where F1 could stand on the fourth harmonic or above: below, the harmonics are not asked.
+    if (pitch > 0.0 && frequencies[0] > (HarmonicPeak::kLowest - 0.5) * pitch) {
+      if (!haveSpectrum) PowerSpectrum(frame);
+      // A brighter slope than the usual one followed (a bright headset, a pressed voice) is flatter up to F1 as
+      // well; a darker one is as often a breathy voice's lifted first harmonic, which says nothing of the fall
+      // around F1.
+      const double fall = HarmonicPeak::kUsualFall + (followTilt ? std::min(0.0, tiltExcess) : 0.0);
+      const double peak = HarmonicPeak::Place(Levels(), sampleRate, pitch, fall, frequencies[0]);
+      if (count == 1 || !(peak >= frequencies[1])) frequencies[0] = peak;
+    }
     // The source's slope that decides whether the closed phase may be taken needs this block's spectrum.
     if (useClosedPhase && ClosedPhaseReading::NearSource(pitch, frequencies[0])) {
       if (!haveSpectrum) PowerSpectrum(frame);

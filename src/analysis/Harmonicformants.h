@@ -115,6 +115,14 @@
 // low-pitched spectrum, every fifth block, except one whose pitch is a half or a third of the voice's: its
 // "first harmonic" is a trough, not a harmonic the line could have taken).
 //
+// Linear prediction is all poles, and a tract is not always: where formants add side by side, or a nasal or
+// subglottal branch couples in, a zero beside F1 makes the spectrum fall away on one side faster than a pole pair
+// falls, and the model, matching that side, moves F1 the other way and spreads it (a man's /e/ a tenth high). A
+// man's harmonics are dense enough to show the peak themselves, so where the strongest harmonic near the low path's
+// F1, from the fourth up, stands clear of both neighbours and the parabola through the three puts the peak on the
+// other side of it from the model's F1, F1 is read from the harmonics (HarmonicPeak, Harmonicpeak.h). A woman's
+// harmonics lie too far apart for that: between two of them a zero moves their levels more than F1 does.
+//
 // That lift was set for a voice of the usual slope, and recordings differ by some 6 dB per octave either
 // way (breathy or pressed voice, a bright headset, a low-passed file): a brighter man's voice read his low
 // F1 a fifth high. So the low path follows the recording's slope: on the blocks that have a power spectrum

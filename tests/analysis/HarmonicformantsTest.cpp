@@ -447,5 +447,26 @@ TEST(HarmonicFormants, ABreathySpeakersTakeTeachesHerFirstHarmonicsLift) {
   }
 }
 
+// A man's /e/ (480 / 1900 Hz) through formants summed side by side: the zeros between them make the spectrum fall
+// away above F1 faster than a pole pair can, and linear prediction read F1 a tenth high (530-550 Hz), on the far
+// side of the harmonic that plainly peaked there. Read from the harmonics around it, F1 is within a few per cent.
+// His /i/ and /u/, whose F1 lies on the second or third harmonic beside the source's own hump, read as before:
+// a peak of the levels there would be the source's (a third low).
+TEST(HarmonicFormants, AMansF1BesideAZeroIsReadWhereHisHarmonicsPeak) {
+  using testblocks::VowelCase;
+  using testvoices::Family;
+  using testvoices::Speaker;
+  const VowelCase cases[] = {{Family::LfParallel, Speaker::Man, 3, 95.0, 2.7, 4},
+                             {Family::LfParallel, Speaker::Man, 3, 125.0, 1.6, 9},
+                             {Family::LfParallel, Speaker::Man, 3, 110.0, 1.0, 17},
+                             {Family::LfCascade, Speaker::Man, 3, 125.0, 1.6, 9},
+                             {Family::Rosenberg, Speaker::Man, 1, 95.0, 1.6, 2},
+                             {Family::Rosenberg, Speaker::Man, 2, 125.0, 1.0, 8}};
+  for (const VowelCase& c : cases) {
+    const Medians m = MedianFormants(testvoices::Synthesize(c.Recipe(0.5)).samples, true);
+    EXPECT_LE(100.0 * std::fabs(m.f1 / c.Target().f1 - 1.0), 5.0) << c.Name() << ": F1 error in per cent";
+  }
+}
+
 }  // namespace
 }  // namespace vowelscope
