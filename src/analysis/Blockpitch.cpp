@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <new>
 
 #include "analysis/Mathutilities.h"
@@ -56,6 +57,7 @@ void BlockPitch::Release() {
   inverseWindow = {};
   windowEnergy = 0.0;
   lastLag = 0.0;
+  lineCut = false;
   sinceFullSearch = 0;
   fresh = true;
   frameLength = 0;
@@ -121,14 +123,18 @@ double BlockPitch::Full(const double* frame, double sampleRate) {
   // take twice its period.
   const int was = bestLag;
   bestLag = ShortestPeak(shortest, bestLag - 1, 0.9 * best, bestLag);
+  // The best lies at a multiple of the lag taken: the spectrum is asked which of the pitches between is the
+  // voice's (see HarmonicFormants::Pitch). At three times it may be two periods of a voice whose lag taken is
+  // two thirds of its period (a woman through a telephone line, her first harmonic gone): neither the lag taken
+  // nor its octave below is the voice's, but the best's second harmonic is.
   const long multiple = std::lround(static_cast<double>(was) / bestLag);
-  if (bestLag != was && (multiple == 2 || multiple == 4)) {
-    // The best may lie at four times the period taken; what the spectrum is asked about is the octave below.
-    // Not at three times: the lag taken may then be two thirds of the period (a voice through a telephone
-    // line, its first harmonic gone), and neither it nor its octave below is the voice's.
+  if (bestLag != was && multiple >= 2 && std::abs(was - multiple * bestLag) <= 1 + was / 50) passedLag = was;
+  if (lineCut && passedLag == 0) passedLag = LongestMultiple(bestLag, longest);
+  if (passedLag > 0 && (std::lround(static_cast<double>(passedLag) / bestLag) & 1) == 0) {
+    // At an even multiple what the spectrum is asked about is the octave below the lag taken.
     double twice = 0.0;
     const int octave = BestPeak(2 * bestLag - 2, std::min(longest, 2 * bestLag + 2), twice);
-    if (octave > 0 && twice >= 0.9 * best) passedLag = octave;
+    passedLag = octave > 0 && twice >= 0.9 * best ? octave : 0;
   }
   if (fresh) {
     const int first = FirstPeriod(frame, shortest, bestLag);
@@ -137,6 +143,24 @@ double BlockPitch::Full(const double* frame, double sampleRate) {
     bestLag = first;
   }
   return sampleRate / (bestLag + PeakShift(bestLag));
+}
+
+int BlockPitch::LongestMultiple(int lag, int longest) const {
+  // On a line that has cut a man's first harmonics off, his F1 rules the frame, and the correlation at the lag
+  // of the harmonic nearest it may come above his period's (a third of it for an /i/ at 95 Hz, F1 on his third
+  // harmonic): the longest lag at a multiple of the one taken whose correlation comes within 10 % of it, as the
+  // search takes a shorter lag, is a pitch the spectrum is asked about. Not elsewhere: a high voice correlates at
+  // every multiple of its period, and breath or other talkers between its harmonics would be taken for a lower
+  // voice's.
+  const double period = lag + PeakShift(lag);
+  for (int j = static_cast<int>(longest / period); j >= 2; --j) {
+    const int centre = static_cast<int>(std::lround(j * period));
+    const int reach = 1 + centre / 50;
+    double value = 0.0;
+    const int peak = BestPeak(std::max(lag + 1, centre - reach), std::min(longest, centre + reach), value);
+    if (peak > 0 && value >= std::max(kPeriodic, 0.9 * correlation[lag])) return peak;
+  }
+  return 0;
 }
 
 double BlockPitch::PassedOver(double sampleRate) const {

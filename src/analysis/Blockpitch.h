@@ -11,7 +11,11 @@
 // coefficients, which the window's division at long lags cannot flatter (FirstPeriod). Either search
 // takes a shorter lag within 10 % of its best peak's correlation, so that a frame does not take twice its
 // period; the lag it passed over is kept (PassedOver) for the caller to judge on the block's spectrum, which
-// tells a higher pitch from a voice whose odd harmonics are merely weak, as the correlation cannot.
+// tells a higher pitch from a voice whose odd harmonics are merely weak, as the correlation cannot: at twice or
+// four times the lag taken, the octave below it; at three or five times, the best itself (a man through a
+// telephone line, F1 on his fifth harmonic, correlates at a fifth of his period about as well as at it). On a
+// recording that has lost its low end the full search also passes over the longest lag at a multiple of the one
+// taken whose correlation comes within 10 % of it, as the shorter lag is taken.
 //
 // All work arrays are allocated by Prepare: Near and Full allocate nothing.
 
@@ -52,6 +56,9 @@ class BlockPitch {
   // The block's pitch as taken (Hz, 0 for none), where the next block looks: a frame without a period
   // sends the next one back to the full search.
   void Follow(double pitch, double sampleRate) { lastLag = pitch > 0.0 ? sampleRate / pitch : 0.0; }
+  // Whether the recording has lost its low end to its channel (a telephone line): the full search then also passes
+  // over the longest lag at a multiple of the one it takes that comes within 10 % of it (why, in the .cpp).
+  void SetLineCut(bool cut) { lineCut = cut; }
 
  private:
   int Shortest(double sampleRate) const;
@@ -61,6 +68,9 @@ class BlockPitch {
   int BestPeak(int from, int to, double& best) const;
   int ShortestPeak(int from, int to, double atLeast, int otherwise) const;
   double PeakShift(int lag) const;
+  // The longest peak within 2 % of a multiple of `lag` up to `longest` and within 10 % of its correlation, 0 when
+  // there is none.
+  int LongestMultiple(int lag, int longest) const;
   // A voice's first period, where the window's division chose the lag `chosen` (why, in the .cpp).
   int FirstPeriod(const double* frame, int shortest, int chosen) const;
   // The frame's correlation coefficient at lag, its two stretches weighted alike.
@@ -71,6 +81,7 @@ class BlockPitch {
   double lastLag = 0.0;     // the last frame's period in samples, 0 when it had none
   int passedLag = 0;        // the longer lag this frame passed over, 0 for none
   int sinceFullSearch = 0;  // frames since the pitch was last searched over every lag
+  bool lineCut = false;     // the recording has lost its low end
   bool fresh = true;        // the last frame had no period: nothing is known of the voice
   std::vector<double> windowCorrelation;  // the Hann window's own autocorrelation, normalised
   std::vector<double> correlation;        // the frame's autocorrelation, normalised where searched

@@ -7,6 +7,7 @@
 
 #include "analysis/Cholesky.h"
 #include "analysis/Harmonicpeak.h"
+#include "analysis/Harmonicspacing.h"
 #include "analysis/Lpc.h"
 #include "analysis/Mathutilities.h"
 
@@ -150,36 +151,22 @@ void HarmonicFormants::PowerSpectrum(const double* frame) {
 
 double HarmonicFormants::Pitch(const double* frame, double sampleRate) {
   double pitch = 0.0;
+  pitchSearch.SetLineCut(lowCut.Cut());
   if (!pitchSearch.Near(frame, sampleRate, pitch)) pitch = FullPitch(frame, sampleRate);
   // The search took a shorter lag than its best peak: a higher pitch whose harmonics the longer lag's lower
-  // one also has. Taken only when the spectrum bears it out, where the lower pitch's own harmonics (between
-  // every second or third) are gone; a voice with F1 on its second harmonic keeps its first and third 13 dB
-  // or so under the rest, and read an octave high it would fit only its even harmonics.
+  // one also has. Taken only as far as the spectrum bears it out, where the lower pitch's own harmonics (between
+  // every second, third or fifth) are gone; a voice with F1 on its second harmonic keeps its first and third
+  // 13 dB or so under the rest, and read an octave high it would fit only its even harmonics; a man on a
+  // telephone line keeps those beside his F1 on his fifth, and read at five times his pitch would fit only it.
   const double passed = pitchSearch.PassedOver(sampleRate);
   if (!(pitch > 0.0 && passed > 0.0)) return pitch;
   const long divisor = std::lround(pitch / passed);
-  if (divisor < 2 || divisor > 3) return pitch;
+  if (divisor < 2 || divisor > HarmonicSpacing::kMostSpacing) return pitch;
   if (!haveSpectrum) PowerSpectrum(frame);
-  // The power at the lower pitch's harmonics that the higher one lacks, against the power at those it shares,
-  // up to 2 kHz, each read at its own place (a sixteenth of the lower pitch either side): there the higher
-  // pitch's spectrum has only its window's leakage from a harmonic half a lower pitch away (40 dB down) and
-  // noise, where a voice's odd harmonics stand. The power sum is ruled by the strong harmonics about F1, so
-  // the noise filling the troughs far from it does not blur the verdict as an average over levels would.
-  const HarmonicLevels harmonics = Levels();
-  auto at = [&](double hz) { return std::exp(harmonics.Level(sampleRate, hz, 0.25 * passed)); };
-  double own = 0.0, shared = 0.0;
-  for (int k = 1; k * passed <= kLowCutTop; ++k) {
-    const double p = at(k * passed);
-    if (k % divisor == 0) {
-      shared += p;
-    } else {
-      // Only what stands over the spectrum half a lower pitch either side: breath or noise that fills the
-      // higher pitch's troughs is as strong there, a harmonic is not.
-      own += std::max(0.0, p - std::max(at((k - 0.5) * passed), at((k + 0.5) * passed)));
-    }
-  }
-  const bool gone = own < kOddGone * shared;
-  return gone ? pitch : passed;
+  const int spacing =
+      HarmonicSpacing::Spacing(Levels(), sampleRate, passed, static_cast<int>(divisor), kLowCutTop, kOddGone);
+  // The lag taken is kept when it is the one the spectrum names: its peak is known better than a multiple's.
+  return spacing == divisor ? pitch : spacing * passed;
 }
 
 double HarmonicFormants::FullPitch(const double* frame, double sampleRate) {

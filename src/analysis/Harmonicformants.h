@@ -13,9 +13,13 @@
 // first periodic frame also by the correlation coefficient, which a loud pulse at a long lag cannot flatter,
 // or a child's onset is read at a half or a third of its pitch and taken to the low path). Where the search
 // takes a shorter lag than its best peak, the higher pitch stands only if the spectrum the block has holds
-// next to no power at the lower pitch's harmonics between every second (or third): a voice with F1 on its
-// second harmonic and a weak first correlates at half its period nearly as well as at its period, and read
-// an octave high it fits only its even harmonics and takes F3 for F2. A frame that is
+// next to no power at the lower pitch's harmonics between every second, third or fifth (HarmonicSpacing): a
+// voice with F1 on its second harmonic and a weak first correlates at half its period nearly as well as at its
+// period, and read an octave high it fits only its even harmonics and takes F3 for F2; a man on a telephone
+// line, his first harmonics gone and F1 ruling what is left, correlates at the lag of the harmonic nearest F1
+// as well, and read at three or five times his pitch the fit had that one harmonic about F1. On a recording
+// known to have lost its low end (LowCut) the search also passes over a longer lag at a multiple of the one it
+// takes when that comes within 10 % of it, for the spectrum to judge. A frame that is
 // clearly periodic with F0 above about 165 Hz is modelled by discrete all-pole modelling: the all-pole
 // model is fitted only to the spectrum at the harmonics, the only places where a periodic sound says
 // anything about its envelope, by minimising the Itakura-Saito distance between the model and those

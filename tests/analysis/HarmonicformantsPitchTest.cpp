@@ -150,5 +150,35 @@ TEST(HarmonicFormants, APauseOverAnOffsetHasNoPitch) {
   });
 }
 
+// A man through a telephone line (300-3400 Hz: his first three harmonics gone) whose F1 lies on his fifth harmonic:
+// what is left of his voice is ruled by that harmonic, and the correlation at its lag came within 10 % of his
+// period's, so the full search took five times his pitch (an /e/ at 95 Hz at 478 Hz), the blocks after it
+// followed that, and the fit read only the harmonic about F1. From the first full
+// search after the onset on, every block within 5 % of his pitch.
+TEST(HarmonicFormants, AManOnATelephoneLineIsReadAtHisOwnPitch) {
+  using testvoices::Family;
+  using testvoices::Speaker;
+  const testblocks::VowelCase cases[] = {
+      {Family::LfCascade, Speaker::Man, 3, 95.0, 2.7, 4},   // /e/, F1 on the fifth: 10 blocks at 478 Hz
+      {Family::LfCascade, Speaker::Man, 4, 95.0, 0.8, 5},   // /o/, F1 on the fifth: 5 blocks at 457 Hz
+      {Family::LfParallel, Speaker::Man, 4, 95.0, 0.8, 5},  // /o/, likewise
+  };
+  for (const auto& c : cases) {
+    const auto source = testvoices::Synthesize(c.Recipe(0.8));
+    testvoices::Conditioned voice{source.samples, source.f0, {}};
+    testvoices::AddLeadIn(voice, (4 * kBlock + 0.5) / testvoices::kConditionRate);
+    testvoices::PhoneBand(voice);
+    HarmonicFormants analysis;
+    ASSERT_TRUE(analysis.Prepare(kBlock));
+    int wrong = 0;
+    ReadBlocks(analysis, voice.samples, 0, [&](size_t from, const double*, const double*) {
+      if (from < 9 * kBlock) return;  // the lead-in and the blocks before the first full search
+      const double truth = source.F0At(static_cast<double>(from - 4 * kBlock) + 0.5 * kBlock);
+      wrong += !(std::fabs(analysis.LastPitch() / truth - 1.0) < 0.05);
+    });
+    EXPECT_EQ(wrong, 0) << c.Name() << " on a telephone line: blocks more than 5 % off the pitch";
+  }
+}
+
 }  // namespace
 }  // namespace vowelscope
