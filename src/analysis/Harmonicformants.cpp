@@ -39,10 +39,14 @@ constexpr long kGainSpan = 2;               // bins either side whose power judg
 // A harmonic the floor hides keeps a third of the floor's level: the harmonic fit follows a deep valley as
 // closely as a peak, and would spend a resonance on one.
 constexpr double kKeptUnderHarmonic = 0.3;
+// A top the floor hides: at least this many harmonics, and the F1 read below it within this share of the answer's.
+constexpr int kLeastHiddenTop = 3;
+constexpr double kSameF1 = 0.1;
 constexpr double kFloorMatters = 1e-3;   // the lifted floor's share of the lifted block from which it is taken off
 constexpr double kBelowSecond = 2.0;     // F1 below this many F0 is read from the first harmonic's level
 constexpr double kClearOfFirst = 1.25;   // F1 nearer H1 than this turns its phase as one above H2 would
 
+static_assert(kMaxPeaks <= 64, "hiddenPeaks holds a bit per peak");
 static_assert(ClosedPhasePrediction::kNoiseLags <= HarmonicFormants::kLowOrder + 1, "the floor's lags from lagCosine");
 
 // A power of two that holds the frame and its longest pitch lag without the circular correlation
@@ -195,6 +199,7 @@ bool HarmonicFormants::HarmonicPeaks(double sampleRate, double pitch) {
   double top = std::min(kTopHarmonic, 0.5 * sampleRate - 0.5 * pitch);
   if (band.Top() > 0.0) top = std::min(top, band.Top());
   peakCount = 0;
+  hiddenPeaks = 0;
   const double* floor = noiseFloor.Floor();
   const HarmonicLevels levels = Levels();
   // Each harmonic's peak: the strongest bin within a quarter of F0 of where it should be, refined by the
@@ -208,7 +213,9 @@ bool HarmonicFormants::HarmonicPeaks(double sampleRate, double pitch) {
     if (floor) {
       const size_t bin = static_cast<size_t>(std::lround(k * pitch / binHz));
       const double under = floor[bin] * emphasis[bin];
-      peakPower[peakCount] = std::max(peakPower[peakCount] - kOverSubtract * under, kKeptUnderHarmonic * under);
+      const double left = peakPower[peakCount] - kOverSubtract * under;
+      if (!(left > kKeptUnderHarmonic * under)) hiddenPeaks |= std::uint64_t{1} << peakCount;
+      peakPower[peakCount] = std::max(left, kKeptUnderHarmonic * under);
     }
     ++peakCount;
   }
@@ -673,9 +680,11 @@ void HarmonicFormants::Fit(const double* given, double sampleRate, double preEmp
     lastHarmonic = count == 0 || frequencies[0] > 0.0;
     if (lastHarmonic && chooseModel && count > 0) {
       Choose(frame, sampleRate, preEmphasis, maxBandwidth, pitch, frequencies, bandwidths, count);
-      if (useClosedPhase)
-        ReadClosedPhase(frame, sampleRate, maxBandwidth, pitch, frequencies, bandwidths, count,
-                        closedReading.Suspects(bandwidths));
+      if (useClosedPhase) {
+        const bool suspect = closedReading.Suspects(bandwidths) ||
+                             WidenedUnderFloor(sampleRate, maxBandwidth, pitch, frequencies, count);
+        ReadClosedPhase(frame, sampleRate, maxBandwidth, pitch, frequencies, bandwidths, count, suspect);
+      }
       if (useSourcePhase && !closedReading.Took())
         FirstHarmonic(frame, sampleRate, maxBandwidth, pitch, frequencies, bandwidths, count);
       if (useSourceLift) SpeakersLift(sampleRate, maxBandwidth, pitch, frequencies, bandwidths, count);
@@ -702,6 +711,33 @@ void HarmonicFormants::Fit(const double* given, double sampleRate, double preEmp
       ReadClosedPhase(frame, sampleRate, maxBandwidth, pitch, frequencies, bandwidths, count, true);
     }
   }
+}
+
+bool HarmonicFormants::WidenedUnderFloor(double sampleRate, double maxBandwidth, double pitch,
+                                         const double* frequencies, int count) {
+  // Only where the closed phase would read the answer (F1 among the first harmonics, the band whole).
+  if (count < 3 || !ClosedPhaseReading::NearSource(pitch, frequencies[0]) || band.Top() > 0.0) return false;
+  // The hidden top: from the lowest hidden harmonic above which three in four are hidden, at least three of
+  // them, and above the answer's F3 (a harmonic hidden in a valley between formants is no top).
+  int top = peakCount, hidden = 0;
+  for (int k = peakCount - 1; k >= 0; --k) {
+    if (!(hiddenPeaks >> k & 1)) continue;
+    ++hidden;
+    if (4 * hidden >= 3 * (peakCount - k)) top = k;
+  }
+  if (peakCount - top < kLeastHiddenTop || top <= kHighOrder / 2 + 1 || !((top + 1) * pitch > frequencies[2]))
+    return false;
+  // The same fit to the harmonics below it; its F1 must be the answer's.
+  const int all = peakCount;
+  peakCount = top;
+  bool widened = false;
+  if (DiscreteAllPole(kHighOrder)) {
+    double f[kMaxOrder], b[kMaxOrder];
+    Resonances(kHighOrder, sampleRate, maxBandwidth, f, b, kMaxOrder);
+    widened = std::fabs(f[0] - frequencies[0]) < kSameF1 * frequencies[0] && closedReading.Suspects(b);
+  }
+  peakCount = all;
+  return widened;
 }
 
 void HarmonicFormants::LearnLowCut(double sampleRate, double pitch) {

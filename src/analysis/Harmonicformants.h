@@ -150,7 +150,12 @@
 // the voice is, the floor kept where white noise hides the voice rose at the top of the spectrum far above a back
 // vowel's weak F2 on F1's shoulder, and the poles spent there left F3 in F2's place (a man's /o/ or /u/). The
 // harmonic fit takes the floor off each harmonic's peak, a harmonic the floor hides keeping a third of the floor's
-// level (the fit follows a deep valley as it follows a peak). Where the lifted floor lies 30 dB under the lifted
+// level (the fit follows a deep valley as it follows a peak). But where the floor hides a steep top, the hidden
+// harmonics lie as a flat top, the fit loses F4 to it, and the F1 it spread over the harmonics either side (a sign
+// that the source moved it, which asks the closed phase) comes out as narrow as a tract's at the same place: a man's
+// /i/ at 165 Hz whose F1 the fit lays above H2 reads a quarter high under any floor, where clean the closed phase
+// reads it right. So where the closed phase would read the answer and a top the floor hides lies above F3, the
+// same fit to the harmonics below that top judges the width. Where the lifted floor lies 30 dB under the lifted
 // frame, or none was learnt (a clean recording's pauses are digital silence), the frame is used as it is. The closed
 // phase is told the floor as well: lifted by its pre-emphasis and inverse filter, the noise fills the residual in
 // which it looks for the closures, and it would refuse nearly every block (ClosedPhasePrediction::SetNoise). What
@@ -175,6 +180,7 @@
 //
 // All work arrays are allocated by Prepare: Analyze allocates nothing and runs on the capture thread.
 
+#include <cstdint>
 #include <vector>
 
 #include "analysis/Blockpitch.h"
@@ -245,6 +251,9 @@ class HarmonicFormants {
   double FullPitch(const double* frame, double sampleRate);
   // Whether the recording has lost its low end, from this low voice's spectrum (see LowCut).
   void LearnLowCut(double sampleRate, double pitch);
+  // Whether the fit to the harmonics below a top the recording's floor hides spreads F1 as the closed phase's
+  // request asks (see the essay's paragraph on the floor), where the whole fit's F1 does not.
+  bool WidenedUnderFloor(double sampleRate, double maxBandwidth, double pitch, const double* frequencies, int count);
   void PowerSpectrum(const double* frame);
   bool HarmonicPeaks(double sampleRate, double pitch);
   // The harmonics' levels in this frame's power spectrum (only once it holds one).
@@ -327,6 +336,7 @@ class HarmonicFormants {
   SourcePhase sourcePhase;
   SourceLift sourceLift;  // how far the speaker's source lifts the first harmonic
   int peakCount = 0;
+  std::uint64_t hiddenPeaks = 0;  // bit k: the floor hid peak k (kMaxPeaks <= 64)
 };
 
 }  // namespace vowelscope

@@ -123,6 +123,24 @@ TEST(HarmonicFormants, AFloorLearntBeforeTheVoiceIsTakenOff) {
   }
 }
 
+// Where the floor hides the top of the spectrum, the hidden harmonics lie as a flat top that the fit follows, and
+// the F1 it spreads over the harmonics beside it clean (which asks the closed phase) comes out narrow: a woman's
+// /i/ at 225 Hz read +3.3 % under a floor or in white noise, where clean the closed phase reads it exactly. The fit
+// to the harmonics below the hidden top judges the width instead.
+TEST(HarmonicFormants, AFloorOverTheTopStillAsksTheClosedPhase) {
+  using testvoices::Family;
+  using testvoices::Speaker;
+  const testblocks::VowelCase voice{Family::Rosenberg, Speaker::Woman, 1, 225.0, 1.0, 22};
+  const auto vowel = voice.Target();
+  for (const auto& [white, db] : {std::pair{false, 35.0}, std::pair{true, 30.0}}) {
+    const Medians m = MediansAfterANoisyLeadIn(voice.Recipe(0.8), voice.f0, white, db);
+    const std::string where = voice.Name() + (white ? " in white noise " : " over a floor ") +
+                              std::to_string(std::lround(db)) + " dB: error in per cent";
+    EXPECT_LE(100.0 * std::fabs(m.f1 / vowel.f1 - 1.0), 1.5) << "F1, " << where;
+    EXPECT_LE(100.0 * std::fabs(m.f2 / vowel.f2 - 1.0), 2.0) << "F2, " << where;
+  }
+}
+
 // A telephone line takes a man's fundamental away (300 Hz high-pass): linear prediction shaped the cut's edge
 // with a broad resonance beside F1 and read his /i/'s F2 at 500 Hz in half the blocks. With the first harmonic
 // far below the next ones, that resonance is taken out; the same voice in full band reads as it did.
