@@ -645,6 +645,12 @@ void HarmonicFormants::Analyze(const double* frame, double sampleRate, double pr
                                double* frequencies, double* bandwidths, int count) {
   Fit(frame, sampleRate, preEmphasis, maxBandwidth, frequencies, bandwidths, count);
   candidates.Remember(frequencies, bandwidths, count, lastPitch > 0.0);
+  // A narrow F2 between two harmonics, placed by their phases; the next block's choice among fits to the levels
+  // follows the levels' answer. Not where the band ends early: the phases there are the channel's as much as
+  // the voice's.
+  if (lastHarmonic && chooseModel && useSourcePhase && count > 1 && band.Top() <= 0.0)
+    sourcePhase.PlaceNarrow(centred.data(), static_cast<int>(frameLength), sampleRate, lastPitch, frequencies,
+                            bandwidths, count, 1);
 }
 
 void HarmonicFormants::Fit(const double* given, double sampleRate, double preEmphasis, double maxBandwidth,

@@ -100,6 +100,16 @@
 // teaches, forget what was learnt, and a voice far from the pitch it was learnt at (another speaker) is not
 // corrected by it.
 //
+// That half spacing is an error of its own where F2 is that narrow: a woman's /o/ read F2 by H4, as often on H4's
+// far side as on its own (6 to 9 % low), a child's /o/ at 400 Hz by H3. The phases say which side: where the
+// answer's F2 is narrower than the spacing and lies by a harmonic (within three tenths of a spacing; midway between
+// two, both their levels hold it), the phases of the harmonics either side of it and one beyond each are measured,
+// and F2 moves, within half a spacing, to where the source keeps a pulse's bends over those harmonics, if it then
+// does and clearly did not as read, and the place is not at the end of that half spacing (there the phases ask for
+// more than the levels can be off: an F1 read off beside the harmonics used bends them too, as a child's /o/ with
+// F1 read 15 % high showed; SourcePhase::PlaceNarrow). Only F2 moves, and only in what the block gives: the next
+// block's choice among fits to the levels follows the levels' own answer. Not where the band ends early.
+//
 // A recording may hold less than this rate's band: a file kept at 8 kHz (a call, a voice memo) has nothing
 // above 4 kHz. Fitted up to 5.3 kHz, the four resonances spent one on that cliff (a pole 15 Hz wide on the
 // edge) and read a woman's F1 a fifth to a half high. So the analysis learns the top of the band the

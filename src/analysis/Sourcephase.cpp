@@ -16,6 +16,7 @@ constexpr int kFirstAbove = 4;         // the harmonics from here up tell the po
 constexpr int kInstants = 128;         // the closure's instant is searched in steps of this share of a period
 constexpr double kReach = 0.5;         // harmonic spacings a resonance read from the levels may lie off
 constexpr int kPlaces = 8;             // places tried each side, so an eighth of the reach apart
+constexpr double kByHarmonic = 0.3;    // harmonic spacings from a harmonic within which a resonance is by it
 // Radians: a glottal pulse's relative phase of H2 to H1 (LF pulses from Rd 0.3 to 2.7 and Rosenberg pulses of
 // open quotients 0.4 to 0.8 give -1.6 to -2.5).
 constexpr double kPulsePhase = -2.0;
@@ -28,58 +29,100 @@ constexpr double kPulseBend = -0.1;
 double Wrap(double x) { return std::remainder(x, 2.0 * kPi); }
 }  // namespace
 
-bool SourcePhase::Measure(const double* frame, int N, double sampleRate, double pitch, int upTo) {
+bool SourcePhase::Measure(const double* frame, int N, double sampleRate, double pitch, int upTo, int from) {
   measured = 0;
   if (!(pitch > 0.0) || !(sampleRate > 0.0) || N < 2) return false;
   const int below = std::min(kHarmonics, static_cast<int>(std::min(kTop, 0.5 * sampleRate) / pitch));
   if (below < kLeast) return false;
   const int count = std::clamp(upTo, kBendTop, below);
+  lowest = std::clamp(from, 1, count);
   step = 2.0 * kPi * pitch / sampleRate;
   rate = sampleRate;
-  // Goertzel's recurrence s[n] = x[n] + 2 cos(w) s[n-1] - s[n-2] per harmonic: after the last sample,
-  // s[N-1] - e^{-iw} s[N-2] is X(w) e^{iw(N-1)}, and X(w) e^{iwc} the transform about the centre c.
-  double c[kHarmonics + 1], s1[kHarmonics + 1] = {}, s2[kHarmonics + 1] = {};
-  for (int k = 1; k <= count; ++k) c[k] = 2.0 * std::cos(k * step);
-  for (int n = 0; n < N; ++n) {
-    const double x = frame[n];
-    for (int k = 1; k <= count; ++k) {
-      const double next = x + c[k] * s1[k] - s2[k];
-      s2[k] = s1[k];
-      s1[k] = next;
+  // Goertzel's recurrence s[n] = x[n] + 2 cos(w) s[n-1] - s[n-2] per harmonic: after the last sample of a stretch
+  // of L samples, s[L-1] - e^{-iw} s[L-2] is its transform times e^{iw(L-1)}. The two halves of the frame run side
+  // by side, as independent recurrences (each step waits on the last, so two chains take half the time of one),
+  // and their transforms add: the first's (ending at h - 1) turned by e^{-iw(h-1)}, the second's by e^{-iw(N-1)};
+  // X(w) e^{iwc} is the transform about the centre c = (N - 1) / 2.
+  const int h = N / 2;
+  double c[kHarmonics + 1], a1[kHarmonics + 1] = {}, a2[kHarmonics + 1] = {}, b1[kHarmonics + 1] = {},
+                            b2[kHarmonics + 1] = {};
+  // e^{ikw}, and the turns about the centre below, by recurrence from the lowest harmonic: two sines and cosines
+  // each rather than one per harmonic.
+  auto turn = [&](double by, int k) { return ComplexNumber(std::cos(k * by * step), std::sin(k * by * step)); };
+  const double before = 0.5 * (N - 1) - (h - 1), after = -0.5 * (N - 1);
+  const ComplexNumber up = turn(1.0, 1), upEarly = turn(before, 1), upLate = turn(after, 1);
+  ComplexNumber at[kHarmonics + 1], early[kHarmonics + 1], late[kHarmonics + 1];
+  at[lowest] = turn(1.0, lowest);
+  early[lowest] = turn(before, lowest);
+  late[lowest] = turn(after, lowest);
+  for (int k = lowest + 1; k <= count; ++k) {
+    at[k] = at[k - 1] * up;
+    early[k] = early[k - 1] * upEarly;
+    late[k] = late[k - 1] * upLate;
+  }
+  for (int k = lowest; k <= count; ++k) {
+    c[k] = 2.0 * at[k].re;
+    rotor[k] = ComplexNumber(at[k].re, -at[k].im);
+  }
+  for (int n = 0; n < h; ++n) {
+    const double x = frame[n], y = frame[h + n];
+    for (int k = lowest; k <= count; ++k) {
+      const double nextA = x + c[k] * a1[k] - a2[k], nextB = y + c[k] * b1[k] - b2[k];
+      a2[k] = a1[k];
+      a1[k] = nextA;
+      b2[k] = b1[k];
+      b1[k] = nextB;
     }
   }
-  for (int k = 1; k <= count; ++k) {
-    const double w = k * step;
-    const double re = s1[k] - std::cos(w) * s2[k], im = std::sin(w) * s2[k];
-    if (!(re != 0.0 || im != 0.0)) return false;
-    phase[k] = Wrap(std::atan2(im, re) - 0.5 * w * (N - 1));
+  for (int n = 2 * h; n < N; ++n) {  // an odd frame's last sample, the second half's
+    for (int k = lowest; k <= count; ++k) {
+      const double next = frame[n] + c[k] * b1[k] - b2[k];
+      b2[k] = b1[k];
+      b1[k] = next;
+    }
+  }
+  for (int k = lowest; k <= count; ++k) {
+    const ComplexNumber back(at[k].re, -at[k].im);
+    const ComplexNumber first = ComplexNumber(a1[k], 0.0) - back * ComplexNumber(a2[k], 0.0);
+    const ComplexNumber second = ComplexNumber(b1[k], 0.0) - back * ComplexNumber(b2[k], 0.0);
+    // About the centre: the first half's end lies (N - 1) / 2 - (h - 1) before it, the second's (N - 1) / 2 after.
+    const ComplexNumber X = first * early[k] + second * late[k];
+    if (!(X.re != 0.0 || X.im != 0.0)) return false;
+    phase[k] = std::atan2(X.im, X.re);
   }
   measured = count;
   return true;
 }
 
-void SourcePhase::TractPhases(const double* frequencies, const double* bandwidths, int count, double* out,
-                              int last) const {
-  // -arg of the product over the resonances of (1 - p e^{-ikw})(1 - conj(p) e^{-ikw}), p each one's pole: the
-  // sum of their phases up to whole turns, which every use here wraps anyway.
+void SourcePhase::Inverse(const double* frequencies, const double* bandwidths, int count, ComplexNumber* out, int last,
+                          int from, int skip) const {
   ComplexNumber poles[4];
   int used = 0;
-  for (int i = 0; i < std::min(count, 4) && frequencies[i] > 0.0; ++i, ++used) {
+  for (int i = 0; i < std::min(count, 4) && frequencies[i] > 0.0; ++i) {
+    if (i == skip) continue;
     const double radius = std::exp(-kPi * bandwidths[i] / rate), angle = 2.0 * kPi * frequencies[i] / rate;
-    poles[i] = ComplexNumber(radius * std::cos(angle), radius * std::sin(angle));
+    poles[used++] = ComplexNumber(radius * std::cos(angle), radius * std::sin(angle));
   }
   const ComplexNumber turn(std::cos(step), -std::sin(step)), one(1.0, 0.0);
-  ComplexNumber z = turn;
-  for (int k = 1; k <= last; ++k, z = z * turn) {
+  ComplexNumber z(std::cos(from * step), -std::sin(from * step));
+  for (int k = from; k <= last; ++k, z = z * turn) {
     ComplexNumber product = one;
     for (int i = 0; i < used; ++i)
       product = product * (one - poles[i] * z) * (one - ComplexNumber(poles[i].re, -poles[i].im) * z);
-    out[k] = -std::atan2(product.im, product.re);
+    out[k] = product;
   }
 }
 
+void SourcePhase::TractPhases(const double* frequencies, const double* bandwidths, int count, double* out, int last,
+                              int from) const {
+  // -arg of the inverse: the sum of the resonances' phases up to whole turns, which every use here wraps anyway.
+  ComplexNumber inverse[kHarmonics + 1];
+  Inverse(frequencies, bandwidths, count, inverse, last, from);
+  for (int k = from; k <= last; ++k) out[k] = -std::atan2(inverse[k].im, inverse[k].re);
+}
+
 void SourcePhase::LearnPolarity(const double* frequencies, const double* bandwidths, int count) {
-  if (measured < kLeast) return;  // measured up to the fourth only
+  if (measured < kLeast || lowest > 1) return;  // measured up to the fourth only, or not from the first
   double tract[kHarmonics + 1];
   TractPhases(frequencies, bandwidths, count, tract, measured);
   const int top = std::min(measured, static_cast<int>(kPolarityTop / (step * rate / (2.0 * kPi))));
@@ -115,36 +158,119 @@ bool SourcePhase::Inverted() const {
 }
 
 double SourcePhase::Bend(const double* frequencies, const double* bandwidths, int count) const {
-  if (measured < kBendTop) return kPi;
+  if (measured < kBendTop || lowest > 1) return kPi;
   double tract[kHarmonics + 1];
   TractPhases(frequencies, bandwidths, count, tract, measured);
   return std::fabs(Wrap(phase[2] - 2.0 * phase[3] + phase[4] - (tract[2] - 2.0 * tract[3] + tract[4]) - kPulseBend));
 }
 
+double SourcePhase::BendsWith(const ComplexNumber* others, ComplexNumber pole, int first, int last) const {
+  const ComplexNumber mirror(pole.re, -pole.im), one(1.0, 0.0);
+  ComplexNumber inverse[kHarmonics + 1];
+  for (int k = first - 1; k <= last + 1; ++k)
+    inverse[k] = others[k] * (one - pole * rotor[k]) * (one - mirror * rotor[k]);
+  double sum = 0.0;
+  for (int c = first; c <= last; ++c) {
+    // The tract's bend is minus the phase of its inverse's over the triple: one arctangent, not three.
+    const ComplexNumber conjugate(inverse[c].re, -inverse[c].im);
+    const ComplexNumber turn = inverse[c - 1] * inverse[c + 1] * conjugate * conjugate;
+    const double source = phase[c - 1] - 2.0 * phase[c] + phase[c + 1];
+    sum = std::max(sum, std::fabs(Wrap(source + std::atan2(turn.im, turn.re) - kPulseBend)));
+  }
+  return sum;
+}
+
+double SourcePhase::Search(const ComplexNumber* others, double frequency, double bandwidth, double lower, double upper,
+                           int first, int last, double& place, bool coarse) const {
+  // The places kReach / kPlaces of a spacing apart, every one of them, or coarse to fine (every fourth, then the
+  // two halves of the step either side of the best, twice): nine rather than all seventeen, on the live path.
+  const double pitch = step * rate / (2.0 * kPi), apart = kReach * pitch / kPlaces;
+  const double radius = std::exp(-kPi * bandwidth / rate);
+  auto at = [&](int j) {
+    const double moved = frequency + j * apart;
+    if (moved <= lower || (upper > 0.0 && moved >= upper)) return kPi + 1.0;
+    const double angle = 2.0 * kPi * moved / rate;
+    return BendsWith(others, ComplexNumber(radius * std::cos(angle), radius * std::sin(angle)), first, last);
+  };
+  int best = 0;
+  double least = at(0);
+  for (int j = -kPlaces; j <= kPlaces; j += coarse ? kPlaces / 2 : 1) {
+    if (j == 0) continue;
+    const double bends = at(j);
+    if (bends < least) {
+      least = bends;
+      best = j;
+    }
+  }
+  for (int span = kPlaces / 4; coarse && span >= 1; span /= 2) {
+    const int centre = best;
+    for (const int j : {centre - span, centre + span}) {
+      if (j < -kPlaces || j > kPlaces) continue;
+      const double bends = at(j);
+      if (bends < least) {
+        least = bends;
+        best = j;
+      }
+    }
+  }
+  place = frequency + best * apart;
+  return least < kPi + 1.0 ? least : kPi;
+}
+
 double SourcePhase::LeastBend(const double* frequencies, const double* bandwidths, int count) const {
-  if (measured < kBendTop) return kPi;
+  if (measured < kBendTop || lowest > 1) return kPi;
   double tract[kHarmonics + 1];
-  TractPhases(frequencies, bandwidths, count, tract, measured);
+  TractPhases(frequencies, bandwidths, count, tract, kBendTop);
   const double pitch = step * rate / (2.0 * kPi);
-  const double source = phase[2] - 2.0 * phase[3] + phase[4] - kPulseBend;
-  const double bend = tract[2] - 2.0 * tract[3] + tract[4];
-  double least = std::fabs(Wrap(source - bend));
+  double least = std::fabs(Wrap(phase[2] - 2.0 * phase[3] + phase[4] - (tract[2] - 2.0 * tract[3] + tract[4]) -
+                                kPulseBend));
   // A resonance above the fifth harmonic turns the phases of H2 to H4 too slowly for its place to matter.
   for (int i = 1; i < std::min(count, 4) && frequencies[i] > 0.0 && frequencies[i] < (kBendTop + 1) * pitch; ++i) {
-    double own[kBendTop + 1];
-    TractPhases(&frequencies[i], &bandwidths[i], 1, own, kBendTop);
-    const double others = bend - (own[2] - 2.0 * own[3] + own[4]);
-    for (int place = -kPlaces; place <= kPlaces; ++place) {
-      const double moved = frequencies[i] + kReach * pitch * place / kPlaces;
-      TractPhases(&moved, &bandwidths[i], 1, own, kBendTop);
-      least = std::min(least, std::fabs(Wrap(source - others - (own[2] - 2.0 * own[3] + own[4]))));
-    }
+    ComplexNumber others[kBendTop + 1];
+    Inverse(frequencies, bandwidths, count, others, kBendTop, kBendTop - 2, i);
+    double place = 0.0;
+    least = std::min(least, Search(others, frequencies[i], bandwidths[i], 0.0, 0.0, kBendTop - 1, kBendTop - 1, place,
+                                   false));
   }
   return least;
 }
 
+bool SourcePhase::PlaceNarrow(const double* frame, int N, double sampleRate, double pitch, double* frequencies,
+                              const double* bandwidths, int count, int which) {
+  if (which < 1 || which >= std::min(count, 4) || !(pitch > 0.0)) return false;
+  const double read = frequencies[which];
+  // A resonance as wide as the spacing turns each harmonic's phase little: the levels place it well enough.
+  if (!(read > 0.0) || !(bandwidths[which] < pitch)) return false;
+  // Read midway between two harmonics, both their levels hold it in place; read by one, the levels cannot tell
+  // on which side of it the resonance lies, and that is where its phase does.
+  if (std::fabs(std::remainder(read / pitch, 1.0)) > kByHarmonic) return false;
+  // The harmonics either side, k and k + 1, and the triples centred on each, none down to H1 (a pulse sets its
+  // phase apart from the rest).
+  const int below = static_cast<int>(read / pitch);
+  const int first = std::max(3, below), last = below + 1;
+  if (first > last || last + 1 > kHarmonics || !Measure(frame, N, sampleRate, pitch, last + 1, first - 1) ||
+      measured < last + 1)
+    return false;
+  ComplexNumber others[kHarmonics + 1];
+  Inverse(frequencies, bandwidths, count, others, last + 1, first - 1, which);
+  const double radius = std::exp(-kPi * bandwidths[which] / rate), angle = 2.0 * kPi * read / rate;
+  const double asRead = BendsWith(others, ComplexNumber(radius * std::cos(angle), radius * std::sin(angle)), first, last);
+  // No place can then bear the bends out by the margin: most blocks stop here.
+  if (!(asRead > kPhaseMargin)) return false;
+  // No further than the resonances beside it.
+  const double lower = frequencies[which - 1], upper = which + 1 < count ? frequencies[which + 1] : 0.0;
+  double best = read;
+  const double there = Search(others, read, bandwidths[which], lower, upper, first, last, best, true);
+  if (!(there < kPulseBends && there + kPhaseMargin < asRead)) return false;
+  // Best at the end of the reach, the phases would have it further off than the levels can have put it: the rest
+  // of the tract as read does not explain them (an F1 read off beside the harmonics used, as a child's /o/ may).
+  if (std::fabs(best - read) > kReach * pitch * (kPlaces - 0.5) / kPlaces) return false;
+  frequencies[which] = best;
+  return true;
+}
+
 double SourcePhase::Relative(const double* frequencies, const double* bandwidths, int count) const {
-  if (measured < kBendTop) return kPi;
+  if (measured < kBendTop || lowest > 1) return kPi;
   double tract[kHarmonics + 1];
   TractPhases(frequencies, bandwidths, count, tract, measured);
   const double relative = phase[2] - 2.0 * phase[1] - (tract[2] - 2.0 * tract[1]);

@@ -24,7 +24,8 @@
 // turn.
 //
 // Measure takes the frame's harmonics by Goertzel's recurrence (no allocation, a microsecond or two); it runs
-// only where a block's F1 is in doubt, and the bend, which needs only the first four harmonics, is asked first.
+// only where a block's F1 is in doubt, and the bend, which needs only the first four harmonics, is asked first;
+// or, for the four harmonics about a narrow F2 read by one of them, where that F2 lies (PlaceNarrow).
 
 #include "analysis/Complexnumber.h"
 
@@ -41,9 +42,10 @@ class SourcePhase {
   static constexpr double kPhaseMargin = 0.5;
 
   // The phases of the harmonics of a Hann-windowed frame of N samples whose pitch is `pitch` Hz, relative
-  // to the frame's centre, up to the `upTo`-th (at least the fourth, as the bend needs; at most the tenth or
-  // the last below 4 kHz). False when fewer than six lie below 4 kHz.
-  bool Measure(const double* frame, int N, double sampleRate, double pitch, int upTo = kHarmonics);
+  // to the frame's centre, from the `from`-th up to the `upTo`-th (at least the fourth, as the bend needs; at
+  // most the tenth or the last below 4 kHz). False when fewer than six lie below 4 kHz. Only a measure from
+  // the first serves the bend, the relative phase and the polarity.
+  bool Measure(const double* frame, int N, double sampleRate, double pitch, int upTo = kHarmonics, int from = 1);
 
   // Adds this frame's evidence of the recording's polarity, read under the tract of the resonances given (Hz,
   // `count` of them, ascending, 0 after the last; the first four are used). Only after Measure has measured
@@ -64,18 +66,47 @@ class SourcePhase {
   // half a turn within its own width, so an F2 read 5 % off can bend the phases by as much as a wrong F1 does.
   // The first resonance stays where it was read: it is the one whose place the phases are asked about.
   double LeastBend(const double* frequencies, const double* bandwidths, int count) const;
+  // A resonance narrower than the harmonics' spacing, read from their levels, may lie up to half a spacing from
+  // where it truly is (see LeastBend), and read by a harmonic the levels cannot tell on which side of it; but it
+  // turns the phase by nearly half a turn within its own width, so the phases of the harmonics either side say
+  // where between them it lies. Where the resonance `which` is that narrow and was read by a harmonic (midway
+  // between two, both their levels hold it), it is searched within half a spacing of where it was read (no
+  // further than the resonances beside it) for the place at which the source keeps a pulse's bends over the
+  // triples of harmonics centred on those either side of it (from H2 on: a pulse's phase there is a closure's
+  // step and a smooth return, whose bends stay near the same value). It moves there where each bend is then a
+  // pulse's and the worst clearly nearer one than as read, unless that place is at the end of the half spacing
+  // (the phases would have it further off than the levels can be: the rest of the tract as read, an F1 read off
+  // beside the harmonics used, does not explain them); true when it moved. Measures the harmonics itself.
+  bool PlaceNarrow(const double* frame, int N, double sampleRate, double pitch, double* frequencies,
+                   const double* bandwidths, int count, int which);
   // The same for the relative phase of H2 to H1, under the polarity learnt so far.
   double Relative(const double* frequencies, const double* bandwidths, int count) const;
 
  private:
-  // The phases the resonances (the first `count`) give the harmonics 1 .. last, radians, into out[1 ..].
-  void TractPhases(const double* frequencies, const double* bandwidths, int count, double* out, int last) const;
+  // The product over the resonances (the first `count`, all but `skip`) of (1 - p z)(1 - conj(p) z), p each one's
+  // pole, at z = e^{-ikw} for the harmonics k = from .. last, into out[from ..]: the tract's inverse.
+  void Inverse(const double* frequencies, const double* bandwidths, int count, ComplexNumber* out, int last, int from,
+               int skip = -1) const;
+  // The phases the resonances (the first `count`) give the harmonics from .. last, radians, into out[from ..].
+  void TractPhases(const double* frequencies, const double* bandwidths, int count, double* out, int last,
+                   int from = 1) const;
+  // The largest distance from a pulse's of the source's bends over the triples of harmonics centred on `first` ..
+  // `last`, where the tract is all but one resonance (`others`, their Inverse at harmonics first - 1 .. last + 1)
+  // and that one the pole given.
+  double BendsWith(const ComplexNumber* others, ComplexNumber pole, int first, int last) const;
+  // The least of those with that one resonance (`frequency` Hz, `bandwidth` wide as read) anywhere within half a
+  // harmonic's spacing of where it was read, between `lower` and `upper` (0: none), and in `place` where; with
+  // `coarse`, searched coarse to fine.
+  double Search(const ComplexNumber* others, double frequency, double bandwidth, double lower, double upper, int first,
+                int last, double& place, bool coarse) const;
   // Whether the recording is inverted, by the evidence learnt so far.
   bool Inverted() const;
 
   double phase[kHarmonics + 1] = {};
+  ComplexNumber rotor[kHarmonics + 1];  // e^{-ikw} for the harmonics measured
   ComplexNumber agreement;  // the sum over frames of where the closure's line meets the axis, as unit vectors
   int measured = 0;
+  int lowest = 1;     // the first harmonic measured
   double step = 0.0;  // radians per sample of the first harmonic
   double rate = 0.0;
 };

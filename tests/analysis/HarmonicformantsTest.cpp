@@ -348,6 +348,28 @@ TEST(HarmonicFormants, AHighVoicesBackVowelKeepsF1AndF2Apart) {
   }
 }
 
+// A woman's /o/ at 225 Hz has a narrow F2 (950 Hz, 53 Hz wide) between H4 and H5: the fit to the harmonics' levels
+// reads it by H4, often on H4's far side (4 to 7 % low), and the phases of H3 to H6 place it. A child's /o/ at 400
+// Hz, F2 (1100 Hz) between H2 and H3 and read right, is where the phases' best place alone would move it 5 to 12 %
+// low: it stays.
+TEST(HarmonicFormants, ANarrowF2BetweenTwoHarmonicsIsPlacedByTheirPhases) {
+  using testvoices::Family;
+  using testvoices::Speaker;
+  const testblocks::VowelCase placed[] = {{Family::LfCascade, Speaker::Woman, 4, 225.0, 1.6, 5},
+                                          {Family::LfCascade, Speaker::Woman, 4, 225.0, 1.6, 7},
+                                          {Family::LfCascade, Speaker::Woman, 4, 225.0, 1.6, 25}},
+                                  kept[] = {{Family::LfCascade, Speaker::Child, 4, 400.0, 2.2, 45},
+                                            {Family::Rosenberg, Speaker::Child, 4, 400.0, 2.2, 45}};
+  for (const auto& c : placed) {
+    const Medians m = MedianFormants(testvoices::Synthesize(c.Recipe(0.8)).samples, true);
+    EXPECT_LE(100.0 * std::fabs(m.f2 / c.Target().f2 - 1.0), 4.0) << c.Name() << " Rd " << c.rd << ": F2 per cent";
+  }
+  for (const auto& c : kept) {
+    const Medians m = MedianFormants(testvoices::Synthesize(c.Recipe(0.8)).samples, true);
+    EXPECT_LE(100.0 * std::fabs(m.f2 / c.Target().f2 - 1.0), 2.0) << c.Name() << " Rd " << c.rd << ": F2 per cent";
+  }
+}
+
 // A take goes from vowel to vowel with one analysis: a breathy woman's /u/ after her /a/ and /i/ reads as it
 // does on its own. The check on a doubtful harmonic block once took the slope the low path had followed on the /i/,
 // and read F2 as F1.

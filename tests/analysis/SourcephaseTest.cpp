@@ -93,6 +93,38 @@ TEST(SourcePhase, TheLeastBendAllowsForAnF2ReadOffBesideAHarmonic) {
   }
 }
 
+// The same /o/: read on the far side of H4 (900 Hz) or close by it, F2 (950 Hz, 53 Hz wide) turns H4's phase the
+// wrong way, and the phases of H3 to H6 place it between H4 and H5 again; read on its own side, it is never moved
+// further off, and where it truly is it stays. An F2 as wide as the spacing is left as read.
+TEST(SourcePhase, TheHarmonicsPhasesPlaceANarrowF2BetweenThem) {
+  const auto vowel = testvoices::JapaneseVowels(testvoices::Speaker::Woman)[4];
+  for (const double rd : {1.0, 2.7}) {
+    auto recipe = testvoices::VowelRecipe(testvoices::Family::LfCascade, testvoices::Speaker::Woman, vowel, 225.0,
+                                          225.0, 0.3, rd, 1);
+    recipe.jitter = recipe.shimmer = recipe.breath = recipe.vibratoCents = 0.0;
+    double truth[4] = {}, b[4] = {};
+    for (size_t i = 0; i < 4 && i < recipe.formants.size(); ++i) {
+      truth[i] = recipe.formants[i].frequency;
+      b[i] = recipe.formants[i].bandwidth;
+    }
+    const auto frame = SteadyBlock(recipe, 1.0);
+    for (const double off : {-70.0, -40.0, 0.0, 40.0, 70.0}) {
+      double f[4] = {truth[0], truth[1] + off, truth[2], truth[3]};
+      SourcePhase phase;
+      phase.PlaceNarrow(frame.data(), static_cast<int>(kBlock), 11025.0, 225.0, f, b, 4, 1);
+      const double within = off <= 0.0 ? 0.025 * truth[1] : off;
+      EXPECT_NEAR(f[1], truth[1], within) << "Rd " << rd << ", F2 read " << off << " Hz off: Hz";
+      EXPECT_EQ(f[0], truth[0]);
+      EXPECT_EQ(f[2], truth[2]);
+    }
+    double f[4] = {truth[0], truth[1] - 70.0, truth[2], truth[3]};
+    const double broad[4] = {b[0], 230.0, b[2], b[3]};
+    SourcePhase phase;
+    EXPECT_FALSE(phase.PlaceNarrow(frame.data(), static_cast<int>(kBlock), 11025.0, 225.0, f, broad, 4, 1));
+    EXPECT_EQ(f[1], truth[1] - 70.0) << "Rd " << rd << ": an F2 as wide as the spacing";
+  }
+}
+
 // Too few harmonics below 4 kHz for the polarity (a pitch of 700 Hz), or a silent frame: nothing is measured.
 TEST(SourcePhase, MeasuresNothingWithoutHarmonicsEnough) {
   std::vector<double> frame(kBlock, 0.0);
