@@ -25,6 +25,25 @@ std::vector<double> SteadyBlock(const testvoices::VoiceRecipe& recipe, double si
   return frame;
 }
 
+// A woman's /o/ at 225 Hz held steady (F2 950 Hz by H4, 900 Hz), and the first four resonances she was made with.
+struct SteadyO {
+  std::vector<double> frame;
+  double f[4] = {}, b[4] = {};
+};
+SteadyO WomansSteadyO(double rd) {
+  const auto vowel = testvoices::JapaneseVowels(testvoices::Speaker::Woman)[4];
+  auto recipe = testvoices::VowelRecipe(testvoices::Family::LfCascade, testvoices::Speaker::Woman, vowel, 225.0,
+                                        225.0, 0.3, rd, 1);
+  recipe.jitter = recipe.shimmer = recipe.breath = recipe.vibratoCents = 0.0;
+  SteadyO o;
+  for (size_t i = 0; i < 4 && i < recipe.formants.size(); ++i) {
+    o.f[i] = recipe.formants[i].frequency;
+    o.b[i] = recipe.formants[i].bandwidth;
+  }
+  o.frame = SteadyBlock(recipe, 1.0);
+  return o;
+}
+
 // A woman's /e/ at 225 Hz (F1 520 Hz, between H2 and H3) from pulses of every kind: the vocal tract she was made
 // with leaves the source a glottal pulse's phases; the same tract with F1 between H1 and H2 (where a fit to the
 // levels of a breathy voice's harmonics lays it) does not. The recording inverted reads the same.
@@ -72,19 +91,12 @@ TEST(SourcePhase, TheTrueTractLeavesTheSourceAPulsesPhase) {
 // bends the phases over H2 to H4 as far from a pulse's as a wrong F1 does. Let F2 lie anywhere within half a
 // harmonic of where it was read, the true F1 again leaves a pulse's bend, and an F1 between H1 and H2 still does not.
 TEST(SourcePhase, TheLeastBendAllowsForAnF2ReadOffBesideAHarmonic) {
-  const auto vowel = testvoices::JapaneseVowels(testvoices::Speaker::Woman)[4];
   for (const double rd : {1.0, 2.7}) {
-    auto recipe = testvoices::VowelRecipe(testvoices::Family::LfCascade, testvoices::Speaker::Woman, vowel, 225.0,
-                                          225.0, 0.3, rd, 1);
-    recipe.jitter = recipe.shimmer = recipe.breath = recipe.vibratoCents = 0.0;
-    double f[4] = {}, b[4] = {};
-    for (size_t i = 0; i < 4 && i < recipe.formants.size(); ++i) {
-      f[i] = recipe.formants[i].frequency;
-      b[i] = recipe.formants[i].bandwidth;
-    }
-    f[1] -= 60.0;
+    const SteadyO o = WomansSteadyO(rd);
+    double f[4] = {o.f[0], o.f[1] - 60.0, o.f[2], o.f[3]};
+    const double* b = o.b;
     double low[4] = {1.55 * 225.0, f[1], f[2], f[3]};
-    const auto frame = SteadyBlock(recipe, 1.0);
+    const auto& frame = o.frame;
     SourcePhase phase;
     ASSERT_TRUE(phase.Measure(frame.data(), static_cast<int>(kBlock), 11025.0, 225.0));
     EXPECT_GT(phase.Bend(f, b, 4), 1.0) << "Rd " << rd << ": radians from a pulse's bend, F2 as read";
@@ -97,17 +109,11 @@ TEST(SourcePhase, TheLeastBendAllowsForAnF2ReadOffBesideAHarmonic) {
 // wrong way, and the phases of H3 to H6 place it between H4 and H5 again; read on its own side, it is never moved
 // further off, and where it truly is it stays. An F2 as wide as the spacing is left as read.
 TEST(SourcePhase, TheHarmonicsPhasesPlaceANarrowF2BetweenThem) {
-  const auto vowel = testvoices::JapaneseVowels(testvoices::Speaker::Woman)[4];
   for (const double rd : {1.0, 2.7}) {
-    auto recipe = testvoices::VowelRecipe(testvoices::Family::LfCascade, testvoices::Speaker::Woman, vowel, 225.0,
-                                          225.0, 0.3, rd, 1);
-    recipe.jitter = recipe.shimmer = recipe.breath = recipe.vibratoCents = 0.0;
-    double truth[4] = {}, b[4] = {};
-    for (size_t i = 0; i < 4 && i < recipe.formants.size(); ++i) {
-      truth[i] = recipe.formants[i].frequency;
-      b[i] = recipe.formants[i].bandwidth;
-    }
-    const auto frame = SteadyBlock(recipe, 1.0);
+    const SteadyO o = WomansSteadyO(rd);
+    const double* truth = o.f;
+    const double* b = o.b;
+    const auto& frame = o.frame;
     for (const double off : {-70.0, -40.0, 0.0, 40.0, 70.0}) {
       double f[4] = {truth[0], truth[1] + off, truth[2], truth[3]};
       SourcePhase phase;
