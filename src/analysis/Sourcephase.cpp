@@ -27,6 +27,59 @@ constexpr double kClosurePhase = -1.9;
 constexpr double kPulseBend = -0.1;
 
 double Wrap(double x) { return std::remainder(x, 2.0 * kPi); }
+
+// Goertzel's recurrence over the two halves of a frame of N samples for M harmonics (coefficients c), the last two
+// values of each left in a1, a2 (first half) and b1, b2 (second). M known when compiled keeps the recurrences'
+// values in registers: each step waits on the last, and a round trip through memory would lengthen every one.
+template <int M>
+void RecurFor(const double* frame, int N, const double* c, double* a1, double* a2, double* b1, double* b2) {
+  const int h = N / 2;
+  double p1[M] = {}, p2[M] = {}, q1[M] = {}, q2[M] = {}, cs[M];
+  for (int k = 0; k < M; ++k) cs[k] = c[k];
+  for (int n = 0; n < h; ++n) {
+    const double x = frame[n], y = frame[h + n];
+    for (int k = 0; k < M; ++k) {
+      const double nextA = x + cs[k] * p1[k] - p2[k], nextB = y + cs[k] * q1[k] - q2[k];
+      p2[k] = p1[k];
+      p1[k] = nextA;
+      q2[k] = q1[k];
+      q1[k] = nextB;
+    }
+  }
+  for (int n = 2 * h; n < N; ++n) {  // an odd frame's last sample, the second half's
+    for (int k = 0; k < M; ++k) {
+      const double next = frame[n] + cs[k] * q1[k] - q2[k];
+      q2[k] = q1[k];
+      q1[k] = next;
+    }
+  }
+  for (int k = 0; k < M; ++k) {
+    a1[k] = p1[k];
+    a2[k] = p2[k];
+    b1[k] = q1[k];
+    b2[k] = q2[k];
+  }
+}
+
+void Recur(const double* frame, int N, int M, const double* c, double* a1, double* a2, double* b1, double* b2) {
+  // More than five run as two banks: a bank's recurrences stay in the registers only up to five harmonics.
+  if (M > 5) {
+    const int half = M / 2;
+    Recur(frame, N, half, c, a1, a2, b1, b2);
+    Recur(frame, N, M - half, c + half, a1 + half, a2 + half, b1 + half, b2 + half);
+    return;
+  }
+  switch (M) {
+    case 1: return RecurFor<1>(frame, N, c, a1, a2, b1, b2);
+    case 2: return RecurFor<2>(frame, N, c, a1, a2, b1, b2);
+    case 3: return RecurFor<3>(frame, N, c, a1, a2, b1, b2);
+    case 4: return RecurFor<4>(frame, N, c, a1, a2, b1, b2);
+    case 5: return RecurFor<5>(frame, N, c, a1, a2, b1, b2);
+    case 6: return RecurFor<6>(frame, N, c, a1, a2, b1, b2);
+    case 7: return RecurFor<7>(frame, N, c, a1, a2, b1, b2);
+    default: return RecurFor<8>(frame, N, c, a1, a2, b1, b2);
+  }
+}
 }  // namespace
 
 bool SourcePhase::Measure(const double* frame, int N, double sampleRate, double pitch, int upTo, int from) {
@@ -52,35 +105,21 @@ bool SourcePhase::Measure(const double* frame, int N, double sampleRate, double 
   const double before = 0.5 * (N - 1) - (h - 1), after = -0.5 * (N - 1);
   const ComplexNumber up = turn(1.0, 1), upEarly = turn(before, 1), upLate = turn(after, 1);
   ComplexNumber at[kHarmonics + 1], early[kHarmonics + 1], late[kHarmonics + 1];
-  at[lowest] = turn(1.0, lowest);
-  early[lowest] = turn(before, lowest);
-  late[lowest] = turn(after, lowest);
+  // From the first, the turns just taken (k * by * step is then by * step, exactly).
+  at[lowest] = lowest == 1 ? up : turn(1.0, lowest);
+  early[lowest] = lowest == 1 ? upEarly : turn(before, lowest);
+  late[lowest] = lowest == 1 ? upLate : turn(after, lowest);
   for (int k = lowest + 1; k <= count; ++k) {
     at[k] = at[k - 1] * up;
     early[k] = early[k - 1] * upEarly;
     late[k] = late[k - 1] * upLate;
   }
+  rotor[0] = ComplexNumber(up.re, -up.im);  // e^{-iw}, for Inverse
   for (int k = lowest; k <= count; ++k) {
     c[k] = 2.0 * at[k].re;
     rotor[k] = ComplexNumber(at[k].re, -at[k].im);
   }
-  for (int n = 0; n < h; ++n) {
-    const double x = frame[n], y = frame[h + n];
-    for (int k = lowest; k <= count; ++k) {
-      const double nextA = x + c[k] * a1[k] - a2[k], nextB = y + c[k] * b1[k] - b2[k];
-      a2[k] = a1[k];
-      a1[k] = nextA;
-      b2[k] = b1[k];
-      b1[k] = nextB;
-    }
-  }
-  for (int n = 2 * h; n < N; ++n) {  // an odd frame's last sample, the second half's
-    for (int k = lowest; k <= count; ++k) {
-      const double next = frame[n] + c[k] * b1[k] - b2[k];
-      b2[k] = b1[k];
-      b1[k] = next;
-    }
-  }
+  Recur(frame, N, count - lowest + 1, c + lowest, a1 + lowest, a2 + lowest, b1 + lowest, b2 + lowest);
   for (int k = lowest; k <= count; ++k) {
     const ComplexNumber back(at[k].re, -at[k].im);
     const ComplexNumber first = ComplexNumber(a1[k], 0.0) - back * ComplexNumber(a2[k], 0.0);
@@ -103,8 +142,12 @@ void SourcePhase::Inverse(const double* frequencies, const double* bandwidths, i
     const double radius = std::exp(-kPi * bandwidths[i] / rate), angle = 2.0 * kPi * frequencies[i] / rate;
     poles[used++] = ComplexNumber(radius * std::cos(angle), radius * std::sin(angle));
   }
-  const ComplexNumber turn(std::cos(step), -std::sin(step)), one(1.0, 0.0);
-  ComplexNumber z(std::cos(from * step), -std::sin(from * step));
+  const ComplexNumber one(1.0, 0.0);
+  // e^{-ikw} by recurrence from the lowest asked; Measure's rotors are the same numbers, rounding for rounding,
+  // where it started from the same harmonic (the conjugate of a product is the product of the conjugates).
+  const bool measuredAlike = measured > 0 && from == lowest && last <= measured;
+  const ComplexNumber turn = measuredAlike ? rotor[0] : ComplexNumber(std::cos(step), -std::sin(step));
+  ComplexNumber z = measuredAlike ? rotor[from] : ComplexNumber(std::cos(from * step), -std::sin(from * step));
   for (int k = from; k <= last; ++k, z = z * turn) {
     ComplexNumber product = one;
     for (int i = 0; i < used; ++i)

@@ -103,7 +103,7 @@ class SourcePhase {
   bool Inverted() const;
 
   double phase[kHarmonics + 1] = {};
-  ComplexNumber rotor[kHarmonics + 1];  // e^{-ikw} for the harmonics measured
+  ComplexNumber rotor[kHarmonics + 1];  // e^{-ikw} for the harmonics measured; rotor[0] e^{-iw}
   ComplexNumber agreement;  // the sum over frames of where the closure's line meets the axis, as unit vectors
   int measured = 0;
   int lowest = 1;     // the first harmonic measured
