@@ -131,6 +131,39 @@ TEST(SourcePhase, TheHarmonicsPhasesPlaceANarrowF2BetweenThem) {
   }
 }
 
+// Harmonics of known phases about the frame's centre: the bend read over H2 to H4 moves as theirs does, and is
+// the same however many harmonics are measured with them (they run in banks of up to five, two banks above five).
+TEST(SourcePhase, ReadsTheHarmonicsPhasesWhateverHowManyAreMeasured) {
+  const double pitch = 225.0, rate = 11025.0, centre = 0.5 * (kBlock - 1);
+  auto frameBending = [&](double bend) {
+    std::vector<double> frame(kBlock);
+    for (unsigned i = 0; i < kBlock; ++i) {
+      double x = 0.0;
+      for (int k = 1; k <= 10; ++k) {
+        // Phases of no pattern, then H3's set so that H2 - 2 H3 + H4 is the bend asked for.
+        double phi = 0.9 * k + 0.6 * std::sin(3.0 * k);
+        if (k == 3) phi = 0.5 * (0.9 * 2 + 0.6 * std::sin(6.0) + 0.9 * 4 + 0.6 * std::sin(12.0) - bend);
+        x += std::cos(2.0 * std::numbers::pi * k * pitch * (i - centre) / rate + phi) / k;
+      }
+      frame[i] = Hann(i, kBlock) * x;
+    }
+    return frame;
+  };
+  const double none[1] = {0.0};
+  for (const double bend : {0.4, 1.0, 1.6}) {
+    const auto frame = frameBending(bend), further = frameBending(bend + 0.6);
+    SourcePhase phase;
+    ASSERT_TRUE(phase.Measure(frame.data(), static_cast<int>(kBlock), rate, pitch, 4));
+    const double four = phase.Bend(none, none, 1);
+    for (const int upTo : {5, 6, 7, 10}) {
+      ASSERT_TRUE(phase.Measure(frame.data(), static_cast<int>(kBlock), rate, pitch, upTo));
+      EXPECT_NEAR(phase.Bend(none, none, 1), four, 1e-9) << "bend " << bend << ", up to H" << upTo;
+    }
+    ASSERT_TRUE(phase.Measure(further.data(), static_cast<int>(kBlock), rate, pitch, 10));
+    EXPECT_NEAR(phase.Bend(none, none, 1) - four, 0.6, 0.01) << "bend " << bend;
+  }
+}
+
 // Too few harmonics below 4 kHz for the polarity (a pitch of 700 Hz), or a silent frame: nothing is measured.
 TEST(SourcePhase, MeasuresNothingWithoutHarmonicsEnough) {
   std::vector<double> frame(kBlock, 0.0);
