@@ -207,7 +207,8 @@ double SourcePhase::Bend(const double* frequencies, const double* bandwidths, in
   return std::fabs(Wrap(phase[2] - 2.0 * phase[3] + phase[4] - (tract[2] - 2.0 * tract[3] + tract[4]) - kPulseBend));
 }
 
-double SourcePhase::BendsWith(const ComplexNumber* others, ComplexNumber pole, int first, int last) const {
+double SourcePhase::BendsWith(const ComplexNumber* others, ComplexNumber pole, int first, int last,
+                               double enough) const {
   const ComplexNumber mirror(pole.re, -pole.im), one(1.0, 0.0);
   ComplexNumber inverse[kHarmonics + 1];
   for (int k = first - 1; k <= last + 1; ++k)
@@ -219,27 +220,30 @@ double SourcePhase::BendsWith(const ComplexNumber* others, ComplexNumber pole, i
     const ComplexNumber turn = inverse[c - 1] * inverse[c + 1] * conjugate * conjugate;
     const double source = phase[c - 1] - 2.0 * phase[c] + phase[c + 1];
     sum = std::max(sum, std::fabs(Wrap(source + std::atan2(turn.im, turn.re) - kPulseBend)));
+    if (sum >= enough) break;  // the largest can only grow
   }
   return sum;
 }
 
 double SourcePhase::Search(const ComplexNumber* others, double frequency, double bandwidth, double lower, double upper,
-                           int first, int last, double& place, bool coarse) const {
+                           int first, int last, double& place, bool coarse, double asRead) const {
   // The places kReach / kPlaces of a spacing apart, every one of them, or coarse to fine (every fourth, then the
   // two halves of the step either side of the best, twice): nine rather than all seventeen, on the live path.
   const double pitch = step * rate / (2.0 * kPi), apart = kReach * pitch / kPlaces;
   const double radius = std::exp(-kPi * bandwidth / rate);
-  auto at = [&](int j) {
+  // A place is only wanted if it beats the best so far, so its bends are taken only until they reach that.
+  auto at = [&](int j, double enough) {
     const double moved = frequency + j * apart;
     if (moved <= lower || (upper > 0.0 && moved >= upper)) return kPi + 1.0;
+    if (j == 0 && asRead >= 0.0) return asRead;
     const double angle = 2.0 * kPi * moved / rate;
-    return BendsWith(others, ComplexNumber(radius * std::cos(angle), radius * std::sin(angle)), first, last);
+    return BendsWith(others, ComplexNumber(radius * std::cos(angle), radius * std::sin(angle)), first, last, enough);
   };
   int best = 0;
-  double least = at(0);
+  double least = at(0, std::numeric_limits<double>::infinity());
   for (int j = -kPlaces; j <= kPlaces; j += coarse ? kPlaces / 2 : 1) {
     if (j == 0) continue;
-    const double bends = at(j);
+    const double bends = at(j, least);
     if (bends < least) {
       least = bends;
       best = j;
@@ -249,7 +253,7 @@ double SourcePhase::Search(const ComplexNumber* others, double frequency, double
     const int centre = best;
     for (const int j : {centre - span, centre + span}) {
       if (j < -kPlaces || j > kPlaces) continue;
-      const double bends = at(j);
+      const double bends = at(j, least);
       if (bends < least) {
         least = bends;
         best = j;
@@ -303,7 +307,7 @@ bool SourcePhase::PlaceNarrow(const double* frame, int N, double sampleRate, dou
   // No further than the resonances beside it.
   const double lower = frequencies[which - 1], upper = which + 1 < count ? frequencies[which + 1] : 0.0;
   double best = read;
-  const double there = Search(others, read, bandwidths[which], lower, upper, first, last, best, true);
+  const double there = Search(others, read, bandwidths[which], lower, upper, first, last, best, true, asRead);
   if (!(there < kPulseBends && there + kPhaseMargin < asRead)) return false;
   // Best at the end of the reach, the phases would have it further off than the levels can have put it: the rest
   // of the tract as read does not explain them (an F1 read off beside the harmonics used, as a child's /o/ may).

@@ -27,6 +27,8 @@
 // only where a block's F1 is in doubt, and the bend, which needs only the first four harmonics, is asked first;
 // or, for the four harmonics about a narrow F2 read by one of them, where that F2 lies (PlaceNarrow).
 
+#include <limits>
+
 #include "analysis/Complexnumber.h"
 
 namespace vowelscope {
@@ -92,13 +94,14 @@ class SourcePhase {
                    int from = 1) const;
   // The largest distance from a pulse's of the source's bends over the triples of harmonics centred on `first` ..
   // `last`, where the tract is all but one resonance (`others`, their Inverse at harmonics first - 1 .. last + 1)
-  // and that one the pole given.
-  double BendsWith(const ComplexNumber* others, ComplexNumber pole, int first, int last) const;
+  // and that one the pole given; once that reaches `enough`, no more triples are taken (a larger one is returned).
+  double BendsWith(const ComplexNumber* others, ComplexNumber pole, int first, int last,
+                   double enough = std::numeric_limits<double>::infinity()) const;
   // The least of those with that one resonance (`frequency` Hz, `bandwidth` wide as read) anywhere within half a
   // harmonic's spacing of where it was read, between `lower` and `upper` (0: none), and in `place` where; with
-  // `coarse`, searched coarse to fine.
+  // `coarse`, searched coarse to fine; `asRead`, where not negative, those where it was read.
   double Search(const ComplexNumber* others, double frequency, double bandwidth, double lower, double upper, int first,
-                int last, double& place, bool coarse) const;
+                int last, double& place, bool coarse, double asRead = -1.0) const;
   // Whether the recording is inverted, by the evidence learnt so far.
   bool Inverted() const;
 
