@@ -129,7 +129,8 @@ void StepLine(const char* title, const std::vector<Sample>& samples, bool phases
     for (const Sample& s : samples) {
       if (s.f0 < 165.0) continue;
       const Track track = AnalyseHarmonic(s.samples, true, true, phases || asked, !phases || asked);
-      const double e1 = 100.0 * (Median(track.f1) / s.vowel.f1 - 1.0), e2 = 100.0 * (Median(track.f2) / s.vowel.f2 - 1.0);
+      const double e1 = 100.0 * (Median(track.f1) / s.vowel.f1 - 1.0);
+      const double e2 = 100.0 * (Median(track.f2) / s.vowel.f2 - 1.0);
       t.Add(e1, e2);
       far += std::fabs(e1) > 15.0 || std::fabs(e2) > 15.0;
     }
@@ -401,7 +402,8 @@ int main(int argc, char** argv) {
   if (argc > 2 && std::string(argv[1]) == "--vowels") {
     const auto& all = Conditions();
     const auto c =
-        std::find_if(all.begin(), all.end(), [&](const Condition& known) { return argv[2] == std::string(known.name); });
+        std::find_if(all.begin(), all.end(),
+                     [&](const Condition& known) { return argv[2] == std::string(known.name); });
     if (c == all.end()) {
       std::printf("conditions:");
       for (const Condition& known : all) std::printf(" \"%s\"", known.name);

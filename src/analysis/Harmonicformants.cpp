@@ -285,8 +285,7 @@ void HarmonicFormants::Choose(const double* frame, double sampleRate, double pre
                      FormantCandidates::FormantsBelow(four, band.Top()) >= 3 &&
                      four.f[0] <= FormantCandidates::kHighestF1;
   int besideSpare = -1;  // the wider model's answer when its F1 was read beside a spare resonance it left out
-  if ((score > 0 || moves || mayHaveMerged) && !spare && DiscreteAllPole(kWideOrder)) {
-    Resonances(kWideOrder, sampleRate, maxBandwidth, f, b, kMaxOrder);
+  if ((score > 0 || moves || mayHaveMerged) && !spare && FitHarmonics(kWideOrder, 0, sampleRate, maxBandwidth, f, b)) {
     FormantCandidates::LeaveOutSlope(f, b, kMaxOrder);
     const bool leftOut = FormantCandidates::LeaveOutSpareBelow(four, f, b, kMaxOrder);
     candidates.Take(f, b, kMaxOrder);
@@ -347,9 +346,8 @@ void HarmonicFormants::FirstHarmonic(const double* frame, double sampleRate, dou
   if (!(withBend > SourcePhase::kPhaseMargin) || !sourcePhase.Measure(frame, N, sampleRate, pitch)) return;
   sourcePhase.LearnPolarity(frequencies, bandwidths, count);
   const double with = sourcePhase.Relative(frequencies, bandwidths, count);
-  if (!(with > SourcePhase::kPhaseMargin) || !DiscreteAllPole(kHighOrder, 1)) return;
   double f[kMaxOrder], b[kMaxOrder];
-  Resonances(kHighOrder, sampleRate, maxBandwidth, f, b, kMaxOrder);
+  if (!(with > SourcePhase::kPhaseMargin) || !FitHarmonics(kHighOrder, 1, sampleRate, maxBandwidth, f, b)) return;
   if (!(f[0] > frequencies[0] && f[0] <= FormantCandidates::kHighestF1)) return;
   const double without = sourcePhase.Relative(f, b, kMaxOrder);
   // A broad F1 between H1 and H2 turns the phases of H1 and H2 but little, so both readings may leave the source
@@ -400,11 +398,10 @@ void HarmonicFormants::SpeakersLift(double sampleRate, double maxBandwidth, doub
   if (!(lift > 0.0) || !SourceLift::Bends(frequencies[0], pitch) || band.Top() > 0.0 || peakCount < 1) return;
   const double first = peakPower[0];
   peakPower[0] *= std::pow(10.0, -0.1 * lift);
-  const bool fitted = DiscreteAllPole(kHighOrder);
+  double f[kMaxOrder], b[kMaxOrder];
+  const bool fitted = FitHarmonics(kHighOrder, 0, sampleRate, maxBandwidth, f, b);
   peakPower[0] = first;
   if (!fitted) return;
-  double f[kMaxOrder], b[kMaxOrder];
-  Resonances(kHighOrder, sampleRate, maxBandwidth, f, b, kMaxOrder);
   // Only F1, and only where the lowered H1 moves it up and it stays among the first harmonics: a fit that lost
   // F1 to the lowering (a back vowel's, with F2 near) would take F2 for it, and F1 so high would have shown
   // itself in the first fit.
@@ -516,6 +513,13 @@ bool HarmonicFormants::DiscreteAllPole(int p, int first) {
     }
     if (moved < kSettled) break;
   }
+  return true;
+}
+
+bool HarmonicFormants::FitHarmonics(int p, int first, double sampleRate, double maxBandwidth, double* frequencies,
+                                    double* bandwidths, int count) {
+  if (!DiscreteAllPole(p, first)) return false;
+  Resonances(p, sampleRate, maxBandwidth, frequencies, bandwidths, count);
   return true;
 }
 
@@ -680,8 +684,8 @@ void HarmonicFormants::Fit(const double* given, double sampleRate, double preEmp
   if (pitch >= kHighVoice && !haveSpectrum) PowerSpectrum(frame);
   if (haveSpectrum) band.Learn(power.data(), power.size(), sampleRate / static_cast<double>(work.size()));
   if (haveSpectrum && pitch > 0.0 && pitch < kHighVoice) LearnLowCut(sampleRate, pitch);
-  if (pitch >= kHighVoice && HarmonicPeaks(sampleRate, pitch) && DiscreteAllPole(kHighOrder)) {
-    Resonances(kHighOrder, sampleRate, maxBandwidth, frequencies, bandwidths, count);
+  if (pitch >= kHighVoice && HarmonicPeaks(sampleRate, pitch) &&
+      FitHarmonics(kHighOrder, 0, sampleRate, maxBandwidth, frequencies, bandwidths, count)) {
     // A sound with too few harmonics for the model (a bare tone) keeps what prediction finds in it.
     lastHarmonic = count == 0 || frequencies[0] > 0.0;
     if (lastHarmonic && chooseModel && count > 0) {
@@ -736,12 +740,9 @@ bool HarmonicFormants::WidenedUnderFloor(double sampleRate, double maxBandwidth,
   // The same fit to the harmonics below it; its F1 must be the answer's.
   const int all = peakCount;
   peakCount = top;
-  bool widened = false;
-  if (DiscreteAllPole(kHighOrder)) {
-    double f[kMaxOrder], b[kMaxOrder];
-    Resonances(kHighOrder, sampleRate, maxBandwidth, f, b, kMaxOrder);
-    widened = std::fabs(f[0] - frequencies[0]) < kSameF1 * frequencies[0] && closedReading.Suspects(b);
-  }
+  double f[kMaxOrder], b[kMaxOrder];
+  const bool widened = FitHarmonics(kHighOrder, 0, sampleRate, maxBandwidth, f, b) &&
+                       std::fabs(f[0] - frequencies[0]) < kSameF1 * frequencies[0] && closedReading.Suspects(b);
   peakCount = all;
   return widened;
 }

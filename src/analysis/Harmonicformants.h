@@ -95,10 +95,10 @@
 // them is the source's (and the recording's) own. So the analysis learns it over the take (SourceLift,
 // Sourcelift.h), and a block whose answer lays F1 between H1 and H2 is fitted again with H1 lowered by as much as
 // the learnt difference stands above the one at which such an F1 reads right; its F1 is taken where it moves up
-// and stays below where a teaching vowel's F1 lies (F1 that high would have shown itself in the first fit). A take that has not yet shown such a vowel, a pressed or bright
-// voice, and a recording whose band ends early read as before; a long pause, or seconds without a vowel that
-// teaches, forget what was learnt, and a voice far from the pitch it was learnt at (another speaker) is not
-// corrected by it.
+// and stays below where a teaching vowel's F1 lies (F1 that high would have shown itself in the first fit). A
+// take that has not yet shown such a vowel, a pressed or bright voice, and a recording whose band ends early read
+// as before; a long pause, or seconds without a vowel that teaches, forget what was learnt, and a voice far from
+// the pitch it was learnt at (another speaker) is not corrected by it.
 //
 // That half spacing is an error of its own where F2 is that narrow: a woman's /o/ read F2 by H4, as often on H4's
 // far side as on its own (6 to 9 % low), a child's /o/ at 400 Hz by H3. The phases say which side: where the
@@ -279,6 +279,10 @@ class HarmonicFormants {
                        double* sums);
   // The all-pole fit of order p to the harmonic peaks from the `first` on.
   bool DiscreteAllPole(int p, int first = 0);
+  // That fit's resonances (see Resonances) into frequencies and bandwidths; false, leaving them as they were, where
+  // the fit fails.
+  bool FitHarmonics(int p, int first, double sampleRate, double maxBandwidth, double* frequencies, double* bandwidths,
+                    int count = kMaxOrder);
   // The harmonic fit's wider model for doubtful blocks: five resonances and the real pole.
   static constexpr int kWideOrder = 11;
   // Replace the block's answer in frequencies and bandwidths by another model's when that one has fewer

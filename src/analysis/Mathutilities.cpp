@@ -79,4 +79,14 @@ unsigned SecondsToFramesClamped(const SoundFormat& format, double seconds) {
   return format.SecondsToFrames(seconds);
 }
 
+void BitReversedOrder(size_t* order, size_t n) {
+  unsigned bits = 0;
+  while ((size_t{1} << bits) < n) ++bits;
+  for (size_t i = 0; i < n; ++i) {
+    size_t reversed = 0;
+    for (unsigned b = 0; b < bits; ++b) reversed |= ((i >> b) & 1u) << (bits - 1 - b);
+    order[i] = reversed;
+  }
+}
+
 }  // namespace vowelscope

@@ -1,6 +1,8 @@
 #pragma once
 // Small numeric helpers shared by the analyses and the charts.
 
+#include <cstddef>
+
 namespace vowelscope {
 
 class SoundFormat;
@@ -21,6 +23,10 @@ void FastDotProductPair(const double* x, const double* y, int ny, const double* 
 
 // out[lag] = FastDotProduct(x, x + lag, n - lag) for every lag from `from` to `to`, two lags per pass.
 void FastLagProducts(const double* x, int n, int from, int to, double* out);
+
+// The order an iterative radix-2 transform of n values (a power of two) takes them in: order[i] is i with its
+// log2(n) bits reversed.
+void BitReversedOrder(size_t* order, size_t n);
 
 // SecondsToFrames of the format for durations taken from settings: 0 for negative or NaN seconds and
 // the largest count for durations beyond it, where a plain conversion to unsigned is undefined.

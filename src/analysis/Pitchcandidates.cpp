@@ -12,8 +12,8 @@ constexpr double kPi = std::numbers::pi;
 constexpr int kHalf = static_cast<int>(PitchCandidateFinder::kHalfWidth);
 constexpr double kNetDepth = 0.4;        // peaks this far below the highest whole-lag value are not refined
 constexpr double kRankPerOctave = 0.04;  // of two refined peaks, the shorter lag ranks this much higher
-constexpr unsigned kMaxPeaks = 64;
-constexpr double kBroadPeak = 0.1;       // second difference of a peak below which its whole lags place it       // peaks looked at, shortest lags first (a curve has one per period)
+constexpr unsigned kMaxPeaks = 64;        // peaks looked at, shortest lags first (a curve has one per period)
+constexpr double kBroadPeak = 0.1;       // second difference of a peak below which its whole lags place it
 
 // Where the parabola through three whole lags peaks, relative to the middle one, within half a lag.
 double ParabolaOffset(double left, double middle, double right) {

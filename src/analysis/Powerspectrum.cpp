@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "analysis/Mathutilities.h"
 #include "analysis/Windowfunction.h"
 
 namespace vowelscope {
@@ -39,13 +40,7 @@ PowerSpectrum::PowerSpectrum(size_t frameLength, size_t fftLength)
     twiddles[k] = std::complex<float>(static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle)));
   }
   bitReversed.resize(N);
-  size_t bits = 0;
-  while ((size_t{1} << bits) < N) ++bits;
-  for (size_t i = 0; i < N; ++i) {
-    size_t reversed = 0;
-    for (size_t b = 0; b < bits; ++b) reversed |= ((i >> b) & 1u) << (bits - 1 - b);
-    bitReversed[i] = reversed;
-  }
+  BitReversedOrder(bitReversed.data(), N);
   buffer.resize(N);
 }
 

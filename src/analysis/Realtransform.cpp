@@ -4,6 +4,8 @@
 #include <new>
 #include <numbers>
 
+#include "analysis/Mathutilities.h"
+
 namespace vowelscope {
 
 namespace {
@@ -23,13 +25,7 @@ bool RealTransform::Prepare(size_t size) {
     Release();
     return false;
   }
-  unsigned bits = 0;
-  while ((size_t{1} << bits) < count) ++bits;
-  for (size_t i = 0; i < count; ++i) {
-    unsigned reversed = 0;
-    for (unsigned b = 0; b < bits; ++b) reversed |= ((i >> b) & 1u) << (bits - 1 - b);
-    bitReverse[i] = reversed;
-  }
+  BitReversedOrder(bitReverse.data(), count);
   // The twiddles of each stage side by side (span s at s .. 2s - 1), so a stage reads them in order.
   for (size_t span = 1; span < count; span *= 2) {
     for (size_t k = 0; k < span; ++k) {

@@ -27,7 +27,7 @@ class RealTransform {
  private:
   std::vector<ComplexNumber> half;  // the transform of half the length
   std::vector<ComplexNumber> twiddles, splitTwiddles;
-  std::vector<unsigned> bitReverse;
+  std::vector<size_t> bitReverse;
 };
 
 }  // namespace vowelscope

@@ -301,7 +301,8 @@ bool SourcePhase::PlaceNarrow(const double* frame, int N, double sampleRate, dou
   ComplexNumber others[kHarmonics + 1];
   Inverse(frequencies, bandwidths, count, others, last + 1, first - 1, which);
   const double radius = std::exp(-kPi * bandwidths[which] / rate), angle = 2.0 * kPi * read / rate;
-  const double asRead = BendsWith(others, ComplexNumber(radius * std::cos(angle), radius * std::sin(angle)), first, last);
+  const double asRead =
+      BendsWith(others, ComplexNumber(radius * std::cos(angle), radius * std::sin(angle)), first, last);
   // No place can then bear the bends out by the margin: most blocks stop here.
   if (!(asRead > kPhaseMargin)) return false;
   // No further than the resonances beside it.

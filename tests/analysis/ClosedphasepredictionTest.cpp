@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "support/Voiceconditions.h"
@@ -55,28 +56,41 @@ Reading Read(const testvoices::Voice& voice, const std::vector<testvoices::Reson
   return out;
 }
 
+// A vowel that closes sharply (Rd 0.5), falling 3 % over 0.3 s from f0, and the guide the closures are found
+// with: her own resonances but F1 a quarter high, as a spectral fit may read it.
+struct ClosingVowel {
+  testvoices::Family family;
+  testvoices::Speaker speaker;
+  int vowel;  // index into the speaker's five vowels
+  double f0;
+
+  testvoices::VowelTarget Target() const { return testvoices::JapaneseVowels(speaker)[vowel]; }
+  testvoices::Voice Voice() const {
+    return testvoices::Synthesize(testvoices::VowelRecipe(family, speaker, Target(), f0, f0 * 0.97, 0.3, 0.5, 5));
+  }
+  std::vector<testvoices::Resonance> Guide() const {
+    return testvoices::VowelResonances(speaker, 1.25 * Target().f1, Target().f2);
+  }
+  std::string Name() const {
+    return std::string(testvoices::FamilyName(family)) + " " + testvoices::SpeakerName(speaker) + " /" +
+           Target().name + "/ at " + std::to_string(static_cast<int>(f0)) + " Hz";
+  }
+};
+
 // Where the glottis closes sharply, the closed phases give the tract's own F1 and F2 at any pitch, from both
 // glottal sources, however far the harmonics lie from F1 (a spectral fit reads these 20-30 % high); the closures
 // are found with formants read as wrong as that.
 TEST(ClosedPhasePrediction, ReadsTheTractOfAVoiceThatCloses) {
-  const struct {
-    testvoices::Family family;
-    testvoices::Speaker speaker;
-    int vowel;  // index into the speaker's five vowels
-    double f0;
-  } cases[] = {
-      {testvoices::Family::LfCascade, testvoices::Speaker::Child, 2, 300.0},  // /u/, F1 420
-      {testvoices::Family::LfCascade, testvoices::Speaker::Child, 3, 400.0},  // /e/, F1 600
+  const ClosingVowel cases[] = {
+      {testvoices::Family::LfCascade, testvoices::Speaker::Child, 2, 300.0},   // /u/, F1 420
+      {testvoices::Family::LfCascade, testvoices::Speaker::Child, 3, 400.0},   // /e/, F1 600
       {testvoices::Family::LfParallel, testvoices::Speaker::Woman, 4, 300.0},  // /o/, F1 520
       {testvoices::Family::Rosenberg, testvoices::Speaker::Child, 1, 400.0},   // /i/, F1 360
   };
   for (const auto& c : cases) {
-    const auto vowel = testvoices::JapaneseVowels(c.speaker)[c.vowel];
-    const auto recipe = testvoices::VowelRecipe(c.family, c.speaker, vowel, c.f0, c.f0 * 0.97, 0.3, 0.5, 5);
-    const Reading r =
-        Read(testvoices::Synthesize(recipe), testvoices::VowelResonances(c.speaker, 1.25 * vowel.f1, vowel.f2));
-    SCOPED_TRACE(testing::Message() << testvoices::FamilyName(c.family) << " " << testvoices::SpeakerName(c.speaker)
-                                    << " /" << vowel.name << "/ at " << c.f0 << " Hz");
+    const auto vowel = c.Target();
+    const Reading r = Read(c.Voice(), c.Guide());
+    SCOPED_TRACE(c.Name());
     EXPECT_GE(r.answered, r.blocks / 3);
     EXPECT_NEAR(r.f1 / vowel.f1, 1.0, 0.04);
     EXPECT_NEAR(r.f2 / vowel.f2, 1.0, 0.03);
@@ -88,14 +102,13 @@ TEST(ClosedPhasePrediction, ReadsTheTractOfAVoiceThatCloses) {
 // enough of F1's ringing to tip its skew toward that lobe; the closures must still be the pulses, or the
 // closed phase starts on the excitation and reads the guide's F1 back.
 TEST(ClosedPhasePrediction, FindsThePulsesBehindAConvertersLowPass) {
-  const auto vowel = testvoices::JapaneseVowels(testvoices::Speaker::Child)[4];  // /o/, F1 580
-  const auto recipe = testvoices::VowelRecipe(testvoices::Family::LfParallel, testvoices::Speaker::Child, vowel, 400.0,
-                                              388.0, 0.3, 0.5, 5);
-  testvoices::Voice voice = testvoices::Synthesize(recipe);
+  const ClosingVowel o{testvoices::Family::LfParallel, testvoices::Speaker::Child, 4, 400.0};  // /o/, F1 580
+  const auto vowel = o.Target();
+  testvoices::Voice voice = o.Voice();
   testvoices::Conditioned conditioned{voice.samples, voice.f0, {}};
   testvoices::AntiAliasLowPass(conditioned, 5000.0);
   voice.samples = conditioned.samples;
-  const Reading r = Read(voice, testvoices::VowelResonances(testvoices::Speaker::Child, 1.25 * vowel.f1, vowel.f2));
+  const Reading r = Read(voice, o.Guide());
   EXPECT_GE(r.answered, r.blocks / 2);
   EXPECT_NEAR(r.f1 / vowel.f1, 1.0, 0.04);
   EXPECT_NEAR(r.f2 / vowel.f2, 1.0, 0.03);
@@ -121,21 +134,17 @@ TEST(ClosedPhasePrediction, AGuideFarFromTheTractDoesNotHideTheClosures) {
 // off, and the closed phases are read as in a clean recording.
 TEST(ClosedPhasePrediction, AKnownNoiseDoesNotHideTheClosures) {
   const struct {
-    testvoices::Family family;
-    testvoices::Speaker speaker;
-    int vowel;  // index into the speaker's five vowels
-    double f0;
+    ClosingVowel voice;
     bool white;  // white noise `db` under the voice, else a floor `db` under its peak
     double db;
   } cases[] = {
-      {testvoices::Family::LfCascade, testvoices::Speaker::Man, 1, 165.0, false, 45.0},     // /i/, F1 290: 4 of 12
-      {testvoices::Family::Rosenberg, testvoices::Speaker::Woman, 1, 225.0, true, 30.0},    // /i/, F1 330: 5 of 12
-      {testvoices::Family::LfCascade, testvoices::Speaker::Woman, 2, 225.0, true, 30.0},    // /u/, F1 380: 9 of 12
+      {{testvoices::Family::LfCascade, testvoices::Speaker::Man, 1, 165.0}, false, 45.0},   // /i/, F1 290: 4 of 12
+      {{testvoices::Family::Rosenberg, testvoices::Speaker::Woman, 1, 225.0}, true, 30.0},  // /i/, F1 330: 5 of 12
+      {{testvoices::Family::LfCascade, testvoices::Speaker::Woman, 2, 225.0}, true, 30.0},  // /u/, F1 380: 9 of 12
   };
   for (const auto& c : cases) {
-    const auto vowel = testvoices::JapaneseVowels(c.speaker)[c.vowel];
-    const auto recipe = testvoices::VowelRecipe(c.family, c.speaker, vowel, c.f0, c.f0 * 0.97, 0.3, 0.5, 5);
-    testvoices::Voice voice = testvoices::Synthesize(recipe);
+    const auto vowel = c.voice.Target();
+    testvoices::Voice voice = c.voice.Voice();
     testvoices::Conditioned noisy{voice.samples, voice.f0, {}};
     const size_t lead = 4 * kBlock;
     testvoices::AddLeadIn(noisy, lead / testvoices::kRate);
@@ -151,9 +160,8 @@ TEST(ClosedPhasePrediction, AKnownNoiseDoesNotHideTheClosures) {
       lags[l] = sum / static_cast<double>(lead - l);
     }
     voice.samples.assign(noisy.samples.begin() + static_cast<long>(lead), noisy.samples.end());
-    const auto guide = testvoices::VowelResonances(c.speaker, 1.25 * vowel.f1, vowel.f2);
-    SCOPED_TRACE(testing::Message() << testvoices::FamilyName(c.family) << " " << testvoices::SpeakerName(c.speaker)
-                                    << " /" << vowel.name << "/ at " << c.f0 << " Hz, " << c.db << " dB");
+    const auto guide = c.voice.Guide();
+    SCOPED_TRACE(testing::Message() << c.voice.Name() << ", " << c.db << " dB");
     const Reading unknown = Read(voice, guide);
     EXPECT_LT(unknown.answered, unknown.blocks);
     const Reading known = Read(voice, guide, lags);
