@@ -24,6 +24,9 @@ inline DoublePair LoadPair(const double* p) {
   return v;
 }
 
+// v[0] and v[1] into p[0] and p[1], whatever the alignment of p.
+inline void StorePair(double* p, DoublePair v) { std::memcpy(p, &v, sizeof v); }
+
 #endif
 
 // x / d and y / d, in one division where pairs exist: the division unit is what a loop of such pairs waits

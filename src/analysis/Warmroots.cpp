@@ -38,6 +38,11 @@ bool WarmRoots::Prepare(int maxOrder) {
     known.assign(n + 1, 0);
     guesses.assign(n, {});
     settled.assign(n, 0);
+    moving.assign(n, 0);
+    valueRe.assign(n + 3, 0.0);
+    valueIm.assign(n + 3, 0.0);
+    slopeRe.assign(n + 3, 0.0);
+    slopeIm.assign(n + 3, 0.0);
   } catch (const std::bad_alloc&) {
     Release();
     return false;
@@ -51,18 +56,55 @@ void WarmRoots::Release() {
   known = {};
   guesses = {};
   settled = {};
+  moving = {};
+  valueRe = {};
+  valueIm = {};
+  slopeRe = {};
+  slopeIm = {};
   capacity = 0;
 }
 
-bool WarmRoots::Iterate(int p, const double* a, ComplexNumber* z, int passes) {
-  std::fill(settled.begin(), settled.begin() + p, 0);
-  for (int pass = 1; pass <= passes; ++pass) {
-    bool moved = false;
-    // Each root in turn, with the others as they stand now (Gauss-Seidel): the newest values pull.
-    for (int k = 0; k < p; ++k) {
-      if (settled[k]) continue;
-      const double zr = z[k].re, zi = z[k].im;
-      // The polynomial and its derivative by Horner's rule.
+void WarmRoots::Evaluate(int p, const double* a, const ComplexNumber* z, int count) {
+  // The polynomial and its derivative by Horner's rule at each moving root. Each root's rule is a chain in which
+  // every step waits on the last, and a pass values up to fourteen roots: so four roots go through the rule side
+  // by side, two to a pair of doubles where there are pairs (each lane rounded as the plain code rounds it). Before
+  // its turn nothing moves a root, so each is valued where it stands when its turn comes.
+  constexpr int kSide = 4;
+  for (int t = 0; t < count; t += kSide) {
+    // A last group of fewer roots repeats its last one; the repeats are written past the count.
+    int at[kSide];
+    for (int g = 0; g < kSide; ++g) at[g] = moving[std::min(t + g, count - 1)];
+#ifdef VOWELSCOPE_DOUBLE_PAIRS
+    const DoublePair zr0 = {z[at[0]].re, z[at[1]].re}, zi0 = {z[at[0]].im, z[at[1]].im};
+    const DoublePair zr1 = {z[at[2]].re, z[at[3]].re}, zi1 = {z[at[2]].im, z[at[3]].im};
+    DoublePair fr0 = {a[0], a[0]}, fi0 = {0.0, 0.0}, dr0 = {0.0, 0.0}, di0 = {0.0, 0.0};
+    DoublePair fr1 = fr0, fi1 = fi0, dr1 = dr0, di1 = di0;
+    for (int i = 1; i <= p; ++i) {
+      const double ai = a[i];
+      const DoublePair ndr0 = dr0 * zr0 - di0 * zi0 + fr0, ndi0 = dr0 * zi0 + di0 * zr0 + fi0;
+      const DoublePair ndr1 = dr1 * zr1 - di1 * zi1 + fr1, ndi1 = dr1 * zi1 + di1 * zr1 + fi1;
+      dr0 = ndr0;
+      di0 = ndi0;
+      dr1 = ndr1;
+      di1 = ndi1;
+      const DoublePair nfr0 = fr0 * zr0 - fi0 * zi0 + ai, nfi0 = fr0 * zi0 + fi0 * zr0;
+      const DoublePair nfr1 = fr1 * zr1 - fi1 * zi1 + ai, nfi1 = fr1 * zi1 + fi1 * zr1;
+      fr0 = nfr0;
+      fi0 = nfi0;
+      fr1 = nfr1;
+      fi1 = nfi1;
+    }
+    StorePair(&valueRe[t], fr0);
+    StorePair(&valueIm[t], fi0);
+    StorePair(&slopeRe[t], dr0);
+    StorePair(&slopeIm[t], di0);
+    StorePair(&valueRe[t + 2], fr1);
+    StorePair(&valueIm[t + 2], fi1);
+    StorePair(&slopeRe[t + 2], dr1);
+    StorePair(&slopeIm[t + 2], di1);
+#else
+    for (int g = 0; g < kSide; ++g) {
+      const double zr = z[at[g]].re, zi = z[at[g]].im;
       double fr = a[0], fi = 0.0, dr = 0.0, di = 0.0;
       for (int i = 1; i <= p; ++i) {
         const double ndr = dr * zr - di * zi + fr, ndi = dr * zi + di * zr + fi;
@@ -72,18 +114,53 @@ bool WarmRoots::Iterate(int p, const double* a, ComplexNumber* z, int passes) {
         fr = nfr;
         fi = nfi;
       }
-      // The pull of the other roots: the sum of 1 / (z - z_j).
+      valueRe[t + g] = fr;
+      valueIm[t + g] = fi;
+      slopeRe[t + g] = dr;
+      slopeIm[t + g] = di;
+    }
+#endif
+  }
+}
+
+bool WarmRoots::Iterate(int p, const double* a, ComplexNumber* z, int passes) {
+  std::fill(settled.begin(), settled.begin() + p, 0);
+  for (int pass = 1; pass <= passes; ++pass) {
+    bool moved = false;
+    // The roots this pass moves are those not settled yet: a root settles only at its own turn.
+    int count = 0;
+    for (int k = 0; k < p; ++k) {
+      if (!settled[k]) moving[count++] = k;
+    }
+    Evaluate(p, a, z, count);
+    // Each root in turn, with the others as they stand now (Gauss-Seidel): the newest values pull.
+    for (int t = 0; t < count; ++t) {
+      const int k = moving[t];
+      const double zr = z[k].re, zi = z[k].im;
+      const double fr = valueRe[t], fi = valueIm[t], dr = slopeRe[t], di = slopeIm[t];
+      // The pull of the other roots: the sum of 1 / (z - z_j), its real and imaginary parts side by side where
+      // there are pairs (the imaginary part is added negated, which is its subtraction to the last bit).
+#ifdef VOWELSCOPE_DOUBLE_PAIRS
+      const DoublePair here = {zr, zi}, conjugate = {1.0, -1.0};
+      DoublePair sum = {0.0, 0.0};
+      auto pull = [&](int j) {
+        const DoublePair x = here - DoublePair{z[j].re, z[j].im};
+        const double m = x[0] * x[0] + x[1] * x[1];
+        if (m == 0.0) return false;  // two roots on one point: no step is defined
+        sum += x / m * conjugate;
+        return true;
+      };
+#else
       double sr = 0.0, si = 0.0;
       auto pull = [&](int j) {
         const double xr = zr - z[j].re, xi = zi - z[j].im;
         const double m = xr * xr + xi * xi;
         if (m == 0.0) return false;  // two roots on one point: no step is defined
-        double qr = 0.0, qi = 0.0;
-        DivideBoth(xr, xi, m, qr, qi);
-        sr += qr;
-        si -= qi;
+        sr += xr / m;
+        si -= xi / m;
         return true;
       };
+#endif
       // In order of j, the root itself left out.
       for (int j = 0; j < k; ++j) {
         if (!pull(j)) return false;
@@ -91,6 +168,9 @@ bool WarmRoots::Iterate(int p, const double* a, ComplexNumber* z, int passes) {
       for (int j = k + 1; j < p; ++j) {
         if (!pull(j)) return false;
       }
+#ifdef VOWELSCOPE_DOUBLE_PAIRS
+      const double sr = sum[0], si = sum[1];
+#endif
       // Newton's ratio f / f', then the step w = N / (1 - N S).
       const double dm = dr * dr + di * di;
       if (dm == 0.0) return false;

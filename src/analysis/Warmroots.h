@@ -36,6 +36,8 @@ class WarmRoots {
 
  private:
   bool Iterate(int p, const double* a, ComplexNumber* z, int passes);
+  // The polynomial and its derivative at the `count` roots z[moving[t]] into value and slope (row t).
+  void Evaluate(int p, const double* a, const ComplexNumber* z, int count);
 
   int capacity = 0;
   int lastPasses = 0;
@@ -45,6 +47,8 @@ class WarmRoots {
   std::vector<unsigned char> known;
   std::vector<ComplexNumber> guesses;   // scratch of FindRoots
   std::vector<unsigned char> settled;
+  std::vector<int> moving;  // the roots a pass moves, in order
+  std::vector<double> valueRe, valueIm, slopeRe, slopeIm;  // the polynomial and its derivative at each
 };
 
 }  // namespace vowelscope
