@@ -87,14 +87,4 @@ void RealTransform::Transform(const double* x) {
   }
 }
 
-ComplexNumber RealTransform::Bin(size_t k) const {
-  const size_t count = half.size();
-  const ComplexNumber z = half[k == count ? 0 : k];  // the half transform is periodic in its length
-  const ComplexNumber w = half[k == 0 ? 0 : count - k];
-  // Even part (z + conj w) / 2, odd part (z - conj w) / 2i; X = even + W^k odd.
-  const ComplexNumber even(0.5 * (z.re + w.re), 0.5 * (z.im - w.im));
-  const ComplexNumber odd(0.5 * (z.im + w.im), -0.5 * (z.re - w.re));
-  return even + splitTwiddles[k] * odd;
-}
-
 }  // namespace vowelscope

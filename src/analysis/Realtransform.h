@@ -21,8 +21,16 @@ class RealTransform {
 
   // Transforms Half() * 2 values of `x`; Bin then gives the result.
   void Transform(const double* x);
-  // Bin k (0 .. Half()) of the last sequence transformed.
-  ComplexNumber Bin(size_t k) const;
+  // Bin k (0 .. Half()) of the last sequence transformed. Inline: the callers read every bin in a loop.
+  ComplexNumber Bin(size_t k) const {
+    const size_t count = half.size();
+    const ComplexNumber z = half[k == count ? 0 : k];  // the half transform is periodic in its length
+    const ComplexNumber w = half[k == 0 ? 0 : count - k];
+    // Even part (z + conj w) / 2, odd part (z - conj w) / 2i; X = even + W^k odd.
+    const ComplexNumber even(0.5 * (z.re + w.re), 0.5 * (z.im - w.im));
+    const ComplexNumber odd(0.5 * (z.im + w.im), -0.5 * (z.re - w.re));
+    return even + splitTwiddles[k] * odd;
+  }
 
  private:
   std::vector<ComplexNumber> half;  // the transform of half the length
