@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "analysis/Cholesky.h"
+#include "analysis/Doublepair.h"
 #include "analysis/Harmonicpeak.h"
 #include "analysis/Harmonicspacing.h"
 #include "analysis/Lpc.h"
@@ -218,6 +219,19 @@ bool HarmonicFormants::HarmonicPeaks(double sampleRate, double pitch) {
       peakPower[peakCount] = std::max(left, kKeptUnderHarmonic * under);
     }
     ++peakCount;
+  }
+  // e^{-i k w_m} up to the widest model's order, for every fit to these peaks (a doubtful block has several)
+  // twice over: by peak (row m), for the sums over k, and by power (row k), for the sums over the peaks;
+  // either way the fit's inner loops run over independent values.
+  constexpr size_t kRow = kWideOrder + 1;
+  for (int m = 0; m < peakCount; ++m) {
+    const ComplexNumber step(std::cos(peakAngle[m]), -std::sin(peakAngle[m]));
+    ComplexNumber z(1.0, 0.0);
+    for (int k = 0; k <= kWideOrder; ++k) {
+      byPeakRe[m * kRow + k] = byPowerRe[k * kMaxPeaks + m] = z.re;
+      byPeakIm[m * kRow + k] = byPowerIm[k * kMaxPeaks + m] = z.im;
+      z = z * step;
+    }
   }
   return peakCount > kHighOrder / 2;
 }
@@ -442,17 +456,6 @@ bool HarmonicFormants::DiscreteAllPole(int p, int first) {
   const int used = M - first;
   if (used <= 0) return false;
   constexpr size_t kRow = kWideOrder + 1;
-  // e^{-i k w_m} twice over: by peak (row m), for the sums over k, and by power (row k), for the
-  // sums over the peaks; either way the inner loop runs over independent values.
-  for (int m = first; m < M; ++m) {
-    const ComplexNumber step(std::cos(peakAngle[m]), -std::sin(peakAngle[m]));
-    ComplexNumber z(1.0, 0.0);
-    for (int k = 0; k <= p; ++k) {
-      byPeakRe[m * kRow + k] = byPowerRe[k * kMaxPeaks + m] = z.re;
-      byPeakIm[m * kRow + k] = byPowerIm[k * kMaxPeaks + m] = z.im;
-      z = z * step;
-    }
-  }
   // The autocorrelation of the line spectrum of the peaks: cos(i w) is the real part of the phasors.
   for (int i = 0; i <= p; ++i) {
     double sum = 0.0;
@@ -494,8 +497,7 @@ bool HarmonicFormants::DiscreteAllPole(int p, int first) {
     for (int m = first; m < M; ++m) {
       const double d = Are[m] * Are[m] + Aim[m] * Aim[m];
       if (!(d > 0.0)) return false;
-      Are[m] /= d;
-      Aim[m] = -Aim[m] / d;
+      DivideBoth(Are[m], -Aim[m], d, Are[m], Aim[m]);
     }
     std::fill(h.begin(), h.end(), 0.0);
     for (int m = first; m < M; ++m) {
