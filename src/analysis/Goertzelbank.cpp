@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/Mathutilities.h"
+
 #if !defined(VOWELSCOPE_PORTABLE_ONLY) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define VOWELSCOPE_GOERTZEL_AVX2 1
@@ -47,13 +49,6 @@ __attribute__((target("avx2"))) void GoertzelBankVectors(const double* x, size_t
   for (unsigned f = 0; f < filters; ++f) amplitude[f] = Amplitude(k[f], last[f], before[f]);
 }
 
-bool HasAvx2() {
-  // Asked at the first call rather than resolved by the loader: a resolver run while the program is
-  // being relocated comes before any sanitizer's runtime is ready and crashes it.
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
-
 #endif
 
 }  // namespace
@@ -78,7 +73,7 @@ void GoertzelBankPortable(const double* x, size_t n, const double* c, unsigned f
 
 void GoertzelBank(const double* x, size_t n, const double* c, unsigned filters, double* amplitude) {
 #ifdef VOWELSCOPE_GOERTZEL_AVX2
-  if (HasAvx2() && filters <= kGoertzelMaxFilters) {
+  if (ProcessorHasAvx2() && filters <= kGoertzelMaxFilters) {
     switch ((filters + 3) / 4) {
       case 0: return;
       case 1: return GoertzelBankVectors<1>(x, n, c, filters, amplitude);

@@ -7,6 +7,11 @@
 #include "analysis/Doublepair.h"
 #include "sound/Soundformat.h"
 
+#if !defined(VOWELSCOPE_PORTABLE_ONLY) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define VOWELSCOPE_LAG_PRODUCTS_AVX2 1
+#endif
+
 namespace vowelscope {
 
 double Round(double x) { return std::floor(x + 0.5); }
@@ -66,10 +71,58 @@ void FastDotProductPair(const double* x, const double* y, int ny, const double* 
 
 #endif
 
+#ifdef VOWELSCOPE_LAG_PRODUCTS_AVX2
+
+namespace {
+
+// The blocks of four of FastDotProduct(x, x + lag + i, n - lag - i), i = 0 .. 3, that all four sums have: each
+// lag's s0 .. s3 are the four lanes of one vector (into parts[i]), so every lag adds exactly as alone, and the
+// frame's values are loaded once for the four. Returns where the blocks end. Without FMA in its target, so that
+// the multiply and add are rounded as in FinishFastSum; and no call within, so that the compiler clears the
+// vectors' upper halves on the way out (left set, they slow the plain code that follows).
+__attribute__((target("avx2"))) int FourLagBlocks(const double* x, int n, int lag, double (*parts)[4]) {
+  __m256d s[4] = {_mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd()};
+  const int shortest = n - lag - 3;
+  int k = 0;
+  for (; k + 4 <= shortest; k += 4) {
+    const __m256d v = _mm256_loadu_pd(x + k);
+    for (int i = 0; i < 4; ++i) s[i] = _mm256_add_pd(s[i], _mm256_mul_pd(v, _mm256_loadu_pd(x + lag + i + k)));
+  }
+  for (int i = 0; i < 4; ++i) _mm256_storeu_pd(parts[i], s[i]);
+  return k;
+}
+
+}  // namespace
+
+#endif
+
 void FastLagProducts(const double* x, int n, int from, int to, double* out) {
   int lag = from;
+#ifdef VOWELSCOPE_LAG_PRODUCTS_AVX2
+  if (ProcessorHasAvx2()) {
+    for (; lag + 3 <= to; lag += 4) {
+      double parts[4][4];
+      const int k = FourLagBlocks(x, n, lag, parts);
+      for (int i = 0; i < 4; ++i) {
+        const double* s = parts[i];
+        out[lag + i] = FinishFastSum(x, x + lag + i, n - lag - i, k, s[0], s[1], s[2], s[3]);
+      }
+    }
+  }
+#endif
   for (; lag + 1 <= to; lag += 2) FastDotProductPair(x, x + lag, n - lag, x + lag + 1, n - lag - 1, out[lag], out[lag + 1]);
   if (lag == to) out[lag] = FastDotProduct(x, x + lag, n - lag);
+}
+
+bool ProcessorHasAvx2() {
+#if !defined(VOWELSCOPE_PORTABLE_ONLY) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  // Asked at the first call rather than resolved by the loader: a resolver run while the program is being
+  // relocated comes before any sanitizer's runtime is ready and crashes it.
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+#else
+  return false;
+#endif
 }
 
 unsigned SecondsToFramesClamped(const SoundFormat& format, double seconds) {

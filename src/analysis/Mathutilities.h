@@ -21,8 +21,12 @@ double FastDotProduct(const double* x, const double* y, int n);
 // one pass: the two sums' chains of additions overlap (the lags of a correlation side by side).
 void FastDotProductPair(const double* x, const double* y, int ny, const double* z, int nz, double& xy, double& xz);
 
-// out[lag] = FastDotProduct(x, x + lag, n - lag) for every lag from `from` to `to`, two lags per pass.
+// out[lag] = FastDotProduct(x, x + lag, n - lag) for every lag from `from` to `to`, two lags per pass, or four
+// on processors with AVX2 (each lag added exactly as alone either way).
 void FastLagProducts(const double* x, int n, int from, int to, double* out);
+
+// Whether the processor has AVX2, for the loops that have a path for it (asked once, at the first call).
+bool ProcessorHasAvx2();
 
 // The order an iterative radix-2 transform of n values (a power of two) takes them in: order[i] is i with its
 // log2(n) bits reversed.

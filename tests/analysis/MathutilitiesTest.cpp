@@ -40,7 +40,8 @@ TEST(FastDotProductPair, AddsEachSumExactlyAsFastDotProductAlone) {
 TEST(FastLagProducts, GiveEachLagAsFastDotProductAlone) {
   std::vector<double> x(64);
   for (size_t k = 0; k < x.size(); ++k) x[k] = std::cos(0.91 * k) * 300.0 - 1.0 / (k + 2.0);
-  const int ranges[][2] = {{0, 14}, {3, 3}, {5, 10}, {20, 27}, {57, 63}};
+  // Lags four at a time (with AVX2), two at a time and alone, and four whose sums are too short for a block of four.
+  const int ranges[][2] = {{0, 14}, {3, 3}, {5, 10}, {20, 27}, {57, 63}, {0, 3}, {60, 63}};
   for (const auto& range : ranges) {
     std::vector<double> out(70, -1.0);
     FastLagProducts(x.data(), 64, range[0], range[1], out.data());
