@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "analysis/Doublepair.h"
 #include "analysis/Mathutilities.h"
 
 namespace vowelscope {
@@ -23,7 +24,13 @@ void PreEmphasis(const double* source, double* destination, double coefficient, 
     if (destination != source) std::copy(source, source + N, destination);
     return;
   }
-  for (int k = N - 1; k >= 1; --k) destination[k] = source[k] - coefficient * source[k - 1];
+  int k = N - 1;
+#ifdef VOWELSCOPE_DOUBLE_PAIRS
+  // Two at a time from the end, each pair's sources loaded before its results are stored: in place, the sample
+  // before a pair is still the source's when the pair is made.
+  for (; k >= 2; k -= 2) StorePair(destination + k - 1, LoadPair(source + k - 1) - coefficient * LoadPair(source + k - 2));
+#endif
+  for (; k >= 1; --k) destination[k] = source[k] - coefficient * source[k - 1];
   destination[0] = source[0];
 }
 

@@ -56,6 +56,23 @@ TEST(PreEmphasis, SubtractsTheScaledPreviousSample_InPlaceToo) {
   EXPECT_EQ(std::vector<double>(copy, copy + 3), (std::vector<double>{1, 1, 1}));
 }
 
+// Every length up to two blocks of pairs, odd and even (the samples go two at a time from the end): each value
+// is the plain formula's, to the last bit, whether written in place or into another array.
+TEST(PreEmphasis, EverySampleIsThePlainFormulasBits_InPlaceOrNot) {
+  for (int n = 1; n <= 9; ++n) {
+    std::vector<double> x(static_cast<size_t>(n)), out(x.size()), same(x.size());
+    for (int k = 0; k < n; ++k) x[static_cast<size_t>(k)] = std::sin(1.3 * k + 0.2) * 1e4 + 1.0 / (k + 3.0);
+    same = x;
+    PreEmphasis(x.data(), out.data(), 0.97, n);
+    PreEmphasis(same.data(), same.data(), 0.97, n);
+    for (int k = 0; k < n; ++k) {
+      const double expected = k == 0 ? x[0] : x[static_cast<size_t>(k)] - 0.97 * x[static_cast<size_t>(k - 1)];
+      EXPECT_EQ(out[static_cast<size_t>(k)], expected) << "length " << n << ", sample " << k;
+      EXPECT_EQ(same[static_cast<size_t>(k)], expected) << "in place, length " << n << ", sample " << k;
+    }
+  }
+}
+
 TEST(Autocorrelation, NormalisedByTheEnergy_AndAllZeroForSilence) {
   const double x[] = {1, 2, 3, 4};
   double r[3];
