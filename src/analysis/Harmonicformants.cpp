@@ -24,6 +24,7 @@ constexpr double kLowVoiceLift = 0.8;    // a second first difference on the low
 constexpr double kHarmonicPreEmphasis = 0.9;
 constexpr double kTopHarmonic = 5300.0;  // Hz: harmonics above are left out (the anti-alias slope)
 constexpr int kMaxPeaks = 64;
+constexpr int kPeakGroup = 8;  // peaks whose model the harmonic fit sums side by side
 constexpr int kPasses = 6;
 constexpr double kSettled = 1e-5;
 constexpr double kDamping = 0.5;  // half steps: the plain fixed point can overshoot
@@ -73,14 +74,13 @@ bool HarmonicFormants::Prepare(unsigned N) {
     peakAngle.assign(kMaxPeaks, 0.0);
     peakPower.assign(kMaxPeaks, 0.0);
     for (std::vector<double>* v : {&byPeakRe, &byPeakIm, &byPowerRe, &byPowerIm})
-      v->assign(static_cast<size_t>(kMaxPeaks) * (kWideOrder + 1), 0.0);
+      v->assign(static_cast<size_t>(kMaxPeaks) * (kWideOrder + 1) + kPeakGroup, 0.0);
     modelRe.assign(kMaxPeaks, 0.0);
     modelIm.assign(kMaxPeaks, 0.0);
     r.assign(kMaxOrder + 1, 0.0);
     a.assign(kMaxOrder + 1, 0.0);
     toeplitz.assign(kMaxOrder * kMaxOrder, 0.0);
     rhs.assign(kMaxOrder, 0.0);
-    h.assign(kMaxOrder + 1, 0.0);
     roots.assign(kMaxOrder, {});
     lagCosine.assign(static_cast<size_t>(kLowOrder + 1) * (half + 1), 0.0);
     lifted.assign(half + 1, 0.0);
@@ -124,7 +124,6 @@ void HarmonicFormants::Release() {
   a = {};
   toeplitz = {};
   rhs = {};
-  h = {};
   roots = {};
   rootFinder.Release();
   band.Reset();
@@ -482,16 +481,22 @@ bool HarmonicFormants::DiscreteAllPole(int p, int first) {
       for (int l = k + 1; l <= p; ++l) row += 2.0 * a[l] * r[l - k];
       gain += a[k] * row;
     }
-    // 1 / A(w) at every peak.
-    std::fill(Are + first, Are + M, 0.0);
-    std::fill(Aim + first, Aim + M, 0.0);
-    for (int k = 0; k <= p; ++k) {
-      const double c = a[k];
-      const double* re = &byPowerRe[k * kMaxPeaks];
-      const double* im = &byPowerIm[k * kMaxPeaks];
-      for (int m = first; m < M; ++m) {
-        Are[m] += c * re[m];
-        Aim[m] += c * im[m];
+    // 1 / A(w) at every peak, a group of peaks at a time whose sums over k stay in registers (each in the order
+    // of k); the rows are padded for a last group that runs past the peaks.
+    for (int m0 = first; m0 < M; m0 += kPeakGroup) {
+      double sumRe[kPeakGroup] = {}, sumIm[kPeakGroup] = {};
+      for (int k = 0; k <= p; ++k) {
+        const double c = a[k];
+        const double* re = &byPowerRe[k * kMaxPeaks + m0];
+        const double* im = &byPowerIm[k * kMaxPeaks + m0];
+        for (int g = 0; g < kPeakGroup; ++g) {
+          sumRe[g] += c * re[g];
+          sumIm[g] += c * im[g];
+        }
+      }
+      for (int g = 0; g < kPeakGroup && m0 + g < M; ++g) {
+        Are[m0 + g] = sumRe[g];
+        Aim[m0 + g] = sumIm[g];
       }
     }
     for (int m = first; m < M; ++m) {
@@ -499,11 +504,12 @@ bool HarmonicFormants::DiscreteAllPole(int p, int first) {
       if (!(d > 0.0)) return false;
       DivideBoth(Are[m], -Aim[m], d, Are[m], Aim[m]);
     }
-    std::fill(h.begin(), h.end(), 0.0);
+    // h summed in registers, each in the order of the peaks, over whole rows of the table (past p unused).
+    double h[kRow] = {};
     for (int m = first; m < M; ++m) {
       const double* re = &byPeakRe[m * kRow];
       const double* im = &byPeakIm[m * kRow];
-      for (int i = 1; i <= p; ++i) h[i] += re[i] * Are[m] - im[i] * Aim[m];
+      for (size_t i = 0; i < kRow; ++i) h[i] += re[i] * Are[m] - im[i] * Aim[m];
     }
     for (int i = 0; i < p; ++i) rhs[i] = gain * h[i + 1] / used - r[i + 1];
     CholeskySolve(p, toeplitz.data(), rhs.data());

@@ -335,7 +335,7 @@ class HarmonicFormants {
   std::vector<double> byPeakRe, byPeakIm;    // e^{-i k w_m}, k = 0 .. kHighOrder, row m per peak
   std::vector<double> byPowerRe, byPowerIm;  // the same, row k per power of e^{-i w}
   std::vector<double> modelRe, modelIm;      // A(w_m), then 1 / A(w_m)
-  std::vector<double> r, a, toeplitz, rhs, h;
+  std::vector<double> r, a, toeplitz, rhs;
   std::vector<double> lagCosine;  // row per lag 0 .. kLowOrder: the weight of each power bin in it
   std::vector<double> lifted;     // a bin's power gain through the low path's lifts, then the lifted power
   std::vector<ComplexNumber> roots;
