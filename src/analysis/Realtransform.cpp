@@ -47,10 +47,11 @@ void RealTransform::Release() {
   bitReverse = {};
 }
 
-void RealTransform::Transform(const double* x) {
-  const size_t count = half.size();
-  for (size_t i = 0; i < count; ++i) half[bitReverse[i]] = ComplexNumber(x[2 * i], x[2 * i + 1]);
-  ComplexNumber* z = half.data();
+namespace {
+
+// The transform of `count` complex values in place, from bit-reversed order (see RealTransform::Transform).
+// Inline, so that each caller compiles it for its own instruction set.
+inline __attribute__((always_inline)) void Butterflies(ComplexNumber* z, size_t count, const ComplexNumber* twiddles) {
   size_t span = 1;
   // Two radix-2 stages at a time (spans s and 2s), so each value is loaded and stored once per pair;
   // the second stage's twiddle for the odd quarter is the first quarter's times -i.
@@ -85,6 +86,34 @@ void RealTransform::Transform(const double* x) {
       }
     }
   }
+}
+
+#if !defined(VOWELSCOPE_PORTABLE_ONLY) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VOWELSCOPE_TRANSFORM_AVX2 1
+// The same butterflies in AVX2's wider vectors, without FMA in the target: every value rounded as above.
+__attribute__((target("avx2"))) void ButterfliesAvx2(ComplexNumber* z, size_t count, const ComplexNumber* twiddles) {
+  Butterflies(z, count, twiddles);
+}
+#endif
+
+}  // namespace
+
+void RealTransform::Load(const double* x) {
+  const size_t count = half.size();
+  for (size_t i = 0; i < count; ++i) half[bitReverse[i]] = ComplexNumber(x[2 * i], x[2 * i + 1]);
+}
+
+void RealTransform::Transform(const double* x) {
+  Load(x);
+#ifdef VOWELSCOPE_TRANSFORM_AVX2
+  if (ProcessorHasAvx2()) return ButterfliesAvx2(half.data(), half.size(), twiddles.data());
+#endif
+  Butterflies(half.data(), half.size(), twiddles.data());
+}
+
+void RealTransform::TransformPortable(const double* x) {
+  Load(x);
+  Butterflies(half.data(), half.size(), twiddles.data());
 }
 
 }  // namespace vowelscope

@@ -19,8 +19,12 @@ class RealTransform {
   // Half the sequence's length: its bins are 0 .. Half().
   size_t Half() const { return half.size(); }
 
-  // Transforms Half() * 2 values of `x`; Bin then gives the result.
+  // Transforms Half() * 2 values of `x`; Bin then gives the result. On processors with AVX2 the butterflies run
+  // in its wider vectors, each value rounded as in the portable loop (no fused multiply-adds), so the bins are
+  // the same bit for bit.
   void Transform(const double* x);
+  // The same without the vector path, which processors without AVX2 take (exposed for the tests).
+  void TransformPortable(const double* x);
   // Bin k (0 .. Half()) of the last sequence transformed. Inline: the callers read every bin in a loop.
   ComplexNumber Bin(size_t k) const {
     const size_t count = half.size();
@@ -36,6 +40,9 @@ class RealTransform {
   std::vector<ComplexNumber> half;  // the transform of half the length
   std::vector<ComplexNumber> twiddles, splitTwiddles;
   std::vector<size_t> bitReverse;
+
+  // The values into `half` in bit-reversed order, for the butterflies.
+  void Load(const double* x);
 };
 
 }  // namespace vowelscope

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -32,6 +33,25 @@ TEST(RealTransform, EveryBinIsTheDirectTransform) {
       const ComplexNumber bin = transform.Bin(k);
       EXPECT_NEAR(bin.re, re, 1e-9 * static_cast<double>(size)) << "length " << size << ", bin " << k;
       EXPECT_NEAR(bin.im, im, 1e-9 * static_cast<double>(size)) << "length " << size << ", bin " << k;
+    }
+  }
+}
+
+// The vector path (taken on processors with AVX2) and the portable one, bit for bit, on the same lengths: the
+// harmonic analysis's answers may not hang on the processor.
+TEST(RealTransform, EveryBinIsThePortablePathsBits) {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> value(-3e4, 3e4);
+  for (const size_t size : {4u, 8u, 16u, 32u, 512u, 1024u}) {
+    std::vector<double> x(size);
+    for (double& v : x) v = value(random);
+    RealTransform vector, portable;
+    ASSERT_TRUE(vector.Prepare(size) && portable.Prepare(size));
+    vector.Transform(x.data());
+    portable.TransformPortable(x.data());
+    for (size_t k = 0; k <= size / 2; ++k) {
+      const ComplexNumber a = vector.Bin(k), b = portable.Bin(k);
+      EXPECT_TRUE(std::memcmp(&a, &b, sizeof a) == 0) << "length " << size << ", bin " << k;
     }
   }
 }
