@@ -2,11 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <numbers>
 
 #include "analysis/Doublepair.h"
 #include "analysis/Lpc.h"
+#include "analysis/Mathutilities.h"
+
+#if !defined(VOWELSCOPE_PORTABLE_ONLY) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VOWELSCOPE_WARM_ROOTS_AVX2 1
+#endif
 
 namespace vowelscope {
 
@@ -27,7 +33,55 @@ double SettledSquare() {
 }
 
 const double kSettledSquare = SettledSquare();
+
 }  // namespace
+
+template <typename V, int L>
+inline __attribute__((always_inline)) void WarmRoots::HornerSideBySide(int p, const double* a, const ComplexNumber* z,
+                                                                       int count, int t) {
+  // Two vectors of L roots each, from the t-th moving root on.
+  constexpr int kSides = L == 1 ? 1 : 2;
+  double re[kSides * L], im[kSides * L], first[kSides * L];
+  for (int j = 0; j < kSides * L; ++j) {
+    const ComplexNumber& root = z[moving[std::min(t + j, count - 1)]];
+    re[j] = root.re;
+    im[j] = root.im;
+    first[j] = a[0];
+  }
+  V zr[kSides], zi[kSides], fr[kSides], fi[kSides] = {}, dr[kSides] = {}, di[kSides] = {};
+  for (int v = 0; v < kSides; ++v) {
+    std::memcpy(&zr[v], re + v * L, sizeof(V));
+    std::memcpy(&zi[v], im + v * L, sizeof(V));
+    std::memcpy(&fr[v], first + v * L, sizeof(V));
+  }
+  for (int i = 1; i <= p; ++i) {
+    const double ai = a[i];
+    for (int v = 0; v < kSides; ++v) {
+      const V ndr = dr[v] * zr[v] - di[v] * zi[v] + fr[v], ndi = dr[v] * zi[v] + di[v] * zr[v] + fi[v];
+      dr[v] = ndr;
+      di[v] = ndi;
+      const V nfr = fr[v] * zr[v] - fi[v] * zi[v] + ai, nfi = fr[v] * zi[v] + fi[v] * zr[v];
+      fr[v] = nfr;
+      fi[v] = nfi;
+    }
+  }
+  for (int v = 0; v < kSides; ++v) {
+    const size_t at = static_cast<size_t>(t + v * L);
+    std::memcpy(&valueRe[at], &fr[v], sizeof(V));
+    std::memcpy(&valueIm[at], &fi[v], sizeof(V));
+    std::memcpy(&slopeRe[at], &dr[v], sizeof(V));
+    std::memcpy(&slopeIm[at], &di[v], sizeof(V));
+  }
+}
+
+#ifdef VOWELSCOPE_WARM_ROOTS_AVX2
+// Eight roots at a time in AVX2's vectors, without FMA in the target: every value rounded as the plain code does.
+__attribute__((target("avx2"))) void WarmRoots::EvaluateQuads(int p, const double* a, const ComplexNumber* z,
+                                                              int count, int t) {
+  typedef double Quad __attribute__((vector_size(32)));
+  HornerSideBySide<Quad, 4>(p, a, z, count, t);
+}
+#endif
 
 bool WarmRoots::Prepare(int maxOrder) {
   Release();
@@ -39,10 +93,10 @@ bool WarmRoots::Prepare(int maxOrder) {
     guesses.assign(n, {});
     settled.assign(n, 0);
     moving.assign(n, 0);
-    valueRe.assign(n + 3, 0.0);
-    valueIm.assign(n + 3, 0.0);
-    slopeRe.assign(n + 3, 0.0);
-    slopeIm.assign(n + 3, 0.0);
+    valueRe.assign(n + 7, 0.0);
+    valueIm.assign(n + 7, 0.0);
+    slopeRe.assign(n + 7, 0.0);
+    slopeIm.assign(n + 7, 0.0);
   } catch (const std::bad_alloc&) {
     Release();
     return false;
@@ -66,61 +120,21 @@ void WarmRoots::Release() {
 
 void WarmRoots::Evaluate(int p, const double* a, const ComplexNumber* z, int count) {
   // The polynomial and its derivative by Horner's rule at each moving root. Each root's rule is a chain in which
-  // every step waits on the last, and a pass values up to fourteen roots: so four roots go through the rule side
-  // by side, two to a pair of doubles where there are pairs (each lane rounded as the plain code rounds it). Before
-  // its turn nothing moves a root, so each is valued where it stands when its turn comes.
-  constexpr int kSide = 4;
-  for (int t = 0; t < count; t += kSide) {
-    // A last group of fewer roots repeats its last one; the repeats are written past the count.
-    int at[kSide];
-    for (int g = 0; g < kSide; ++g) at[g] = moving[std::min(t + g, count - 1)];
-#ifdef VOWELSCOPE_DOUBLE_PAIRS
-    const DoublePair zr0 = {z[at[0]].re, z[at[1]].re}, zi0 = {z[at[0]].im, z[at[1]].im};
-    const DoublePair zr1 = {z[at[2]].re, z[at[3]].re}, zi1 = {z[at[2]].im, z[at[3]].im};
-    DoublePair fr0 = {a[0], a[0]}, fi0 = {0.0, 0.0}, dr0 = {0.0, 0.0}, di0 = {0.0, 0.0};
-    DoublePair fr1 = fr0, fi1 = fi0, dr1 = dr0, di1 = di0;
-    for (int i = 1; i <= p; ++i) {
-      const double ai = a[i];
-      const DoublePair ndr0 = dr0 * zr0 - di0 * zi0 + fr0, ndi0 = dr0 * zi0 + di0 * zr0 + fi0;
-      const DoublePair ndr1 = dr1 * zr1 - di1 * zi1 + fr1, ndi1 = dr1 * zi1 + di1 * zr1 + fi1;
-      dr0 = ndr0;
-      di0 = ndi0;
-      dr1 = ndr1;
-      di1 = ndi1;
-      const DoublePair nfr0 = fr0 * zr0 - fi0 * zi0 + ai, nfi0 = fr0 * zi0 + fi0 * zr0;
-      const DoublePair nfr1 = fr1 * zr1 - fi1 * zi1 + ai, nfi1 = fr1 * zi1 + fi1 * zr1;
-      fr0 = nfr0;
-      fi0 = nfi0;
-      fr1 = nfr1;
-      fi1 = nfi1;
-    }
-    StorePair(&valueRe[t], fr0);
-    StorePair(&valueIm[t], fi0);
-    StorePair(&slopeRe[t], dr0);
-    StorePair(&slopeIm[t], di0);
-    StorePair(&valueRe[t + 2], fr1);
-    StorePair(&valueIm[t + 2], fi1);
-    StorePair(&slopeRe[t + 2], dr1);
-    StorePair(&slopeIm[t + 2], di1);
-#else
-    for (int g = 0; g < kSide; ++g) {
-      const double zr = z[at[g]].re, zi = z[at[g]].im;
-      double fr = a[0], fi = 0.0, dr = 0.0, di = 0.0;
-      for (int i = 1; i <= p; ++i) {
-        const double ndr = dr * zr - di * zi + fr, ndi = dr * zi + di * zr + fi;
-        dr = ndr;
-        di = ndi;
-        const double nfr = fr * zr - fi * zi + a[i], nfi = fr * zi + fi * zr;
-        fr = nfr;
-        fi = nfi;
-      }
-      valueRe[t + g] = fr;
-      valueIm[t + g] = fi;
-      slopeRe[t + g] = dr;
-      slopeIm[t + g] = di;
-    }
-#endif
+  // every step waits on the last, and a pass values up to fourteen roots: so several roots go through the rule side
+  // by side, in vectors where there are (each lane rounded as the plain code rounds it). Before its turn nothing
+  // moves a root, so each is valued where it stands when its turn comes. A last group of fewer roots repeats its
+  // last one; the repeats are written past the count.
+#ifdef VOWELSCOPE_WARM_ROOTS_AVX2
+  if (ProcessorHasAvx2()) {
+    for (int t = 0; t < count; t += 2 * 4) EvaluateQuads(p, a, z, count, t);
+    return;
   }
+#endif
+#ifdef VOWELSCOPE_DOUBLE_PAIRS
+  for (int t = 0; t < count; t += 2 * 2) HornerSideBySide<DoublePair, 2>(p, a, z, count, t);
+#else
+  for (int t = 0; t < count; ++t) HornerSideBySide<double, 1>(p, a, z, count, t);
+#endif
 }
 
 bool WarmRoots::Iterate(int p, const double* a, ComplexNumber* z, int passes) {

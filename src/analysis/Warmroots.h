@@ -38,6 +38,11 @@ class WarmRoots {
   bool Iterate(int p, const double* a, ComplexNumber* z, int passes);
   // The polynomial and its derivative at the `count` roots z[moving[t]] into value and slope (row t).
   void Evaluate(int p, const double* a, const ComplexNumber* z, int count);
+  // The same for the roots from the t-th on, two vectors of L of them (V: a vector of L doubles, or a double).
+  template <typename V, int L>
+  void HornerSideBySide(int p, const double* a, const ComplexNumber* z, int count, int t);
+  // Eight roots from the t-th on in AVX2's vectors (built only for processors that may have it).
+  void EvaluateQuads(int p, const double* a, const ComplexNumber* z, int count, int t);
 
   int capacity = 0;
   int lastPasses = 0;
