@@ -11,14 +11,23 @@
 namespace vowelscope {
 namespace {
 
-// Every bin against the transform summed directly, for lengths with an even and an odd number of radix-2 stages
-// in the half transform (the two-stage loop and the single stage left over).
+// Lengths with an even and an odd number of radix-2 stages in the half transform (the two-stage loop and the
+// single stage left over).
+constexpr size_t kLengths[] = {4, 8, 16, 32, 512, 1024};
+
+// `size` values drawn evenly from -scale .. scale.
+std::vector<double> Noise(size_t size, unsigned seed, double scale) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> value(-scale, scale);
+  std::vector<double> x(size);
+  for (double& v : x) v = value(random);
+  return x;
+}
+
+// Every bin against the transform summed directly.
 TEST(RealTransform, EveryBinIsTheDirectTransform) {
-  std::mt19937 random(11);
-  std::uniform_real_distribution<double> value(-1.0, 1.0);
-  for (const size_t size : {4u, 8u, 16u, 32u, 512u, 1024u}) {
-    std::vector<double> x(size);
-    for (double& v : x) v = value(random);
+  for (const size_t size : kLengths) {
+    const std::vector<double> x = Noise(size, 11, 1.0);
     RealTransform transform;
     ASSERT_TRUE(transform.Prepare(size));
     ASSERT_EQ(transform.Half(), size / 2);
@@ -40,11 +49,8 @@ TEST(RealTransform, EveryBinIsTheDirectTransform) {
 // The vector path (taken on processors with AVX2) and the portable one, bit for bit, on the same lengths: the
 // harmonic analysis's answers may not hang on the processor.
 TEST(RealTransform, EveryBinIsThePortablePathsBits) {
-  std::mt19937 random(5);
-  std::uniform_real_distribution<double> value(-3e4, 3e4);
-  for (const size_t size : {4u, 8u, 16u, 32u, 512u, 1024u}) {
-    std::vector<double> x(size);
-    for (double& v : x) v = value(random);
+  for (const size_t size : kLengths) {
+    const std::vector<double> x = Noise(size, 5, 3e4);
     RealTransform vector, portable;
     ASSERT_TRUE(vector.Prepare(size) && portable.Prepare(size));
     vector.Transform(x.data());
