@@ -28,7 +28,8 @@ void PreEmphasis(const double* source, double* destination, double coefficient, 
 #ifdef VOWELSCOPE_DOUBLE_PAIRS
   // Two at a time from the end, each pair's sources loaded before its results are stored: in place, the sample
   // before a pair is still the source's when the pair is made.
-  for (; k >= 2; k -= 2) StorePair(destination + k - 1, LoadPair(source + k - 1) - coefficient * LoadPair(source + k - 2));
+  for (; k >= 2; k -= 2)
+    StorePair(destination + k - 1, LoadPair(source + k - 1) - coefficient * LoadPair(source + k - 2));
 #endif
   for (; k >= 1; --k) destination[k] = source[k] - coefficient * source[k - 1];
   destination[0] = source[0];

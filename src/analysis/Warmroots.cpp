@@ -33,7 +33,6 @@ double SettledSquare() {
 }
 
 const double kSettledSquare = SettledSquare();
-
 }  // namespace
 
 template <typename V, int L>
