@@ -9,6 +9,7 @@
 #include "analysis/Doublepair.h"
 #include "analysis/Harmonicpeak.h"
 #include "analysis/Harmonicspacing.h"
+#include "analysis/Harmoniczero.h"
 #include "analysis/Lpc.h"
 #include "analysis/Mathutilities.h"
 
@@ -696,6 +697,8 @@ void HarmonicFormants::Fit(const double* given, double sampleRate, double preEmp
       FitHarmonics(kHighOrder, 0, sampleRate, maxBandwidth, frequencies, bandwidths, count)) {
     // A sound with too few harmonics for the model (a bare tone) keeps what prediction finds in it.
     lastHarmonic = count == 0 || frequencies[0] > 0.0;
+    std::copy(a.begin(), a.begin() + kHighOrder + 1, fitCoefficients);
+    const double fitF1 = count > 0 ? frequencies[0] : 0.0;
     if (lastHarmonic && chooseModel && count > 0) {
       Choose(frame, sampleRate, preEmphasis, maxBandwidth, pitch, frequencies, bandwidths, count);
       if (useClosedPhase) {
@@ -706,6 +709,8 @@ void HarmonicFormants::Fit(const double* given, double sampleRate, double preEmp
       if (useSourcePhase && !closedReading.Took())
         FirstHarmonic(frame, sampleRate, maxBandwidth, pitch, frequencies, bandwidths, count);
       if (useSourceLift) SpeakersLift(sampleRate, maxBandwidth, pitch, frequencies, bandwidths, count);
+      // Only where no later reading replaced the fit's own F1: the zero refines that fit.
+      if (frequencies[0] == fitF1) ZeroBeside(sampleRate, maxBandwidth, pitch, frequencies, bandwidths, count);
     }
     if (lastHarmonic) return;
   }
@@ -729,6 +734,30 @@ void HarmonicFormants::Fit(const double* given, double sampleRate, double preEmp
       ReadClosedPhase(frame, sampleRate, maxBandwidth, pitch, frequencies, bandwidths, count, true);
     }
   }
+}
+
+void HarmonicFormants::ZeroBeside(double sampleRate, double maxBandwidth, double pitch, double* frequencies,
+                                  double* bandwidths, int count) {
+  // A harmonic below F1 far under the all-pole fit is a trough no pole pair makes (see HarmonicZero).
+  if (count < 2 || !(frequencies[1] > frequencies[0])) return;
+  const HarmonicZero::Peaks peaks{peakAngle.data(), peakPower.data(), byPeakRe.data(), byPeakIm.data(),
+                                  kWideOrder + 1, peakCount};
+  int below = 0;
+  while (below < peakCount && (below + 1) * pitch < frequencies[0]) ++below;
+  const int notch = HarmonicZero::Notch(peaks, fitCoefficients, kHighOrder, below);
+  if (notch < 0) return;
+  double misfit = 0.0;
+  const HarmonicZero::Zero zero = HarmonicZero::Best(
+      peaks, pitch, sampleRate, notch, kHighOrder,
+      [&]() -> const double* { return DiscreteAllPole(kHighOrder) ? a.data() : nullptr; }, misfit);
+  if (!(misfit < HarmonicZero::kBetter * HarmonicZero::Misfit(peaks, fitCoefficients, kHighOrder))) return;
+  double f[kMaxOrder], b[kMaxOrder];
+  HarmonicZero::Divide(peaks, zero);
+  const bool fitted = FitHarmonics(kHighOrder, 0, sampleRate, maxBandwidth, f, b);
+  HarmonicZero::Restore(peaks, zero);
+  if (!fitted || !HarmonicZero::Takes(f[0], frequencies[0], frequencies[1], zero, sampleRate, pitch)) return;
+  frequencies[0] = f[0];
+  bandwidths[0] = b[0];
 }
 
 bool HarmonicFormants::WidenedUnderFloor(double sampleRate, double maxBandwidth, double pitch,

@@ -135,7 +135,10 @@
 // man's harmonics are dense enough to show the peak themselves, so where the strongest harmonic near the low path's
 // F1, from the fourth up, stands clear of both neighbours and the parabola through the three puts the peak on the
 // other side of it from the model's F1, F1 is read from the harmonics (HarmonicPeak, Harmonicpeak.h). A woman's
-// harmonics lie too far apart for that: between two of them a zero moves their levels more than F1 does.
+// harmonics lie too far apart for that: between two of them a zero moves their levels more than F1 does. But a
+// trough below her F1 shows as a harmonic lying far under the harmonic fit, and there the levels are fitted again
+// with one zero pair beside that harmonic, and F1 is read from that model where it fits them clearly better
+// (HarmonicZero, Harmoniczero.h; only where no later reading replaced the fit's F1).
 //
 // That lift was set for a voice of the usual slope, and recordings differ by some 6 dB per octave either
 // way (breathy or pressed voice, a bright headset, a low-passed file): a brighter man's voice read his low
@@ -305,6 +308,10 @@ class HarmonicFormants {
   // F1 from the fit with the first harmonic lowered by it where F1 lies between the two.
   void SpeakersLift(double sampleRate, double maxBandwidth, double pitch, double* frequencies, double* bandwidths,
                     int count);
+  // F1 from the fit with a zero pair beside a harmonic below F1 that lies far under the all-pole fit, where that
+  // fits the harmonics clearly better (see HarmonicZero).
+  void ZeroBeside(double sampleRate, double maxBandwidth, double pitch, double* frequencies, double* bandwidths,
+                  int count);
   void ChooseLow(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth, double pitch,
                  double* frequencies, double* bandwidths, int count);
   // Linear prediction of the frame pre-emphasised, with `lift` once more and, with `undo`, the slope followed
@@ -350,6 +357,7 @@ class HarmonicFormants {
   SourcePhase sourcePhase;
   SourceLift sourceLift;  // how far the speaker's source lifts the first harmonic
   int peakCount = 0;
+  double fitCoefficients[kHighOrder + 1] = {};  // the block's all-pole fit to the harmonics
   std::uint64_t hiddenPeaks = 0;  // bit k: the floor hid peak k (kMaxPeaks <= 64)
 };
 

@@ -1,0 +1,77 @@
+#include "analysis/Harmoniczero.h"
+
+#include <cmath>
+#include <algorithm>
+#include <numbers>
+
+namespace vowelscope {
+
+namespace {
+
+// The log ratio of each level to the model 1 / A (order p) into `out`, |A|^2 from the fit's phasors; their mean,
+// or NaN where a level or the model is not positive.
+double LogRatios(const HarmonicZero::Peaks& peaks, const double* a, int p, double* out) {
+  double sum = 0.0;
+  for (int m = 0; m < peaks.count; ++m) {
+    const double* re = peaks.phasorRe + m * peaks.row;
+    const double* im = peaks.phasorIm + m * peaks.row;
+    double Are = 0.0, Aim = 0.0;
+    for (int k = 0; k <= p; ++k) {
+      Are += a[k] * re[k];
+      Aim += a[k] * im[k];
+    }
+    const double x = peaks.power[m] * (Are * Are + Aim * Aim);
+    if (!(x > 0.0)) return NAN;
+    out[m] = std::log(x);
+    sum += out[m];
+  }
+  return peaks.count > 0 ? sum / peaks.count : NAN;
+}
+
+constexpr int kMostPeaks = 64;
+
+}  // namespace
+
+int HarmonicZero::Notch(const Peaks& peaks, const double* a, int p, int below) {
+  double ratios[kMostPeaks];
+  if (peaks.count > kMostPeaks) return -1;
+  const double mean = LogRatios(peaks, a, p, ratios);
+  if (!std::isfinite(mean)) return -1;
+  const double deep = -kNotch * std::log(10.0) / 10.0;
+  int notch = -1;
+  for (int m = 0; m < std::min(below, peaks.count); ++m) {
+    if (ratios[m] - mean < deep && (notch < 0 || ratios[m] < ratios[notch])) notch = m;
+  }
+  return notch;
+}
+
+double HarmonicZero::Misfit(const Peaks& peaks, const double* a, int p) {
+  double ratios[kMostPeaks];
+  if (peaks.count > kMostPeaks) return 1e300;
+  const double mean = LogRatios(peaks, a, p, ratios);
+  if (!std::isfinite(mean)) return 1e300;
+  double spread = 0.0;
+  for (int m = 0; m < peaks.count; ++m) spread += (ratios[m] - mean) * (ratios[m] - mean);
+  return spread / peaks.count;
+}
+
+double HarmonicZero::Gain(double w, Zero zero) {
+  // |1 - 2 r cos(t) e^{-iw} + r^2 e^{-2iw}|^2 = |1 - r e^{i(t - w)}|^2 |1 - r e^{-i(t + w)}|^2.
+  const double r = zero.radius;
+  return (1.0 + r * r - 2.0 * r * std::cos(zero.angle - w)) * (1.0 + r * r - 2.0 * r * std::cos(zero.angle + w));
+}
+
+void HarmonicZero::Divide(const Peaks& peaks, Zero zero) {
+  for (int m = 0; m < peaks.count; ++m) peaks.power[m] /= Gain(peaks.angle[m], zero);
+}
+
+void HarmonicZero::Restore(const Peaks& peaks, Zero zero) {
+  for (int m = 0; m < peaks.count; ++m) peaks.power[m] *= Gain(peaks.angle[m], zero);
+}
+
+bool HarmonicZero::Takes(double f1, double allPoleF1, double f2, Zero zero, double sampleRate, double pitch) {
+  const double zeroHz = zero.angle * sampleRate / (2.0 * std::numbers::pi);
+  return f1 > zeroHz + 0.5 * pitch && f1 < f2 && std::fabs(f1 / allPoleF1 - 1.0) < kMostMove;
+}
+
+}  // namespace vowelscope

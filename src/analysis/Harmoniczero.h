@@ -1,0 +1,97 @@
+#pragma once
+// A zero below a high voice's F1, and F1 read from the model of the harmonics that has it.
+//
+// The harmonic fit is all poles, and a tract is not always: where formants add side by side with alternating
+// signs, or a nasal or subglottal branch couples in, the branches cancel somewhere, and where that lies below F1
+// (the F1 and F2 branches of an /a/, nearly as strong, cancel at the lowest frequencies or between the first
+// harmonics) the spectrum holds a trough no pole pair makes. The all-pole model, to fall into it, steepens F1's
+// lower flank by moving F1 up and away from it: a woman's /a/ at 225 Hz through a parallel tract read F1 a tenth
+// high. A man's harmonics are dense enough to show F1's peak themselves (HarmonicPeak); a woman's lie too far
+// apart, but the trough shows as a harmonic below F1 lying far under the fit (9 dB under it, where the usual
+// voice's levels stay within a few dB of it: a glottal source's hump is smooth, and a cascade tract has no zero).
+// There the levels are fitted again with one zero pair within half a harmonic either side of that harmonic (seven
+// places, three depths): the levels divided by the zero's power gain and the all-pole fit made to what is left.
+// The pole-zero model that fits best is taken where it fits the levels clearly better than the all-pole one did,
+// and F1 is read from its poles, if it stays above the zero and within 15 % of the all-pole F1 (a zero on a
+// telephone line's cut can otherwise leave a pole on the first harmonic that the division lifted).
+//
+// The fit is judged as the levels are compared by ear and eye: the spread of the log ratios of the levels to the
+// model, which no gain changes. A harmonic's depth under the fit is its log ratio less their mean.
+//
+// Functions of the caller's arrays; nothing is allocated, and it runs on the capture thread.
+
+namespace vowelscope {
+
+class HarmonicZero {
+ public:
+  // The block's harmonic peaks as the fit holds them: angle (radians per sample) and power of each, and e^{-ikw}
+  // of each peak in rows of `row` values (k = 0 .. the order), as the fit last wrote them.
+  struct Peaks {
+    const double* angle;
+    double* power;
+    const double* phasorRe;
+    const double* phasorIm;
+    int row;
+    int count;
+  };
+  // A zero pair: its angle (radians per sample) and radius.
+  struct Zero {
+    double angle = 0.0;
+    double radius = 0.0;
+  };
+
+  // dB a harmonic below F1 must lie under the all-pole fit for a zero to be looked for.
+  static constexpr double kNotch = 9.0;
+  // The pole-zero model's misfit must be under this share of the all-pole one's.
+  static constexpr double kBetter = 0.7;
+  // The most F1 moves, as a share of the all-pole F1.
+  static constexpr double kMostMove = 0.15;
+  // The places tried for the zero, spread over one harmonic spacing about the notched harmonic, and its radii.
+  static constexpr int kPlaces = 7;
+  static constexpr double kRadii[] = {0.98, 0.99, 0.995};
+
+  // The peak below `below` (an index) lying deepest under the model 1 / A (order p), if more than kNotch dB
+  // under it; -1 if none.
+  static int Notch(const Peaks& peaks, const double* a, int p, int below);
+  // The spread of the log ratios of the levels to the model 1 / A (order p).
+  static double Misfit(const Peaks& peaks, const double* a, int p);
+  // |B(w)|^2 of the zero pair at angle w.
+  static double Gain(double w, Zero zero);
+  // The levels divided by the zero's power gain, and put back.
+  static void Divide(const Peaks& peaks, Zero zero);
+  static void Restore(const Peaks& peaks, Zero zero);
+  // Whether the pole-zero model's F1 `f1` (Hz) may stand for the all-pole fit's `allPoleF1` with F2 `f2`.
+  static bool Takes(double f1, double allPoleF1, double f2, Zero zero, double sampleRate, double pitch);
+
+  // The zero pair about the `notch`-th peak whose pole-zero model fits the levels best, and its misfit: each
+  // candidate divides the levels by its gain and calls `refit()` (the all-pole fit of order p to the levels,
+  // returning its coefficients, or null where it fails), and the levels are put back.
+  template <class Refit>
+  static Zero Best(const Peaks& peaks, double pitch, double sampleRate, int notch, int p, Refit&& refit,
+                   double& misfit);
+};
+
+template <class Refit>
+HarmonicZero::Zero HarmonicZero::Best(const Peaks& peaks, double pitch, double sampleRate, int notch, int p,
+                                      Refit&& refit, double& misfit) {
+  Zero best;
+  misfit = 1e300;
+  const double hertz = 2.0 * 3.14159265358979323846 / sampleRate;  // radians per sample per Hz
+  for (int i = 0; i < kPlaces; ++i) {
+    const double hz = (notch + 0.5 + static_cast<double>(i) / (kPlaces - 1)) * pitch;
+    for (const double radius : kRadii) {
+      const Zero zero{hz * hertz, radius};
+      Divide(peaks, zero);
+      const double* a = refit();
+      const double fits = a ? Misfit(peaks, a, p) : 1e300;
+      Restore(peaks, zero);
+      if (fits < misfit) {
+        misfit = fits;
+        best = zero;
+      }
+    }
+  }
+  return best;
+}
+
+}  // namespace vowelscope
