@@ -490,5 +490,35 @@ TEST(HarmonicFormants, AMansF1BesideAZeroIsReadWhereHisHarmonicsPeak) {
   }
 }
 
+// A woman's /a/ (850 / 1400 Hz) through formants summed side by side with alternating signs: her F1 and F2 branches,
+// nearly as strong, cancel below her first harmonics, and the all-pole fit of her harmonics, falling into that
+// trough, read F1 a tenth high (925 Hz). Fitted with a zero beside the harmonic the trough holds down, F1 is within
+// a few per cent. The same vowel through a cascade, which has no zero, reads as it did; so do a woman's /a/ and /e/
+// on a telephone line, whose cut holds her first harmonic down as a trough does (her /a/'s F1 once went to the
+// harmonic that the zero lifted, 70 % low).
+TEST(HarmonicFormants, AHighVoicesF1AboveATroughIsReadWithAZeroInIt) {
+  using testblocks::VowelCase;
+  using testvoices::Family;
+  using testvoices::Speaker;
+  struct Case {
+    VowelCase vowel;
+    bool phone;
+    double most;  // per cent F1 may be off
+  };
+  const Case cases[] = {{{Family::LfParallel, Speaker::Woman, 0, 225.0, 0.5, 21}, false, 4.0},
+                        {{Family::LfCascade, Speaker::Woman, 0, 225.0, 0.5, 21}, false, 5.0},
+                        {{Family::Rosenberg, Speaker::Woman, 0, 225.0, 1.0, 21}, false, 5.0},
+                        {{Family::Rosenberg, Speaker::Woman, 0, 175.0, 1.6, 16}, true, 10.0},
+                        {{Family::LfCascade, Speaker::Woman, 3, 175.0, 0.8, 19}, true, 10.0}};
+  for (const Case& c : cases) {
+    const testvoices::Voice voice = testvoices::Synthesize(c.vowel.Recipe(0.5));
+    testvoices::Conditioned conditioned{voice.samples, voice.f0, {}};
+    if (c.phone) testvoices::PhoneBand(conditioned);
+    const Medians m = MedianFormants(conditioned.samples, true);
+    EXPECT_LE(100.0 * std::fabs(m.f1 / c.vowel.Target().f1 - 1.0), c.most)
+        << c.vowel.Name() << (c.phone ? " on a telephone line" : "") << ": F1 error in per cent";
+  }
+}
+
 }  // namespace
 }  // namespace vowelscope
