@@ -738,8 +738,9 @@ void HarmonicFormants::Fit(const double* given, double sampleRate, double preEmp
 
 void HarmonicFormants::ZeroBeside(double sampleRate, double maxBandwidth, double pitch, double* frequencies,
                                   double* bandwidths, int count) {
-  // A harmonic below F1 far under the all-pole fit is a trough no pole pair makes (see HarmonicZero).
-  if (count < 2 || !(frequencies[1] > frequencies[0])) return;
+  // A harmonic below F1 far under the all-pole fit is a trough no pole pair makes (see HarmonicZero). Not where
+  // the band ends early: such a recording is most often a call, whose line holds the first harmonics down too.
+  if (count < 2 || !(frequencies[1] > frequencies[0]) || band.Top() > 0.0) return;
   const HarmonicZero::Peaks peaks{peakAngle.data(), peakPower.data(), byPeakRe.data(), byPeakIm.data(),
                                   kWideOrder + 1, peakCount};
   int below = 0;

@@ -138,7 +138,7 @@
 // harmonics lie too far apart for that: between two of them a zero moves their levels more than F1 does. But a
 // trough below her F1 shows as a harmonic lying far under the harmonic fit, and there the levels are fitted again
 // with one zero pair beside that harmonic, and F1 is read from that model where it fits them clearly better
-// (HarmonicZero, Harmoniczero.h; only where no later reading replaced the fit's F1).
+// (HarmonicZero, Harmoniczero.h; only where no later reading replaced the fit's F1, and not where the band ends early).
 //
 // That lift was set for a voice of the usual slope, and recordings differ by some 6 dB per octave either
 // way (breathy or pressed voice, a bright headset, a low-passed file): a brighter man's voice read his low
