@@ -7,16 +7,17 @@
 // harmonics) the spectrum holds a trough no pole pair makes. The all-pole model, to fall into it, steepens F1's
 // lower flank by moving F1 up and away from it: a woman's /a/ at 225 Hz through a parallel tract read F1 a tenth
 // high. A man's harmonics are dense enough to show F1's peak themselves (HarmonicPeak); a woman's lie too far
-// apart, but the trough shows as a harmonic below F1 lying far under the fit (9 dB under it, where the usual
-// voice's levels stay within a few dB of it: a glottal source's hump is smooth, and a cascade tract has no zero).
+// apart, but the trough shows as a harmonic below F1 lying far under the fit (more than 9 dB: through a cascade,
+// which has no zero, a glottal source's smooth hump kept the harmonics below F1 within about 8 dB of it in all but
+// a few blocks).
 // There the levels are fitted again with one zero pair within half a harmonic either side of that harmonic (seven
 // places, three depths): the levels divided by the zero's power gain and the all-pole fit made to what is left.
 // The pole-zero model that fits best is taken where it fits the levels clearly better than the all-pole one did,
 // and F1 is read from its poles, if it stays above the zero and within 15 % of the all-pole F1 (a zero on a
 // telephone line's cut can otherwise leave a pole on the first harmonic that the division lifted).
 //
-// The fit is judged as the levels are compared by ear and eye: the spread of the log ratios of the levels to the
-// model, which no gain changes. A harmonic's depth under the fit is its log ratio less their mean.
+// The fit is judged on the log levels: the spread of the log ratios of the levels to the model, which no gain
+// changes. A harmonic's depth under the fit is its log ratio less their mean.
 //
 // Functions of the caller's arrays; nothing is allocated, and it runs on the capture thread.
 
