@@ -743,9 +743,7 @@ void HarmonicFormants::ZeroBeside(double sampleRate, double maxBandwidth, double
   if (count < 2 || !(frequencies[1] > frequencies[0]) || band.Top() > 0.0) return;
   const HarmonicZero::Peaks peaks{peakAngle.data(), peakPower.data(), byPeakRe.data(), byPeakIm.data(),
                                   kWideOrder + 1, peakCount};
-  int below = 0;
-  while (below < peakCount && (below + 1) * pitch < frequencies[0]) ++below;
-  const int notch = HarmonicZero::Notch(peaks, fitCoefficients, kHighOrder, below);
+  const int notch = HarmonicZero::Notch(peaks, fitCoefficients, kHighOrder, 2.0 * kPi * frequencies[0] / sampleRate);
   if (notch < 0) return;
   double misfit = 0.0;
   const HarmonicZero::Zero zero = HarmonicZero::Best(

@@ -1,7 +1,6 @@
 #include "analysis/Harmoniczero.h"
 
 #include <cmath>
-#include <algorithm>
 #include <numbers>
 
 namespace vowelscope {
@@ -32,14 +31,14 @@ constexpr int kMostPeaks = 64;
 
 }  // namespace
 
-int HarmonicZero::Notch(const Peaks& peaks, const double* a, int p, int below) {
+int HarmonicZero::Notch(const Peaks& peaks, const double* a, int p, double f1) {
   double ratios[kMostPeaks];
   if (peaks.count > kMostPeaks) return -1;
   const double mean = LogRatios(peaks, a, p, ratios);
   if (!std::isfinite(mean)) return -1;
   const double deep = -kNotch * std::log(10.0) / 10.0;
   int notch = -1;
-  for (int m = 0; m < std::min(below, peaks.count); ++m) {
+  for (int m = 0; m < peaks.count && peaks.angle[m] < f1; ++m) {
     if (ratios[m] - mean < deep && (notch < 0 || ratios[m] < ratios[notch])) notch = m;
   }
   return notch;

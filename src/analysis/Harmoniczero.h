@@ -26,7 +26,7 @@ namespace vowelscope {
 class HarmonicZero {
  public:
   // The block's harmonic peaks as the fit holds them: angle (radians per sample) and power of each, and e^{-ikw}
-  // of each peak in rows of `row` values (k = 0 .. the order), as the fit last wrote them.
+  // of each peak in rows of `row` values (k = 0 .. at least the fit's order).
   struct Peaks {
     const double* angle;
     double* power;
@@ -51,9 +51,9 @@ class HarmonicZero {
   static constexpr int kPlaces = 7;
   static constexpr double kRadii[] = {0.98, 0.99, 0.995};
 
-  // The peak below `below` (an index) lying deepest under the model 1 / A (order p), if more than kNotch dB
-  // under it; -1 if none.
-  static int Notch(const Peaks& peaks, const double* a, int p, int below);
+  // The peak below `f1` (radians per sample) lying deepest under the model 1 / A (order p), if more than kNotch
+  // dB under it; -1 if none.
+  static int Notch(const Peaks& peaks, const double* a, int p, double f1);
   // The spread of the log ratios of the levels to the model 1 / A (order p).
   static double Misfit(const Peaks& peaks, const double* a, int p);
   // |B(w)|^2 of the zero pair at angle w.
