@@ -32,14 +32,35 @@ constexpr int kMostPeaks = 64;
 }  // namespace
 
 int HarmonicZero::Notch(const Peaks& peaks, const double* a, int p, double f1) {
+  // Every high-voiced block asks this, so the geometric mean of the ratios x_m = P_m |A(w_m)|^2 comes from one log
+  // of their product, kept as a mantissa and a power of two, not from a log of each.
+  if (peaks.count <= 0 || peaks.count > kMostPeaks) return -1;
   double ratios[kMostPeaks];
-  if (peaks.count > kMostPeaks) return -1;
-  const double mean = LogRatios(peaks, a, p, ratios);
-  if (!std::isfinite(mean)) return -1;
-  const double deep = -kNotch * std::log(10.0) / 10.0;
+  double mantissa = 1.0;
+  long exponent = 0;
+  for (int m = 0; m < peaks.count; ++m) {
+    const double* re = peaks.phasorRe + m * peaks.row;
+    const double* im = peaks.phasorIm + m * peaks.row;
+    double Are = 0.0, Aim = 0.0;
+    for (int k = 0; k <= p; ++k) {
+      Are += a[k] * re[k];
+      Aim += a[k] * im[k];
+    }
+    ratios[m] = peaks.power[m] * (Are * Are + Aim * Aim);
+    if (!(ratios[m] > 0.0) || !std::isfinite(ratios[m])) return -1;
+    int e = 0;
+    mantissa *= std::frexp(ratios[m], &e);
+    exponent += e;
+    if ((m & 7) == 7) {  // eight mantissas of at least a half stay far above the smallest double
+      mantissa = std::frexp(mantissa, &e);
+      exponent += e;
+    }
+  }
+  const double meanLog = (std::log(mantissa) + static_cast<double>(exponent) * std::numbers::ln2) / peaks.count;
+  const double deep = std::exp(meanLog - kNotch * std::numbers::ln10 / 10.0);
   int notch = -1;
   for (int m = 0; m < peaks.count && peaks.angle[m] < f1; ++m) {
-    if (ratios[m] - mean < deep && (notch < 0 || ratios[m] < ratios[notch])) notch = m;
+    if (ratios[m] < deep && (notch < 0 || ratios[m] < ratios[notch])) notch = m;
   }
   return notch;
 }
