@@ -7,19 +7,23 @@ namespace vowelscope {
 
 namespace {
 
-// The log ratio of each level to the model 1 / A (order p) into `out`, |A|^2 from the fit's phasors; their mean,
-// or NaN where a level or the model is not positive.
+// The ratio of peak m's level to the model 1 / A (order p): P_m |A(w_m)|^2, from the fit's phasors.
+double Ratio(const HarmonicZero::Peaks& peaks, const double* a, int p, int m) {
+  const double* re = peaks.phasorRe + m * peaks.row;
+  const double* im = peaks.phasorIm + m * peaks.row;
+  double Are = 0.0, Aim = 0.0;
+  for (int k = 0; k <= p; ++k) {
+    Are += a[k] * re[k];
+    Aim += a[k] * im[k];
+  }
+  return peaks.power[m] * (Are * Are + Aim * Aim);
+}
+
+// The log of each ratio into `out`; their mean, or NaN where a level or the model is not positive.
 double LogRatios(const HarmonicZero::Peaks& peaks, const double* a, int p, double* out) {
   double sum = 0.0;
   for (int m = 0; m < peaks.count; ++m) {
-    const double* re = peaks.phasorRe + m * peaks.row;
-    const double* im = peaks.phasorIm + m * peaks.row;
-    double Are = 0.0, Aim = 0.0;
-    for (int k = 0; k <= p; ++k) {
-      Are += a[k] * re[k];
-      Aim += a[k] * im[k];
-    }
-    const double x = peaks.power[m] * (Are * Are + Aim * Aim);
+    const double x = Ratio(peaks, a, p, m);
     if (!(x > 0.0)) return NAN;
     out[m] = std::log(x);
     sum += out[m];
@@ -39,14 +43,7 @@ int HarmonicZero::Notch(const Peaks& peaks, const double* a, int p, double f1) {
   double mantissa = 1.0;
   long exponent = 0;
   for (int m = 0; m < peaks.count; ++m) {
-    const double* re = peaks.phasorRe + m * peaks.row;
-    const double* im = peaks.phasorIm + m * peaks.row;
-    double Are = 0.0, Aim = 0.0;
-    for (int k = 0; k <= p; ++k) {
-      Are += a[k] * re[k];
-      Aim += a[k] * im[k];
-    }
-    ratios[m] = peaks.power[m] * (Are * Are + Aim * Aim);
+    ratios[m] = Ratio(peaks, a, p, m);
     if (!(ratios[m] > 0.0) || !std::isfinite(ratios[m])) return -1;
     int e = 0;
     mantissa *= std::frexp(ratios[m], &e);
