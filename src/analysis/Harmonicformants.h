@@ -103,7 +103,8 @@
 // That half spacing is an error of its own where F2 is that narrow: a woman's /o/ read F2 by H4, as often on H4's
 // far side as on its own (6 to 9 % low), a child's /o/ at 400 Hz by H3. The phases say which side: where the
 // answer's F2 is narrower than the spacing and lies by a harmonic (within three tenths of a spacing; midway between
-// two, both their levels hold it), the phases of the harmonics either side of it and one beyond each are measured,
+// two, both their levels hold it), the phases of the harmonics about it are measured (those of the pair of triples
+// that an F1 or F3 read a little off does not bend, and with F2's width free as well where it lies by H4 or above),
 // and F2 moves, within half a spacing, to where the source keeps a pulse's bends over those harmonics, if it then
 // does and clearly did not as read, and the place is not at the end of that half spacing (there the phases ask for
 // more than the levels can be off: an F1 read off beside the harmonics used bends them too, as a child's /o/ with

@@ -17,6 +17,8 @@ constexpr int kInstants = 128;         // the closure's instant is searched in s
 constexpr double kReach = 0.5;         // harmonic spacings a resonance read from the levels may lie off
 constexpr int kPlaces = 8;             // places tried each side, so an eighth of the reach apart
 constexpr double kByHarmonic = 0.3;    // harmonic spacings from a harmonic within which a resonance is by it
+// The widths tried for a narrow resonance, as shares of the width read (the first: as read).
+constexpr double kWidths[] = {1.0, 0.5, 2.0};
 // Radians: a glottal pulse's relative phase of H2 to H1 (LF pulses from Rd 0.3 to 2.7 and Rosenberg pulses of
 // open quotients 0.4 to 0.8 give -1.6 to -2.5).
 constexpr double kPulsePhase = -2.0;
@@ -226,7 +228,8 @@ double SourcePhase::BendsWith(const ComplexNumber* others, ComplexNumber pole, i
 }
 
 double SourcePhase::Search(const ComplexNumber* others, double frequency, double bandwidth, double lower, double upper,
-                           int first, int last, double& place, bool coarse, double asRead) const {
+                           int first, int last, double& place, bool coarse, double asRead, double bound,
+                           ComplexNumber* turns) const {
   // The places kReach / kPlaces of a spacing apart, every one of them, or coarse to fine (every fourth, then the
   // two halves of the step either side of the best, twice): nine rather than all seventeen, on the live path.
   const double pitch = step * rate / (2.0 * kPi), apart = kReach * pitch / kPlaces;
@@ -236,14 +239,20 @@ double SourcePhase::Search(const ComplexNumber* others, double frequency, double
     const double moved = frequency + j * apart;
     if (moved <= lower || (upper > 0.0 && moved >= upper)) return kPi + 1.0;
     if (j == 0 && asRead >= 0.0) return asRead;
-    const double angle = 2.0 * kPi * moved / rate;
-    return BendsWith(others, ComplexNumber(radius * std::cos(angle), radius * std::sin(angle)), first, last, enough);
+    ComplexNumber turn;
+    if (turns) turn = turns[j + kPlaces];
+    if (!(turn.re != 0.0 || turn.im != 0.0)) {
+      const double angle = 2.0 * kPi * moved / rate;
+      turn = ComplexNumber(std::cos(angle), std::sin(angle));
+      if (turns) turns[j + kPlaces] = turn;
+    }
+    return BendsWith(others, ComplexNumber(radius * turn.re, radius * turn.im), first, last, enough);
   };
   int best = 0;
-  double least = at(0, std::numeric_limits<double>::infinity());
+  double least = at(0, bound);
   for (int j = -kPlaces; j <= kPlaces; j += coarse ? kPlaces / 2 : 1) {
     if (j == 0) continue;
-    const double bends = at(j, least);
+    const double bends = at(j, std::min(least, bound));
     if (bends < least) {
       least = bends;
       best = j;
@@ -253,7 +262,7 @@ double SourcePhase::Search(const ComplexNumber* others, double frequency, double
     const int centre = best;
     for (const int j : {centre - span, centre + span}) {
       if (j < -kPlaces || j > kPlaces) continue;
-      const double bends = at(j, least);
+      const double bends = at(j, std::min(least, bound));
       if (bends < least) {
         least = bends;
         best = j;
@@ -291,25 +300,75 @@ bool SourcePhase::PlaceNarrow(const double* frame, int N, double sampleRate, dou
   // Read midway between two harmonics, both their levels hold it in place; read by one, the levels cannot tell
   // on which side of it the resonance lies, and that is where its phase does.
   if (std::fabs(std::remainder(read / pitch, 1.0)) > kByHarmonic) return false;
-  // The harmonics either side, k and k + 1, and the triples centred on each, none down to H1 (a pulse sets its
-  // phase apart from the rest).
-  const int below = static_cast<int>(read / pitch);
-  const int first = std::max(3, below), last = below + 1;
-  if (first > last || last + 1 > kHarmonics || !Measure(frame, N, sampleRate, pitch, last + 1, first - 1) ||
-      measured < last + 1)
+  // Two pairs of triples, centred on the harmonic it was read by and the one below it, and on it and the one above
+  // (from H3 up: a pulse sets H1's phase apart from the rest). A pair may hold a harmonic that another resonance
+  // read a little off turns by up to half a turn within its own width: in a back vowel F1 lies by H2 (a woman's /o/
+  // at 225 Hz, F1 520 Hz read 495, or read a third low where her voice is breathy), and in a child's /e/ at 400 Hz
+  // F3 by H8. No place of F2 bears that pair out, so the pair that bears a place out best is taken.
+  const int by = static_cast<int>(std::lround(read / pitch));
+  const int fromPair = std::max(3, by - 1), toPair = std::min(by, kHarmonics - 2);
+  if (fromPair > toPair || !Measure(frame, N, sampleRate, pitch, toPair + 2, fromPair - 1) ||
+      measured < toPair + 2)
     return false;
   ComplexNumber others[kHarmonics + 1];
-  Inverse(frequencies, bandwidths, count, others, last + 1, first - 1, which);
-  const double radius = std::exp(-kPi * bandwidths[which] / rate), angle = 2.0 * kPi * read / rate;
-  const double asRead =
-      BendsWith(others, ComplexNumber(radius * std::cos(angle), radius * std::sin(angle)), first, last);
-  // No place can then bear the bends out by the margin: most blocks stop here.
-  if (!(asRead > kPhaseMargin)) return false;
+  Inverse(frequencies, bandwidths, count, others, toPair + 2, fromPair - 1, which);
+  const double angle = 2.0 * kPi * read / rate;
+  const ComplexNumber unit(std::cos(angle), std::sin(angle));
+  auto poleOf = [&](double width) {
+    const double radius = std::exp(-kPi * width / rate);
+    return ComplexNumber(radius * unit.re, radius * unit.im);
+  };
+  const ComplexNumber pole = poleOf(bandwidths[which]);
+  double asRead[2] = {};
+  for (int low = fromPair; low <= toPair; ++low) {
+    asRead[low - fromPair] = BendsWith(others, pole, low, low + 1);
+    // No place can then bear the bends out by the margin: most blocks stop here.
+    if (!(asRead[low - fromPair] > kPhaseMargin)) return false;
+  }
   // No further than the resonances beside it.
   const double lower = frequencies[which - 1], upper = which + 1 < count ? frequencies[which + 1] : 0.0;
-  double best = read;
-  const double there = Search(others, read, bandwidths[which], lower, upper, first, last, best, true, asRead);
-  if (!(there < kPulseBends && there + kPhaseMargin < asRead)) return false;
+  double best = read, there = kPulseBends;
+  ComplexNumber turns[2 * kPlaces + 1];  // the places' angles, the same at every width: worked out when first asked
+  int pair = fromPair;
+  double atRead = std::numeric_limits<double>::infinity();
+  for (int low = fromPair; low <= toPair; ++low) {
+    double place = read;
+    const double bends = Search(others, read, bandwidths[which], lower, upper, low, low + 1, place, true,
+                                asRead[low - fromPair], atRead, turns);
+    if (bends < atRead) {
+      atRead = bends;
+      pair = low;
+      if (bends < there) {
+        there = bends;
+        best = place;
+      }
+    }
+  }
+  // The levels hold the width of so narrow a resonance no better than its place: a child's /o/ at 300 Hz has F2
+  // 1100 Hz 62 Hz wide, read by H4 135 Hz wide, and at that width the bends where F2 truly lies are half a radian
+  // off in each triple, one either way, so that the place that bears them out best is 7 % low. So on the pair
+  // taken the width is searched too, and F2 moves only where the place found bears the phases out clearly better
+  // than the place read can at any of those widths. Not where F2 lies by H3: there is one pair then, holding H2,
+  // by which a back vowel's F1 lies, and with its width free as well it would bear out any place.
+  const bool widen = fromPair < toPair;
+  auto widths = [&](double factor) { return factor * bandwidths[which]; };
+  for (const double factor : kWidths) {
+    if (factor == 1.0 || !widen || !(widths(factor) < pitch)) continue;
+    double place = read;
+    const double bends =
+        Search(others, read, widths(factor), lower, upper, pair, pair + 1, place, true, -1.0, there, turns);
+    if (bends < there) {
+      there = bends;
+      best = place;
+    }
+  }
+  if (!(there < kPulseBends)) return false;
+  double stay = asRead[pair - fromPair];
+  for (const double factor : kWidths) {
+    if (factor == 1.0 || !widen || !(widths(factor) < pitch)) continue;
+    stay = std::min(stay, BendsWith(others, poleOf(widths(factor)), pair, pair + 1, stay));
+  }
+  if (!(there + kPhaseMargin < stay)) return false;
   // Best at the end of the reach, the phases would have it further off than the levels can have put it: the rest
   // of the tract as read does not explain them (an F1 read off beside the harmonics used, as a child's /o/ may).
   if (std::fabs(best - read) > kReach * pitch * (kPlaces - 0.5) / kPlaces) return false;

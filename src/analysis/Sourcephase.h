@@ -73,12 +73,16 @@ class SourcePhase {
   // turns the phase by nearly half a turn within its own width, so the phases of the harmonics either side say
   // where between them it lies. Where the resonance `which` is that narrow and was read by a harmonic (midway
   // between two, both their levels hold it), it is searched within half a spacing of where it was read (no
-  // further than the resonances beside it) for the place at which the source keeps a pulse's bends over the
-  // triples of harmonics centred on those either side of it (from H2 on: a pulse's phase there is a closure's
-  // step and a smooth return, whose bends stay near the same value). It moves there where each bend is then a
-  // pulse's and the worst clearly nearer one than as read, unless that place is at the end of the half spacing
-  // (the phases would have it further off than the levels can be: the rest of the tract as read, an F1 read off
-  // beside the harmonics used, does not explain them); true when it moved. Measures the harmonics itself.
+  // further than the resonances beside it) for the place at which the source keeps a pulse's bends over a pair of
+  // triples of harmonics about it (from H2 on: a pulse's phase there is a closure's step and a smooth return, whose
+  // bends stay near the same value): centred on the harmonic it was read by and the one below, or on it and the one
+  // above, whichever a place bears out better (the other may hold a harmonic by F1 or F3, whose phase those turn
+  // within their own width as F2 does). Where both pairs can be had, its width is searched as well: the levels hold
+  // that no better than the place. It moves there where each bend is then a pulse's and the worst clearly nearer
+  // one than the place read leaves at any width tried, unless that place is at the end of the half spacing (the
+  // phases would have it further off than the levels can be: the rest of the tract as read, an F1 read off beside
+  // the harmonics used, does not explain them); true when it moved (only the place is given back). Measures the
+  // harmonics itself.
   bool PlaceNarrow(const double* frame, int N, double sampleRate, double pitch, double* frequencies,
                    const double* bandwidths, int count, int which);
   // The same for the relative phase of H2 to H1, under the polarity learnt so far.
@@ -99,9 +103,12 @@ class SourcePhase {
                    double enough = std::numeric_limits<double>::infinity()) const;
   // The least of those with that one resonance (`frequency` Hz, `bandwidth` wide as read) anywhere within half a
   // harmonic's spacing of where it was read, between `lower` and `upper` (0: none), and in `place` where; with
-  // `coarse`, searched coarse to fine; `asRead`, where not negative, those where it was read.
+  // `coarse`, searched coarse to fine; `asRead`, where not negative, those where it was read. A place's bends are
+  // taken only until they reach `bound` (or the least so far): only a place below it is wanted. `turns`, where
+  // given, keeps each place's e^{i angle} for the next search over the same places (zero: not yet worked out).
   double Search(const ComplexNumber* others, double frequency, double bandwidth, double lower, double upper, int first,
-                int last, double& place, bool coarse, double asRead = -1.0) const;
+                int last, double& place, bool coarse, double asRead = -1.0,
+                double bound = std::numeric_limits<double>::infinity(), ComplexNumber* turns = nullptr) const;
   // Whether the recording is inverted, by the evidence learnt so far.
   bool Inverted() const;
 
