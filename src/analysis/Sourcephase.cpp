@@ -350,14 +350,16 @@ bool SourcePhase::PlaceNarrow(const double* frame, int N, double sampleRate, dou
   // taken the width is searched too, and F2 moves only where the place found bears the phases out clearly better
   // than the place read can at any of those widths. Not where F2 lies by H3: there is one pair then, holding H2,
   // by which a back vowel's F1 lies, and with its width free as well it would bear out any place.
+  // A place at the end of the half spacing is not taken from another width (see below).
   const bool widen = fromPair < toPair;
+  const double reach = kReach * pitch * (kPlaces - 0.5) / kPlaces;
   auto widths = [&](double factor) { return factor * bandwidths[which]; };
   for (const double factor : kWidths) {
     if (factor == 1.0 || !widen || !(widths(factor) < pitch)) continue;
     double place = read;
     const double bends =
         Search(others, read, widths(factor), lower, upper, pair, pair + 1, place, true, -1.0, there, turns);
-    if (bends < there) {
+    if (bends < there && !(std::fabs(place - read) > reach)) {
       there = bends;
       best = place;
     }
@@ -371,7 +373,7 @@ bool SourcePhase::PlaceNarrow(const double* frame, int N, double sampleRate, dou
   if (!(there + kPhaseMargin < stay)) return false;
   // Best at the end of the reach, the phases would have it further off than the levels can have put it: the rest
   // of the tract as read does not explain them (an F1 read off beside the harmonics used, as a child's /o/ may).
-  if (std::fabs(best - read) > kReach * pitch * (kPlaces - 0.5) / kPlaces) return false;
+  if (std::fabs(best - read) > reach) return false;
   frequencies[which] = best;
   return true;
 }

@@ -131,6 +131,44 @@ TEST(SourcePhase, TheHarmonicsPhasesPlaceANarrowF2BetweenThem) {
   }
 }
 
+// The pair of triples that F1 read off does not bend places F2: a woman's /o/ at 225 Hz with F2 read 70 Hz low, on
+// H4's far side, and F1 (520 Hz, by H2) read a little low or a third low, as a breathy voice's fit may, is placed
+// within 3.5 % of where it lies (read, 7.4 % off). And a child's /o/ at 300 Hz with F2 (1100 Hz, 62 Hz wide) read by
+// H4, 35 Hz high and 135 Hz wide, is not moved further off than it was read: at the width read the phases of the
+// harmonics above bear out a place 7 % low, which at its own width they do not.
+TEST(SourcePhase, PlacesANarrowF2WhereF1OrItsOwnWidthIsReadOff) {
+  struct {
+    testvoices::Speaker speaker;
+    double pitch, rd, f1, f2Off, f2Width, within;  // Hz, Rd, F1 and F2's offset and width as read (0: truth), %
+  } cases[] = {{testvoices::Speaker::Woman, 225.0, 1.0, 495.0, -70.0, 0.0, 3.5},
+               {testvoices::Speaker::Woman, 225.0, 2.7, 495.0, -70.0, 0.0, 3.5},
+               {testvoices::Speaker::Woman, 225.0, 1.0, 347.0, -70.0, 0.0, 3.5},
+               {testvoices::Speaker::Woman, 225.0, 2.7, 347.0, -70.0, 0.0, 3.5},
+               {testvoices::Speaker::Child, 300.0, 1.0, 0.0, 35.0, 135.0, 3.3},
+               {testvoices::Speaker::Child, 300.0, 0.8, 0.0, 35.0, 135.0, 3.3}};
+  for (const auto& c : cases) {
+    const auto vowel = testvoices::JapaneseVowels(c.speaker)[4];
+    auto recipe = testvoices::VowelRecipe(testvoices::Family::LfCascade, c.speaker, vowel, c.pitch, c.pitch, 0.3,
+                                          c.rd, 1);
+    recipe.jitter = recipe.shimmer = recipe.breath = recipe.vibratoCents = 0.0;
+    double f[4] = {}, b[4] = {};
+    for (size_t i = 0; i < 4 && i < recipe.formants.size(); ++i) {
+      f[i] = recipe.formants[i].frequency;
+      b[i] = recipe.formants[i].bandwidth;
+    }
+    const double truth = f[1];
+    if (c.f1 > 0.0) f[0] = c.f1;
+    f[1] += c.f2Off;
+    if (c.f2Width > 0.0) b[1] = c.f2Width;
+    const auto frame = SteadyBlock(recipe, 1.0);
+    SourcePhase phase;
+    phase.PlaceNarrow(frame.data(), static_cast<int>(kBlock), 11025.0, c.pitch, f, b, 4, 1);
+    EXPECT_NEAR(f[1], truth, 0.01 * c.within * truth)
+        << testvoices::SpeakerName(c.speaker) << " at " << c.pitch << " Hz, Rd " << c.rd << ", F1 read " << f[0]
+        << " Hz: F2 in Hz";
+  }
+}
+
 // Harmonics of known phases about the frame's centre: the bend read over H2 to H4 moves as theirs does, and is
 // the same however many harmonics are measured with them (they run in banks of up to five, two banks above five).
 TEST(SourcePhase, ReadsTheHarmonicsPhasesWhateverHowManyAreMeasured) {
