@@ -306,10 +306,11 @@ bool SourcePhase::PlaceNarrow(const double* frame, int N, double sampleRate, dou
   // at 225 Hz, F1 520 Hz read 495, or read a third low where her voice is breathy), and in a child's /e/ at 400 Hz
   // F3 by H8. No place of F2 bears that pair out, so the pair that bears a place out best is taken.
   const int by = static_cast<int>(std::lround(read / pitch));
-  const int fromPair = std::max(3, by - 1), toPair = std::min(by, kHarmonics - 2);
-  if (fromPair > toPair || !Measure(frame, N, sampleRate, pitch, toPair + 2, fromPair - 1) ||
-      measured < toPair + 2)
-    return false;
+  const int fromPair = std::max(3, by - 1);
+  int toPair = std::min(by, kHarmonics - 2);
+  if (fromPair > toPair || !Measure(frame, N, sampleRate, pitch, toPair + 2, fromPair - 1)) return false;
+  toPair = std::min(toPair, measured - 2);  // a high voice's harmonics may end below 4 kHz first
+  if (fromPair > toPair) return false;
   ComplexNumber others[kHarmonics + 1];
   Inverse(frequencies, bandwidths, count, others, toPair + 2, fromPair - 1, which);
   const double angle = 2.0 * kPi * read / rate;
