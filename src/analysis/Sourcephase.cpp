@@ -351,16 +351,20 @@ bool SourcePhase::PlaceNarrow(const double* frame, int N, double sampleRate, dou
   // taken the width is searched too, and F2 moves only where the place found bears the phases out clearly better
   // than the place read can at any of those widths. Not where F2 lies by H3: there is one pair then, holding H2,
   // by which a back vowel's F1 lies, and with its width free as well it would bear out any place.
-  // A place at the end of the half spacing is not taken from another width (see below).
+  // Another width's place is taken only where it bears the phases out better than any at the width read by the
+  // margin (the bends change little along a ridge of places and widths, and its lowest point is no better a
+  // reading: a steady breathy /o/ with F2 read 40 Hz low found it 6 % high at twice the width, 0.09 rad better),
+  // and not at the end of the half spacing (see below).
   const bool widen = fromPair < toPair;
   const double reach = kReach * pitch * (kPlaces - 0.5) / kPlaces;
   auto widths = [&](double factor) { return factor * bandwidths[which]; };
   for (const double factor : kWidths) {
     if (factor == 1.0 || !widen || !(widths(factor) < pitch)) continue;
     double place = read;
+    const double wanted = std::min(there, atRead - kPhaseMargin);
     const double bends =
-        Search(others, read, widths(factor), lower, upper, pair, pair + 1, place, true, -1.0, there, turns);
-    if (bends < there && !(std::fabs(place - read) > reach)) {
+        Search(others, read, widths(factor), lower, upper, pair, pair + 1, place, true, -1.0, wanted, turns);
+    if (bends < wanted && !(std::fabs(place - read) > reach)) {
       there = bends;
       best = place;
     }
