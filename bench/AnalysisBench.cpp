@@ -4,7 +4,9 @@
 //    their ratio;
 //  - the F0 pass over 60 s of voiced, speech-like sound, in multiples of real time;
 //  - microseconds per formant block (275 samples): median and worst over 1000 blocks, the fixed order 16
-//    beside the automatic analysis, on pulse-train vowels and on the voices of men, women and children;
+//    beside the automatic analysis, on pulse-train vowels and on the voices of men, women and children (through
+//    a cascade tract, and from an LF source through a parallel one, whose troughs make the harmonic fit look
+//    for a zero);
 //    the root search alone on the order-14 polynomials of those voices, from the standard start and from
 //    the last block's roots, with the largest difference between the two; and a root search that runs
 //    all 4095 passes without converging;
@@ -165,7 +167,8 @@ std::pair<double, double> LivePitchBlockTimes(const std::vector<int16_t>& sample
 }
 
 // 30 s of the test voices: the five vowels of a man, a woman and a child in turn, 0.4 s each.
-std::vector<int16_t> VoicesLike() {
+std::vector<int16_t> VoicesLike(testvoices::Source source = testvoices::Source::Rosenberg,
+                                testvoices::Tract tract = testvoices::Tract::Cascade) {
   std::vector<int16_t> out;
   unsigned seed = 1;
   while (out.size() < 30u * 11025u) {
@@ -175,6 +178,8 @@ std::vector<int16_t> VoicesLike() {
         recipe.seconds = 0.4;
         recipe.f0Start = recipe.f0End = testvoices::TypicalF0(speaker);
         recipe.formants = testvoices::VowelResonances(speaker, vowel.f1, vowel.f2);
+        recipe.source = source;
+        recipe.tract = tract;
         recipe.seed = seed++;
         const auto v = testvoices::Synthesize(recipe);
         out.insert(out.end(), v.samples.begin(), v.samples.end());
@@ -245,6 +250,9 @@ void BenchFormant() {
   const auto autoSpeech = FormantBlockTimes(speech, true);
   const auto fixedVoices = FormantBlockTimes(mixed, false);
   const auto autoVoices = FormantBlockTimes(mixed, true);
+  const auto parallel = VoicesLike(testvoices::Source::Lf, testvoices::Tract::Parallel);
+  const auto fixedParallel = FormantBlockTimes(parallel, false);
+  const auto autoParallel = FormantBlockTimes(parallel, true);
   double f[8], b[8];
 
   // (z - 0.5)^16: a root of multiplicity 16 that the iteration never pins down to 1e-10.
@@ -263,6 +271,9 @@ void BenchFormant() {
   std::printf("  men, women, children: fixed order 16 %6.1f / %6.1f   automatic %6.1f / %6.1f   (%.2fx / %.2fx)\n",
               fixedVoices.first, fixedVoices.second, autoVoices.first, autoVoices.second,
               autoVoices.first / fixedVoices.first, autoVoices.second / fixedVoices.second);
+  std::printf("  the same, LF parallel: fixed order 16 %6.1f / %6.1f   automatic %6.1f / %6.1f   (%.2fx / %.2fx)\n",
+              fixedParallel.first, fixedParallel.second, autoParallel.first, autoParallel.second,
+              autoParallel.first / fixedParallel.first, autoParallel.second / fixedParallel.second);
   const auto pitchVoices = LivePitchBlockTimes(mixed);
   std::printf("  live pitch per block (goal: <= 20 us beyond the formants): %6.1f / %6.1f   (%.2fx / %.2fx of automatic)\n",
               pitchVoices.first, pitchVoices.second, pitchVoices.first / autoVoices.first,

@@ -21,6 +21,8 @@
 //
 // Functions of the caller's arrays; nothing is allocated, and it runs on the capture thread.
 
+#include <numbers>
+
 namespace vowelscope {
 
 class HarmonicZero {
@@ -77,7 +79,7 @@ HarmonicZero::Zero HarmonicZero::Best(const Peaks& peaks, double pitch, double s
                                       Refit&& refit, double& misfit) {
   Zero best;
   misfit = 1e300;
-  const double hertz = 2.0 * 3.14159265358979323846 / sampleRate;  // radians per sample per Hz
+  const double hertz = 2.0 * std::numbers::pi / sampleRate;  // radians per sample per Hz
   for (int i = 0; i < kPlaces; ++i) {
     const double hz = (notch + 0.5 + static_cast<double>(i) / (kPlaces - 1)) * pitch;
     for (const double radius : kRadii) {
