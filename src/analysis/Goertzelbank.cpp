@@ -5,9 +5,8 @@
 
 #include "analysis/Mathutilities.h"
 
-#if !defined(VOWELSCOPE_PORTABLE_ONLY) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#ifdef VOWELSCOPE_AVX2_PATHS
 #include <immintrin.h>
-#define VOWELSCOPE_GOERTZEL_AVX2 1
 #endif
 
 namespace vowelscope {
@@ -16,7 +15,7 @@ namespace {
 
 double Amplitude(double c, double s1, double s2) { return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - c * s1 * s2)); }
 
-#ifdef VOWELSCOPE_GOERTZEL_AVX2
+#ifdef VOWELSCOPE_AVX2_PATHS
 
 // V vectors of four filters each step through the samples together: one filter's recurrence waits on
 // its own last step (a multiply, an add and a subtract), so the more of them in flight, the fuller the
@@ -72,7 +71,7 @@ void GoertzelBankPortable(const double* x, size_t n, const double* c, unsigned f
 }
 
 void GoertzelBank(const double* x, size_t n, const double* c, unsigned filters, double* amplitude) {
-#ifdef VOWELSCOPE_GOERTZEL_AVX2
+#ifdef VOWELSCOPE_AVX2_PATHS
   if (ProcessorHasAvx2() && filters <= kGoertzelMaxFilters) {
     switch ((filters + 3) / 4) {
       case 0: return;

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <limits>
 
-// VOWELSCOPE_PORTABLE_ONLY builds without the AVX2 path (the tests check both paths).
-#if !defined(VOWELSCOPE_PORTABLE_ONLY) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include "analysis/Mathutilities.h"
+
+#ifdef VOWELSCOPE_AVX2_PATHS
 #include <immintrin.h>
-#define VOWELSCOPE_AVX2_PATH 1
 #endif
 
 namespace vowelscope {
@@ -94,7 +94,7 @@ void CorrelationsPortable(const LagScratch& s, unsigned first) {
   }
 }
 
-#ifdef VOWELSCOPE_AVX2_PATH
+#ifdef VOWELSCOPE_AVX2_PATHS
 
 // The same two steps four doubles at a time, chosen at run time on processors with AVX2 and FMA. A
 // fused multiply-add changes nothing here: product and sum are exact either way.
@@ -294,7 +294,8 @@ __attribute__((target("avx2"))) void LagSumsAvx2Int16Narrow(const int16_t* x, un
 }
 
 bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  // The lag sums' target has FMA as well.
+  static const bool has = ProcessorHasAvx2() && __builtin_cpu_supports("fma");
   return has;
 }
 
@@ -320,7 +321,7 @@ bool ToInt16Portable(const double* x, unsigned N, int16_t* out, int& peak) {
   return true;
 }
 
-#ifdef VOWELSCOPE_AVX2_PATH
+#ifdef VOWELSCOPE_AVX2_PATHS
 // The inclusive running sum of four doubles.
 __attribute__((target("avx2"), always_inline)) inline __m256d RunningSum4(__m256d v) {
   const __m256d zero = _mm256_setzero_pd();
@@ -394,7 +395,7 @@ __attribute__((target("avx2"))) bool Frame16Avx2(const double* x, unsigned N, in
 // into 64-bit sums on the way.
 void LagSums(const double* x, unsigned N, unsigned lo, unsigned hi, const int16_t* samples16, int peak,
              double laneBound, double* sxy) {
-#ifdef VOWELSCOPE_AVX2_PATH
+#ifdef VOWELSCOPE_AVX2_PATHS
   if (HasAvx2()) {
     if (samples16 != nullptr) {
       if (laneBound <= INT32_MAX) return LagSumsAvx2Int16Narrow(samples16, N, lo, hi, sxy);
@@ -414,7 +415,7 @@ void LagSums(const double* x, unsigned N, unsigned lo, unsigned hi, const int16_
 }
 
 void Correlations(const LagScratch& s) {
-#ifdef VOWELSCOPE_AVX2_PATH
+#ifdef VOWELSCOPE_AVX2_PATHS
   if (HasAvx2()) return CorrelationsAvx2(s);
 #endif
   CorrelationsPortable(s, 0);
@@ -441,7 +442,7 @@ double LagCorrelation::Compute(const double* x, double* correlation) {
   double laneBound = std::numeric_limits<double>::infinity();
   // Below 2^22 samples every sum of squares stays below 2^52, exact in doubles too.
   const bool exact = N < (1u << 22);
-#ifdef VOWELSCOPE_AVX2_PATH
+#ifdef VOWELSCOPE_AVX2_PATHS
   const bool vectors = HasAvx2() && exact;
 #else
   const bool vectors = false;
@@ -449,7 +450,7 @@ double LagCorrelation::Compute(const double* x, double* correlation) {
   bool whole = false;
   bool summed = false;
   if (vectors) {
-#ifdef VOWELSCOPE_AVX2_PATH
+#ifdef VOWELSCOPE_AVX2_PATHS
     whole = Frame16Avx2(x, N, samples16.data(), prefix.data(), prefixSquares.data(), peak, laneBound);
     summed = whole;
 #endif

@@ -7,9 +7,8 @@
 #include "analysis/Doublepair.h"
 #include "sound/Soundformat.h"
 
-#if !defined(VOWELSCOPE_PORTABLE_ONLY) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#ifdef VOWELSCOPE_AVX2_PATHS
 #include <immintrin.h>
-#define VOWELSCOPE_LAG_PRODUCTS_AVX2 1
 #endif
 
 namespace vowelscope {
@@ -71,7 +70,7 @@ void FastDotProductPair(const double* x, const double* y, int ny, const double* 
 
 #endif
 
-#ifdef VOWELSCOPE_LAG_PRODUCTS_AVX2
+#ifdef VOWELSCOPE_AVX2_PATHS
 
 namespace {
 
@@ -98,7 +97,7 @@ __attribute__((target("avx2"))) int FourLagBlocks(const double* x, int n, int la
 
 void FastLagProducts(const double* x, int n, int from, int to, double* out) {
   int lag = from;
-#ifdef VOWELSCOPE_LAG_PRODUCTS_AVX2
+#ifdef VOWELSCOPE_AVX2_PATHS
   if (ProcessorHasAvx2()) {
     for (; lag + 3 <= to; lag += 4) {
       double parts[4][4];
@@ -115,7 +114,7 @@ void FastLagProducts(const double* x, int n, int from, int to, double* out) {
 }
 
 bool ProcessorHasAvx2() {
-#if !defined(VOWELSCOPE_PORTABLE_ONLY) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#ifdef VOWELSCOPE_AVX2_PATHS
   // Asked at the first call rather than resolved by the loader: a resolver run while the program is being
   // relocated comes before any sanitizer's runtime is ready and crashes it.
   static const bool has = __builtin_cpu_supports("avx2");

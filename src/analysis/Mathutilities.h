@@ -3,6 +3,12 @@
 
 #include <cstddef>
 
+// Builds that hold, beside the portable loops, paths compiled for AVX2 and taken where ProcessorHasAvx2();
+// VOWELSCOPE_PORTABLE_ONLY builds without them (the tests check both).
+#if !defined(VOWELSCOPE_PORTABLE_ONLY) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VOWELSCOPE_AVX2_PATHS 1
+#endif
+
 namespace vowelscope {
 
 class SoundFormat;

@@ -88,8 +88,7 @@ inline __attribute__((always_inline)) void Butterflies(ComplexNumber* z, size_t 
   }
 }
 
-#if !defined(VOWELSCOPE_PORTABLE_ONLY) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define VOWELSCOPE_TRANSFORM_AVX2 1
+#ifdef VOWELSCOPE_AVX2_PATHS
 // The same butterflies in AVX2's wider vectors, without FMA in the target: every value rounded as above.
 __attribute__((target("avx2"))) void ButterfliesAvx2(ComplexNumber* z, size_t count, const ComplexNumber* twiddles) {
   Butterflies(z, count, twiddles);
@@ -105,7 +104,7 @@ void RealTransform::Load(const double* x) {
 
 void RealTransform::Transform(const double* x) {
   Load(x);
-#ifdef VOWELSCOPE_TRANSFORM_AVX2
+#ifdef VOWELSCOPE_AVX2_PATHS
   if (ProcessorHasAvx2()) return ButterfliesAvx2(half.data(), half.size(), twiddles.data());
 #endif
   Butterflies(half.data(), half.size(), twiddles.data());

@@ -10,10 +10,6 @@
 #include "analysis/Lpc.h"
 #include "analysis/Mathutilities.h"
 
-#if !defined(VOWELSCOPE_PORTABLE_ONLY) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define VOWELSCOPE_WARM_ROOTS_AVX2 1
-#endif
-
 namespace vowelscope {
 
 namespace {
@@ -73,7 +69,7 @@ inline __attribute__((always_inline)) void WarmRoots::HornerSideBySide(int p, co
   }
 }
 
-#ifdef VOWELSCOPE_WARM_ROOTS_AVX2
+#ifdef VOWELSCOPE_AVX2_PATHS
 // Eight roots at a time in AVX2's vectors, without FMA in the target: every value rounded as the plain code does.
 __attribute__((target("avx2"))) void WarmRoots::EvaluateQuads(int p, const double* a, const ComplexNumber* z,
                                                               int count, int t) {
@@ -123,7 +119,7 @@ void WarmRoots::Evaluate(int p, const double* a, const ComplexNumber* z, int cou
   // by side, in vectors where there are (each lane rounded as the plain code rounds it). Before its turn nothing
   // moves a root, so each is valued where it stands when its turn comes. A last group of fewer roots repeats its
   // last one; the repeats are written past the count.
-#ifdef VOWELSCOPE_WARM_ROOTS_AVX2
+#ifdef VOWELSCOPE_AVX2_PATHS
   if (ProcessorHasAvx2()) {
     for (int t = 0; t < count; t += 2 * 4) EvaluateQuads(p, a, z, count, t);
     return;
