@@ -5,8 +5,6 @@
 #include <new>
 #include <numbers>
 
-#include "analysis/Cholesky.h"
-#include "analysis/Doublepair.h"
 #include "analysis/Harmonicpeak.h"
 #include "analysis/Harmonicspacing.h"
 #include "analysis/Harmoniczero.h"
@@ -24,11 +22,6 @@ constexpr double kHighVoice = 165.0;     // Hz: from here up the harmonics are t
 constexpr double kLowVoiceLift = 0.8;    // a second first difference on the low path, after the user's
 constexpr double kHarmonicPreEmphasis = 0.9;
 constexpr double kTopHarmonic = 5300.0;  // Hz: harmonics above are left out (the anti-alias slope)
-constexpr int kMaxPeaks = 64;
-constexpr int kPeakGroup = 8;  // peaks whose model the harmonic fit sums side by side
-constexpr int kPasses = 6;
-constexpr double kSettled = 1e-5;
-constexpr double kDamping = 0.5;  // half steps: the plain fixed point can overshoot
 constexpr double kUsualTilt = HarmonicLevels::kUsualSlope;      // dB: the source the low path's lift was set for
 constexpr double kTiltDeadZone = HarmonicLevels::kUsualSpread;  // dB either side of it that are left alone
 constexpr double kMaxTilt = 6.0;       // dB per octave: the most one first-order section undoes
@@ -49,7 +42,7 @@ constexpr double kFloorMatters = 1e-3;   // the lifted floor's share of the lift
 constexpr double kBelowSecond = 2.0;     // F1 below this many F0 is read from the first harmonic's level
 constexpr double kClearOfFirst = 1.25;   // F1 nearer H1 than this turns its phase as one above H2 would
 
-static_assert(kMaxPeaks <= 64, "hiddenPeaks holds a bit per peak");
+static_assert(DiscreteAllPole::kMostPeaks <= 64, "hiddenPeaks holds a bit per peak");
 static_assert(ClosedPhasePrediction::kNoiseLags <= HarmonicFormants::kLowOrder + 1, "the floor's lags from lagCosine");
 
 // A power of two that holds the frame and its longest pitch lag without the circular correlation
@@ -63,6 +56,7 @@ size_t FftSize(unsigned N) {
 }  // namespace
 
 bool HarmonicFormants::Prepare(unsigned N) {
+  static_assert(kWideOrder <= DiscreteAllPole::kMostOrder, "the fit's phasors reach the wider model");
   Release();
   if (N < 16) return false;
   const size_t size = FftSize(N);
@@ -72,16 +66,8 @@ bool HarmonicFormants::Prepare(unsigned N) {
     work.assign(size, 0.0);
     power.assign(half + 1, 0.0);
     emphasis.assign(half + 1, 0.0);
-    peakAngle.assign(kMaxPeaks, 0.0);
-    peakPower.assign(kMaxPeaks, 0.0);
-    for (std::vector<double>* v : {&byPeakRe, &byPeakIm, &byPowerRe, &byPowerIm})
-      v->assign(static_cast<size_t>(kMaxPeaks) * (kWideOrder + 1) + kPeakGroup, 0.0);
-    modelRe.assign(kMaxPeaks, 0.0);
-    modelIm.assign(kMaxPeaks, 0.0);
     r.assign(kMaxOrder + 1, 0.0);
     a.assign(kMaxOrder + 1, 0.0);
-    toeplitz.assign(kMaxOrder * kMaxOrder, 0.0);
-    rhs.assign(kMaxOrder, 0.0);
     roots.assign(kMaxOrder, {});
     lagCosine.assign(static_cast<size_t>(kLowOrder + 1) * (half + 1), 0.0);
     lifted.assign(half + 1, 0.0);
@@ -89,8 +75,8 @@ bool HarmonicFormants::Prepare(unsigned N) {
     Release();
     return false;
   }
-  if (!transform.Prepare(size) || !rootFinder.Prepare(kMaxOrder) || !closedReading.Prepare(N) ||
-      !pitchSearch.Prepare(N, half + 1) || !noiseFloor.Prepare(half + 1)) {
+  if (!transform.Prepare(size) || !harmonicFit.Prepare() || !rootFinder.Prepare(kMaxOrder) ||
+      !closedReading.Prepare(N) || !pitchSearch.Prepare(N, half + 1) || !noiseFloor.Prepare(half + 1)) {
     Release();
     return false;
   }
@@ -117,14 +103,10 @@ void HarmonicFormants::Release() {
   transform.Release();
   power = {};
   emphasis = {};
-  peakAngle = {};
-  peakPower = {};
-  for (std::vector<double>* v : {&byPeakRe, &byPeakIm, &byPowerRe, &byPowerIm, &modelRe, &modelIm, &lagCosine, &lifted})
-    *v = {};
+  harmonicFit.Release();
+  for (std::vector<double>* v : {&lagCosine, &lifted}) *v = {};
   r = {};
   a = {};
-  toeplitz = {};
-  rhs = {};
   roots = {};
   rootFinder.Release();
   band.Reset();
@@ -199,41 +181,27 @@ bool HarmonicFormants::HarmonicPeaks(double sampleRate, double pitch) {
   // channel's, not the voice's, and a fit to it spends resonances on it.
   double top = std::min(kTopHarmonic, 0.5 * sampleRate - 0.5 * pitch);
   if (band.Top() > 0.0) top = std::min(top, band.Top());
-  peakCount = 0;
+  harmonicFit.Clear();
   hiddenPeaks = 0;
   const double* floor = noiseFloor.Floor();
   const HarmonicLevels levels = Levels();
   // Each harmonic's peak: the strongest bin within a quarter of F0 of where it should be, refined by the
   // parabola through the log powers of it and its neighbours.
-  for (int k = 1; k * pitch < top && peakCount < kMaxPeaks; ++k) {
+  for (int k = 1; k * pitch < top && harmonicFit.Count() < DiscreteAllPole::kMostPeaks; ++k) {
     // At the harmonic itself: within one frame the pitch is known better than any one peak's place. The
     // pre-emphasised spectrum: the power of the frame's, times that of the first difference.
-    peakAngle[peakCount] = 2.0 * kPi * k * pitch / sampleRate;
-    peakPower[peakCount] = std::exp(levels.Level(sampleRate, k * pitch, pitch, emphasis.data()));
+    double peak = std::exp(levels.Level(sampleRate, k * pitch, pitch, emphasis.data()));
     // Less the recording's floor: a harmonic the floor hides tells nothing of the envelope but the floor.
     if (floor) {
       const size_t bin = static_cast<size_t>(std::lround(k * pitch / binHz));
       const double under = floor[bin] * emphasis[bin];
-      const double left = peakPower[peakCount] - kOverSubtract * under;
-      if (!(left > kKeptUnderHarmonic * under)) hiddenPeaks |= std::uint64_t{1} << peakCount;
-      peakPower[peakCount] = std::max(left, kKeptUnderHarmonic * under);
+      const double left = peak - kOverSubtract * under;
+      if (!(left > kKeptUnderHarmonic * under)) hiddenPeaks |= std::uint64_t{1} << harmonicFit.Count();
+      peak = std::max(left, kKeptUnderHarmonic * under);
     }
-    ++peakCount;
+    harmonicFit.Add(2.0 * kPi * k * pitch / sampleRate, peak);
   }
-  // e^{-i k w_m} up to the widest model's order, for every fit to these peaks (a doubtful block has several)
-  // twice over: by peak (row m), for the sums over k, and by power (row k), for the sums over the peaks;
-  // either way the fit's inner loops run over independent values.
-  constexpr size_t kRow = kWideOrder + 1;
-  for (int m = 0; m < peakCount; ++m) {
-    const ComplexNumber step(std::cos(peakAngle[m]), -std::sin(peakAngle[m]));
-    ComplexNumber z(1.0, 0.0);
-    for (int k = 0; k <= kWideOrder; ++k) {
-      byPeakRe[m * kRow + k] = byPowerRe[k * kMaxPeaks + m] = z.re;
-      byPeakIm[m * kRow + k] = byPowerIm[k * kMaxPeaks + m] = z.im;
-      z = z * step;
-    }
-  }
-  return peakCount > kHighOrder / 2;
+  return harmonicFit.Count() > kHighOrder / 2;
 }
 
 void HarmonicFormants::FollowTilt(double sampleRate, double pitch, const double* frequencies,
@@ -299,7 +267,7 @@ void HarmonicFormants::Choose(const double* frame, double sampleRate, double pre
                      FormantCandidates::FormantsBelow(four, band.Top()) >= 3 &&
                      four.f[0] <= FormantCandidates::kHighestF1;
   int besideSpare = -1;  // the wider model's answer when its F1 was read beside a spare resonance it left out
-  if ((score > 0 || moves || mayHaveMerged) && !spare && FitHarmonics(kWideOrder, 0, sampleRate, maxBandwidth, f, b)) {
+  if ((score > 0 || moves || mayHaveMerged) && !spare && FitHarmonics(kWideOrder, {}, sampleRate, maxBandwidth, f, b)) {
     FormantCandidates::LeaveOutSlope(f, b, kMaxOrder);
     const bool leftOut = FormantCandidates::LeaveOutSpareBelow(four, f, b, kMaxOrder);
     candidates.Take(f, b, kMaxOrder);
@@ -343,7 +311,7 @@ void HarmonicFormants::FirstHarmonic(const double* frame, double sampleRate, dou
   // H1 need not stand above H2: a laxer voice's fit may lay F1 (and F2 with it) half a harmonic low with H1
   // under H2 as well, and the phases tell that reading the same way. A telephone line's filter, which takes
   // H1 down and turns its phase, fools the relative phase but not the bend over H2 to H4 (below).
-  if (peakCount - 1 <= kHighOrder / 2) return;
+  if (harmonicFit.Count() - 1 <= kHighOrder / 2) return;
   // Only an answer whose resonances leave the source neither a glottal pulse's bend of the phases over H2 to H4
   // nor its relative phase of H2 to H1 is in doubt (the bend first: it needs neither the harmonics above nor the
   // polarity). The reading without H1 must then leave the source a pulse's phase from H1 to H2, clearly better
@@ -361,7 +329,8 @@ void HarmonicFormants::FirstHarmonic(const double* frame, double sampleRate, dou
   sourcePhase.LearnPolarity(frequencies, bandwidths, count);
   const double with = sourcePhase.Relative(frequencies, bandwidths, count);
   double f[kMaxOrder], b[kMaxOrder];
-  if (!(with > SourcePhase::kPhaseMargin) || !FitHarmonics(kHighOrder, 1, sampleRate, maxBandwidth, f, b)) return;
+  if (!(with > SourcePhase::kPhaseMargin) || !FitHarmonics(kHighOrder, {.first = 1}, sampleRate, maxBandwidth, f, b))
+    return;
   if (!(f[0] > frequencies[0] && f[0] <= FormantCandidates::kHighestF1)) return;
   const double without = sourcePhase.Relative(f, b, kMaxOrder);
   // A broad F1 between H1 and H2 turns the phases of H1 and H2 but little, so both readings may leave the source
@@ -409,13 +378,13 @@ void HarmonicFormants::SpeakersLift(double sampleRate, double maxBandwidth, doub
     return;
   }
   const double lift = sourceLift.Lift(pitch);
-  if (!(lift > 0.0) || !SourceLift::Bends(frequencies[0], pitch) || band.Top() > 0.0 || peakCount < 1) return;
-  const double first = peakPower[0];
-  peakPower[0] *= std::pow(10.0, -0.1 * lift);
+  const int peaks = harmonicFit.Count();
+  if (!(lift > 0.0) || !SourceLift::Bends(frequencies[0], pitch) || band.Top() > 0.0 || peaks < 1) return;
+  double lowered[DiscreteAllPole::kMostPeaks];
+  std::copy(harmonicFit.Powers(), harmonicFit.Powers() + peaks, lowered);
+  lowered[0] *= std::pow(10.0, -0.1 * lift);
   double f[kMaxOrder], b[kMaxOrder];
-  const bool fitted = FitHarmonics(kHighOrder, 0, sampleRate, maxBandwidth, f, b);
-  peakPower[0] = first;
-  if (!fitted) return;
+  if (!FitHarmonics(kHighOrder, {.levels = lowered}, sampleRate, maxBandwidth, f, b)) return;
   // Only F1, and only where the lowered H1 moves it up and it stays among the first harmonics: a fit that lost
   // F1 to the lowering (a back vowel's, with F2 near) would take F2 for it, and F1 so high would have shown
   // itself in the first fit.
@@ -451,92 +420,18 @@ void HarmonicFormants::ChooseLow(const double* frame, double sampleRate, double 
   candidates.Give(chosen, frequencies, bandwidths, count);
 }
 
-bool HarmonicFormants::DiscreteAllPole(int p, int first) {
-  const int M = peakCount;
-  const int used = M - first;
-  if (used <= 0) return false;
-  constexpr size_t kRow = kWideOrder + 1;
-  // The autocorrelation of the line spectrum of the peaks: cos(i w) is the real part of the phasors.
-  for (int i = 0; i <= p; ++i) {
-    double sum = 0.0;
-    for (int m = first; m < M; ++m) sum += peakPower[m] * byPowerRe[i * kMaxPeaks + m];
-    r[i] = sum / used;
-  }
-  if (!(r[0] > 0.0)) return false;
-  for (int i = p; i >= 0; --i) r[i] /= r[0];
-  for (int i = 0; i < p; ++i) {
-    for (int k = 0; k < p; ++k) toeplitz[i * p + k] = r[std::abs(i - k)];
-  }
-  // The matrix stays the same through the passes: factored once.
-  if (!CholeskyFactor(p, toeplitz.data())) return false;
-  // From linear prediction of the same line spectrum.
-  if (!(LevinsonDurbin(r.data(), a.data(), p) > 0.0)) return false;
-  double* Are = modelRe.data();
-  double* Aim = modelIm.data();
-  // Fixed point of the minimum Itakura-Saito distance: sum_k a_k r(i - k) = g^2 h(i), i = 1 .. p, with
-  // h(i) the mean of Re(e^{-i i w} / A(w)) over the peaks and g^2 = a' R a; damped steps keep it stable.
-  for (int pass = 0; pass < kPasses; ++pass) {
-    double gain = 0.0;
-    for (int k = 0; k <= p; ++k) {
-      double row = a[k] * r[0];
-      for (int l = k + 1; l <= p; ++l) row += 2.0 * a[l] * r[l - k];
-      gain += a[k] * row;
-    }
-    // 1 / A(w) at every peak, a group of peaks at a time whose sums over k stay in registers (each in the order
-    // of k); the rows are padded for a last group that runs past the peaks.
-    for (int m0 = first; m0 < M; m0 += kPeakGroup) {
-      double sumRe[kPeakGroup] = {}, sumIm[kPeakGroup] = {};
-      for (int k = 0; k <= p; ++k) {
-        const double c = a[k];
-        const double* re = &byPowerRe[k * kMaxPeaks + m0];
-        const double* im = &byPowerIm[k * kMaxPeaks + m0];
-        for (int g = 0; g < kPeakGroup; ++g) {
-          sumRe[g] += c * re[g];
-          sumIm[g] += c * im[g];
-        }
-      }
-      for (int g = 0; g < kPeakGroup && m0 + g < M; ++g) {
-        Are[m0 + g] = sumRe[g];
-        Aim[m0 + g] = sumIm[g];
-      }
-    }
-    for (int m = first; m < M; ++m) {
-      const double d = Are[m] * Are[m] + Aim[m] * Aim[m];
-      if (!(d > 0.0)) return false;
-      DivideBoth(Are[m], -Aim[m], d, Are[m], Aim[m]);
-    }
-    // h summed in registers, each in the order of the peaks, over whole rows of the table (past p unused).
-    double h[kRow] = {};
-    for (int m = first; m < M; ++m) {
-      const double* re = &byPeakRe[m * kRow];
-      const double* im = &byPeakIm[m * kRow];
-      for (size_t i = 0; i < kRow; ++i) h[i] += re[i] * Are[m] - im[i] * Aim[m];
-    }
-    for (int i = 0; i < p; ++i) rhs[i] = gain * h[i + 1] / used - r[i + 1];
-    CholeskySolve(p, toeplitz.data(), rhs.data());
-    double moved = 0.0;
-    for (int k = 1; k <= p; ++k) {
-      const double updated = a[k] + kDamping * (rhs[k - 1] - a[k]);
-      moved = std::max(moved, std::fabs(updated - a[k]));
-      a[k] = updated;
-    }
-    if (moved < kSettled) break;
-  }
+bool HarmonicFormants::FitHarmonics(int p, DiscreteAllPole::Use use, double sampleRate, double maxBandwidth,
+                                    double* frequencies, double* bandwidths, int count) {
+  if (!harmonicFit.Fit(p, use)) return false;
+  Resonances(p, harmonicFit.Coefficients(), sampleRate, maxBandwidth, frequencies, bandwidths, count);
   return true;
 }
 
-bool HarmonicFormants::FitHarmonics(int p, int first, double sampleRate, double maxBandwidth, double* frequencies,
-                                    double* bandwidths, int count) {
-  if (!DiscreteAllPole(p, first)) return false;
-  Resonances(p, sampleRate, maxBandwidth, frequencies, bandwidths, count);
-  return true;
-}
-
-void HarmonicFormants::Resonances(int p, double sampleRate, double maxBandwidth, double* frequencies,
-                                  double* bandwidths, int count) {
+void HarmonicFormants::Resonances(int p, const double* coefficients, double sampleRate, double maxBandwidth,
+                                  double* frequencies, double* bandwidths, int count) {
   Resonance kept[kMaxOrder];
   int found = 0;
-  if (rootFinder.Find(p, a.data(), roots.data())) {
+  if (rootFinder.Find(p, coefficients, roots.data())) {
     for (int k = 0; k < p; ++k) {
       if (!(roots[k].im > 0.0)) continue;
       const Resonance res = RootToResonance(sampleRate, roots[k]);
@@ -583,7 +478,7 @@ bool HarmonicFormants::LowPath(const double* frame, double sampleRate, double pr
     for (int i = 0; i < count; ++i) frequencies[i] = bandwidths[i] = 0.0;
     return false;
   }
-  Resonances(kLowOrder, sampleRate, maxBandwidth, frequencies, bandwidths, count);
+  Resonances(kLowOrder, a.data(), sampleRate, maxBandwidth, frequencies, bandwidths, count);
   if (follow && followTilt && measured && pitch > 0.0) {
     FollowTilt(sampleRate, pitch, frequencies, bandwidths, count);
   }
@@ -694,10 +589,10 @@ void HarmonicFormants::Fit(const double* given, double sampleRate, double preEmp
   if (haveSpectrum) band.Learn(power.data(), power.size(), sampleRate / static_cast<double>(work.size()));
   if (haveSpectrum && pitch > 0.0 && pitch < kHighVoice) LearnLowCut(sampleRate, pitch);
   if (pitch >= kHighVoice && HarmonicPeaks(sampleRate, pitch) &&
-      FitHarmonics(kHighOrder, 0, sampleRate, maxBandwidth, frequencies, bandwidths, count)) {
+      FitHarmonics(kHighOrder, {}, sampleRate, maxBandwidth, frequencies, bandwidths, count)) {
     // A sound with too few harmonics for the model (a bare tone) keeps what prediction finds in it.
     lastHarmonic = count == 0 || frequencies[0] > 0.0;
-    std::copy(a.begin(), a.begin() + kHighOrder + 1, fitCoefficients);
+    std::copy(harmonicFit.Coefficients(), harmonicFit.Coefficients() + kHighOrder + 1, fitCoefficients);
     const double fitF1 = count > 0 ? frequencies[0] : 0.0;
     if (lastHarmonic && chooseModel && count > 0) {
       Choose(frame, sampleRate, preEmphasis, maxBandwidth, pitch, frequencies, bandwidths, count);
@@ -741,18 +636,17 @@ void HarmonicFormants::ZeroBeside(double sampleRate, double maxBandwidth, double
   // A harmonic below F1 far under the all-pole fit is a trough no pole pair makes (see HarmonicZero). Not where
   // the band ends early: such a recording is most often a call, whose line holds the first harmonics down too.
   if (count < 2 || !(frequencies[1] > frequencies[0]) || band.Top() > 0.0) return;
-  const HarmonicZero::Peaks peaks{peakAngle.data(), peakPower.data(), byPeakRe.data(), byPeakIm.data(),
-                                  kWideOrder + 1, peakCount};
+  const HarmonicZero::Peaks peaks = harmonicFit.View();
   const int notch = HarmonicZero::Notch(peaks, fitCoefficients, kHighOrder, 2.0 * kPi * frequencies[0] / sampleRate);
   if (notch < 0) return;
   double misfit = 0.0;
   const HarmonicZero::Zero zero = HarmonicZero::Best(
       peaks, pitch, sampleRate, notch, kHighOrder,
-      [&]() -> const double* { return DiscreteAllPole(kHighOrder) ? a.data() : nullptr; }, misfit);
+      [&]() -> const double* { return harmonicFit.Fit(kHighOrder) ? harmonicFit.Coefficients() : nullptr; }, misfit);
   if (!(misfit < HarmonicZero::kBetter * HarmonicZero::Misfit(peaks, fitCoefficients, kHighOrder))) return;
   double f[kMaxOrder], b[kMaxOrder];
   HarmonicZero::Divide(peaks, zero);
-  const bool fitted = FitHarmonics(kHighOrder, 0, sampleRate, maxBandwidth, f, b);
+  const bool fitted = FitHarmonics(kHighOrder, {}, sampleRate, maxBandwidth, f, b);
   HarmonicZero::Restore(peaks, zero);
   if (!fitted || !HarmonicZero::Takes(f[0], frequencies[0], frequencies[1], zero, sampleRate, pitch)) return;
   frequencies[0] = f[0];
@@ -765,22 +659,19 @@ bool HarmonicFormants::WidenedUnderFloor(double sampleRate, double maxBandwidth,
   if (count < 3 || !ClosedPhaseReading::NearSource(pitch, frequencies[0]) || band.Top() > 0.0) return false;
   // The hidden top: from the lowest hidden harmonic above which three in four are hidden, at least three of
   // them, and above the answer's F3 (a harmonic hidden in a valley between formants is no top).
-  int top = peakCount, hidden = 0;
-  for (int k = peakCount - 1; k >= 0; --k) {
+  const int peaks = harmonicFit.Count();
+  int top = peaks, hidden = 0;
+  for (int k = peaks - 1; k >= 0; --k) {
     if (!(hiddenPeaks >> k & 1)) continue;
     ++hidden;
-    if (4 * hidden >= 3 * (peakCount - k)) top = k;
+    if (4 * hidden >= 3 * (peaks - k)) top = k;
   }
-  if (peakCount - top < kLeastHiddenTop || top <= kHighOrder / 2 + 1 || !((top + 1) * pitch > frequencies[2]))
+  if (peaks - top < kLeastHiddenTop || top <= kHighOrder / 2 + 1 || !((top + 1) * pitch > frequencies[2]))
     return false;
   // The same fit to the harmonics below it; its F1 must be the answer's.
-  const int all = peakCount;
-  peakCount = top;
   double f[kMaxOrder], b[kMaxOrder];
-  const bool widened = FitHarmonics(kHighOrder, 0, sampleRate, maxBandwidth, f, b) &&
-                       std::fabs(f[0] - frequencies[0]) < kSameF1 * frequencies[0] && closedReading.Suspects(b);
-  peakCount = all;
-  return widened;
+  return FitHarmonics(kHighOrder, {.end = top}, sampleRate, maxBandwidth, f, b) &&
+         std::fabs(f[0] - frequencies[0]) < kSameF1 * frequencies[0] && closedReading.Suspects(b);
 }
 
 void HarmonicFormants::LearnLowCut(double sampleRate, double pitch) {

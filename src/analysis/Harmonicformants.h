@@ -23,10 +23,9 @@
 // clearly periodic with F0 above about 165 Hz is modelled by discrete all-pole modelling: the all-pole
 // model is fitted only to the spectrum at the harmonics, the only places where a periodic sound says
 // anything about its envelope, by minimising the Itakura-Saito distance between the model and those
-// samples (a fixed-point iteration; every step solves one Toeplitz system, whose matrix stays the same, so
-// it is factored once, and six damped steps settle it as far as the formants can tell). Its order is 9:
-// four resonances and one real pole for the tilt that is left of the glottal pulse, which an even order
-// would spend a resonance on. Every other frame, low voices, unvoiced and doubtful ones, is analysed by
+// samples (DiscreteAllPole, Discreteallpole.h, which keeps the block's peaks for every fit made to them).
+// Its order is 9: four resonances and one real pole for the tilt that is left of the glottal pulse, which an
+// even order would spend a resonance on. Every other frame, low voices, unvoiced and doubtful ones, is analysed by
 // linear prediction of order 14 of the frame lifted once more than the user's pre-emphasis (by 0.8): what
 // is left of the glottal pulse's low hump otherwise pulls F1 onto the harmonic below it. Resonances are
 // taken from the upper half of the z-plane, so a root without its conjugate cannot shift the pairs, and
@@ -200,6 +199,7 @@
 #include "analysis/Blockpitch.h"
 #include "analysis/Closedphasereading.h"
 #include "analysis/Complexnumber.h"
+#include "analysis/Discreteallpole.h"
 #include "analysis/Formantcandidates.h"
 #include "analysis/Harmoniclevels.h"
 #include "analysis/Lowcut.h"
@@ -281,12 +281,10 @@ class HarmonicFormants {
   // it lies so far under the lifted frame that the frame is used as it is.
   bool LiftedLessFloor(const double* frame, double sampleRate, double preEmphasis, bool lift, bool undo,
                        double* sums);
-  // The all-pole fit of order p to the harmonic peaks from the `first` on.
-  bool DiscreteAllPole(int p, int first = 0);
-  // That fit's resonances (see Resonances) into frequencies and bandwidths; false, leaving them as they were, where
-  // the fit fails.
-  bool FitHarmonics(int p, int first, double sampleRate, double maxBandwidth, double* frequencies, double* bandwidths,
-                    int count = kMaxOrder);
+  // The resonances (see Resonances) of the all-pole fit of order p to the harmonic peaks `use` names into
+  // frequencies and bandwidths; false, leaving them as they were, where the fit fails.
+  bool FitHarmonics(int p, DiscreteAllPole::Use use, double sampleRate, double maxBandwidth, double* frequencies,
+                    double* bandwidths, int count = kMaxOrder);
   // The harmonic fit's wider model for doubtful blocks: five resonances and the real pole.
   static constexpr int kWideOrder = 11;
   // Replace the block's answer in frequencies and bandwidths by another model's when that one has fewer
@@ -320,7 +318,9 @@ class HarmonicFormants {
   // model for a doubtful block leaves that alone). False, with zeros, when it fails.
   bool LowPath(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth, double pitch,
                bool follow, bool lift, bool undo, double* frequencies, double* bandwidths, int count);
-  void Resonances(int p, double sampleRate, double maxBandwidth, double* frequencies, double* bandwidths, int count);
+  // The resonances of 1 / A, A's coefficients[0 .. p], narrower than maxBandwidth, ascending, 0 after them.
+  void Resonances(int p, const double* coefficients, double sampleRate, double maxBandwidth, double* frequencies,
+                  double* bandwidths, int count);
 
   unsigned frameLength = 0;
   double lastPitch = 0.0;
@@ -339,11 +339,8 @@ class HarmonicFormants {
   RealTransform transform;                // of the padded frame, and of its power for the correlation
   std::vector<double> power;        // the frame's power spectrum, bins 0 .. size / 2
   std::vector<double> emphasis;     // the power gain of the harmonic path's pre-emphasis per bin
-  std::vector<double> peakAngle, peakPower;  // harmonic peaks: radians per sample, power
-  std::vector<double> byPeakRe, byPeakIm;    // e^{-i k w_m}, k = 0 .. kHighOrder, row m per peak
-  std::vector<double> byPowerRe, byPowerIm;  // the same, row k per power of e^{-i w}
-  std::vector<double> modelRe, modelIm;      // A(w_m), then 1 / A(w_m)
-  std::vector<double> r, a, toeplitz, rhs;
+  DiscreteAllPole harmonicFit;      // the block's harmonic peaks and the all-pole fits to them
+  std::vector<double> r, a;         // the low path's autocorrelation and prediction
   std::vector<double> lagCosine;  // row per lag 0 .. kLowOrder: the weight of each power bin in it
   std::vector<double> lifted;     // a bin's power gain through the low path's lifts, then the lifted power
   std::vector<ComplexNumber> roots;
@@ -357,9 +354,8 @@ class HarmonicFormants {
   bool floorLagsFresh = false;
   SourcePhase sourcePhase;
   SourceLift sourceLift;  // how far the speaker's source lifts the first harmonic
-  int peakCount = 0;
   double fitCoefficients[kHighOrder + 1] = {};  // the block's all-pole fit to the harmonics
-  std::uint64_t hiddenPeaks = 0;  // bit k: the floor hid peak k (kMaxPeaks <= 64)
+  std::uint64_t hiddenPeaks = 0;  // bit k: the floor hid peak k (DiscreteAllPole::kMostPeaks <= 64)
 };
 
 }  // namespace vowelscope

@@ -23,20 +23,14 @@
 
 #include <numbers>
 
+#include "analysis/Discreteallpole.h"
+
 namespace vowelscope {
 
 class HarmonicZero {
  public:
-  // The block's harmonic peaks as the fit holds them: angle (radians per sample) and power of each, and e^{-ikw}
-  // of each peak in rows of `row` values (k = 0 .. at least the fit's order).
-  struct Peaks {
-    const double* angle;
-    double* power;
-    const double* phasorRe;
-    const double* phasorIm;
-    int row;
-    int count;
-  };
+  // The block's harmonic peaks as the fit holds them (see DiscreteAllPole::Peaks).
+  using Peaks = DiscreteAllPole::Peaks;
   // A zero pair: its angle (radians per sample) and radius.
   struct Zero {
     double angle = 0.0;
