@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 
 namespace vowelscope {
@@ -227,17 +228,18 @@ double SourcePhase::BendsWith(const ComplexNumber* others, ComplexNumber pole, i
   return sum;
 }
 
-double SourcePhase::Search(const ComplexNumber* others, double frequency, double bandwidth, double lower, double upper,
-                           int first, int last, double& place, bool coarse, double asRead, double bound,
-                           ComplexNumber* turns) const {
+SourcePhase::Found SourcePhase::Search(const PlaceSearch& search, double bandwidth, double asRead,
+                                      double bound) const {
   // The places kReach / kPlaces of a spacing apart, every one of them, or coarse to fine (every fourth, then the
   // two halves of the step either side of the best, twice): nine rather than all seventeen, on the live path.
   const double pitch = step * rate / (2.0 * kPi), apart = kReach * pitch / kPlaces;
   const double radius = std::exp(-kPi * bandwidth / rate);
+  const bool coarse = search.coarse;
+  ComplexNumber* turns = search.turns;
   // A place is only wanted if it beats the best so far, so its bends are taken only until they reach that.
   auto at = [&](int j, double enough) {
-    const double moved = frequency + j * apart;
-    if (moved <= lower || (upper > 0.0 && moved >= upper)) return kPi + 1.0;
+    const double moved = search.read + j * apart;
+    if (moved <= search.lower || (search.upper > 0.0 && moved >= search.upper)) return kPi + 1.0;
     if (j == 0 && asRead >= 0.0) return asRead;
     ComplexNumber turn;
     if (turns) turn = turns[j + kPlaces];
@@ -246,7 +248,8 @@ double SourcePhase::Search(const ComplexNumber* others, double frequency, double
       turn = ComplexNumber(std::cos(angle), std::sin(angle));
       if (turns) turns[j + kPlaces] = turn;
     }
-    return BendsWith(others, ComplexNumber(radius * turn.re, radius * turn.im), first, last, enough);
+    return BendsWith(search.others, ComplexNumber(radius * turn.re, radius * turn.im), search.first, search.last,
+                     enough);
   };
   int best = 0;
   double least = at(0, bound);
@@ -269,8 +272,7 @@ double SourcePhase::Search(const ComplexNumber* others, double frequency, double
       }
     }
   }
-  place = frequency + best * apart;
-  return least < kPi + 1.0 ? least : kPi;
+  return {least < kPi + 1.0 ? least : kPi, search.read + best * apart};
 }
 
 double SourcePhase::LeastBend(const double* frequencies, const double* bandwidths, int count) const {
@@ -284,9 +286,8 @@ double SourcePhase::LeastBend(const double* frequencies, const double* bandwidth
   for (int i = 1; i < std::min(count, 4) && frequencies[i] > 0.0 && frequencies[i] < (kBendTop + 1) * pitch; ++i) {
     ComplexNumber others[kBendTop + 1];
     Inverse(frequencies, bandwidths, count, others, kBendTop, kBendTop - 2, i);
-    double place = 0.0;
-    least = std::min(least, Search(others, frequencies[i], bandwidths[i], 0.0, 0.0, kBendTop - 1, kBendTop - 1, place,
-                                   false));
+    const PlaceSearch search{.others = others, .read = frequencies[i], .first = kBendTop - 1, .last = kBendTop - 1};
+    least = std::min(least, Search(search, bandwidths[i]).bends);
   }
   return least;
 }
@@ -330,18 +331,19 @@ bool SourcePhase::PlaceNarrow(const double* frame, int N, double sampleRate, dou
   const double lower = frequencies[which - 1], upper = which + 1 < count ? frequencies[which + 1] : 0.0;
   double best = read, there = kPulseBends;
   ComplexNumber turns[2 * kPlaces + 1];  // the places' angles, the same at every width: worked out when first asked
+  PlaceSearch search{.others = others, .read = read, .lower = lower, .upper = upper, .coarse = true, .turns = turns};
   int pair = fromPair;
   double atRead = std::numeric_limits<double>::infinity();
   for (int low = fromPair; low <= toPair; ++low) {
-    double place = read;
-    const double bends = Search(others, read, bandwidths[which], lower, upper, low, low + 1, place, true,
-                                asRead[low - fromPair], atRead, turns);
-    if (bends < atRead) {
-      atRead = bends;
+    search.first = low;
+    search.last = low + 1;
+    const Found found = Search(search, bandwidths[which], asRead[low - fromPair], atRead);
+    if (found.bends < atRead) {
+      atRead = found.bends;
       pair = low;
-      if (bends < there) {
-        there = bends;
-        best = place;
+      if (found.bends < there) {
+        there = found.bends;
+        best = found.place;
       }
     }
   }
@@ -355,26 +357,26 @@ bool SourcePhase::PlaceNarrow(const double* frame, int N, double sampleRate, dou
   // margin (the bends change little along a ridge of places and widths, and its lowest point is no better a
   // reading: a steady breathy /o/ with F2 read 40 Hz low found it 6 % high at twice the width, 0.09 rad better),
   // and not at the end of the half spacing (see below).
-  const bool widen = fromPair < toPair;
   const double reach = kReach * pitch * (kPlaces - 0.5) / kPlaces;
-  auto widths = [&](double factor) { return factor * bandwidths[which]; };
+  double widths[std::size(kWidths)];  // the other widths tried: narrower than the spacing, with two pairs only
+  int tried = 0;
   for (const double factor : kWidths) {
-    if (factor == 1.0 || !widen || !(widths(factor) < pitch)) continue;
-    double place = read;
+    const double width = factor * bandwidths[which];
+    if (fromPair < toPair && factor != 1.0 && width < pitch) widths[tried++] = width;
+  }
+  search.first = pair;
+  search.last = pair + 1;
+  for (int w = 0; w < tried; ++w) {
     const double wanted = std::min(there, atRead - kPhaseMargin);
-    const double bends =
-        Search(others, read, widths(factor), lower, upper, pair, pair + 1, place, true, -1.0, wanted, turns);
-    if (bends < wanted && !(std::fabs(place - read) > reach)) {
-      there = bends;
-      best = place;
+    const Found found = Search(search, widths[w], -1.0, wanted);
+    if (found.bends < wanted && !(std::fabs(found.place - read) > reach)) {
+      there = found.bends;
+      best = found.place;
     }
   }
   if (!(there < kPulseBends)) return false;
   double stay = asRead[pair - fromPair];
-  for (const double factor : kWidths) {
-    if (factor == 1.0 || !widen || !(widths(factor) < pitch)) continue;
-    stay = std::min(stay, BendsWith(others, poleOf(widths(factor)), pair, pair + 1, stay));
-  }
+  for (int w = 0; w < tried; ++w) stay = std::min(stay, BendsWith(others, poleOf(widths[w]), pair, pair + 1, stay));
   if (!(there + kPhaseMargin < stay)) return false;
   // Best at the end of the reach, the phases would have it further off than the levels can have put it: the rest
   // of the tract as read does not explain them (an F1 read off beside the harmonics used, as a child's /o/ may).

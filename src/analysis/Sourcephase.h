@@ -101,14 +101,29 @@ class SourcePhase {
   // and that one the pole given; once that reaches `enough`, no more triples are taken (a larger one is returned).
   double BendsWith(const ComplexNumber* others, ComplexNumber pole, int first, int last,
                    double enough = std::numeric_limits<double>::infinity()) const;
-  // The least of those with that one resonance (`frequency` Hz, `bandwidth` wide as read) anywhere within half a
-  // harmonic's spacing of where it was read, between `lower` and `upper` (0: none), and in `place` where; with
-  // `coarse`, searched coarse to fine; `asRead`, where not negative, those where it was read. A place's bends are
-  // taken only until they reach `bound` (or the least so far): only a place below it is wanted. `turns`, where
-  // given, keeps each place's e^{i angle} for the next search over the same places (zero: not yet worked out).
-  double Search(const ComplexNumber* others, double frequency, double bandwidth, double lower, double upper, int first,
-                int last, double& place, bool coarse, double asRead = -1.0,
-                double bound = std::numeric_limits<double>::infinity(), ComplexNumber* turns = nullptr) const;
+  // A search for one resonance's place within half a harmonic's spacing of where it was read (`read`, Hz), between
+  // the resonances beside it (`lower`, `upper`; 0: none), judged on the triples of harmonics centred on `first` ..
+  // `last`, the tract being the rest (`others`, their Inverse at harmonics first - 1 .. last + 1) and that one;
+  // with `coarse`, searched coarse to fine. `turns`, where given, keeps each place's e^{i angle} for the next
+  // search over the same places (zero: not yet worked out).
+  struct PlaceSearch {
+    const ComplexNumber* others = nullptr;
+    double read = 0.0;
+    double lower = 0.0, upper = 0.0;
+    int first = 0, last = 0;
+    bool coarse = false;
+    ComplexNumber* turns = nullptr;
+  };
+  // The place found (Hz) and its bends: the largest distance from a pulse's over the triples (see BendsWith).
+  struct Found {
+    double bends;
+    double place;
+  };
+  // The place with the least bends for the resonance `bandwidth` Hz wide; `asRead`, where not negative, those
+  // where it was read. A place's bends are taken only until they reach `bound` (or the least so far): only a
+  // place below it is wanted.
+  Found Search(const PlaceSearch& search, double bandwidth, double asRead = -1.0,
+               double bound = std::numeric_limits<double>::infinity()) const;
   // Whether the recording is inverted, by the evidence learnt so far.
   bool Inverted() const;
 
