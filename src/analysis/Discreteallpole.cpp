@@ -64,7 +64,7 @@ bool DiscreteAllPole::Add(double w, double p) {
   return true;
 }
 
-DiscreteAllPole::Peaks DiscreteAllPole::View() {
+DiscreteAllPole::Peaks DiscreteAllPole::View() const {
   return {angle.data(), power.data(), byPeakRe.data(), byPeakIm.data(), static_cast<int>(kRow), count};
 }
 

@@ -27,7 +27,7 @@ class DiscreteAllPole {
   // peak in rows of `row` values (k = 0 .. kMostOrder).
   struct Peaks {
     const double* angle;
-    double* power;
+    const double* power;
     const double* phasorRe;
     const double* phasorIm;
     int row;
@@ -52,7 +52,7 @@ class DiscreteAllPole {
   bool Add(double angle, double power);
   int Count() const { return count; }
   const double* Powers() const { return power.data(); }
-  Peaks View();
+  Peaks View() const;
 
   // The fit of order p (at most kMostOrder) to the peaks `use` names; false where it fails (too few peaks, no
   // power, a system that is not positive definite, a model with a zero at a peak).

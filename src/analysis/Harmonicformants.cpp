@@ -642,13 +642,15 @@ void HarmonicFormants::ZeroBeside(double sampleRate, double maxBandwidth, double
   double misfit = 0.0;
   const HarmonicZero::Zero zero = HarmonicZero::Best(
       peaks, pitch, sampleRate, notch, kHighOrder,
-      [&]() -> const double* { return harmonicFit.Fit(kHighOrder) ? harmonicFit.Coefficients() : nullptr; }, misfit);
+      [&](const double* levels) -> const double* {
+        return harmonicFit.Fit(kHighOrder, {.levels = levels}) ? harmonicFit.Coefficients() : nullptr;
+      },
+      misfit);
   if (!(misfit < HarmonicZero::kBetter * HarmonicZero::Misfit(peaks, fitCoefficients, kHighOrder))) return;
-  double f[kMaxOrder], b[kMaxOrder];
-  HarmonicZero::Divide(peaks, zero);
-  const bool fitted = FitHarmonics(kHighOrder, {}, sampleRate, maxBandwidth, f, b);
-  HarmonicZero::Restore(peaks, zero);
-  if (!fitted || !HarmonicZero::Takes(f[0], frequencies[0], frequencies[1], zero, sampleRate, pitch)) return;
+  double divided[HarmonicZero::kMostPeaks], f[kMaxOrder], b[kMaxOrder];
+  HarmonicZero::Divide(peaks, zero, divided);
+  if (!FitHarmonics(kHighOrder, {.levels = divided}, sampleRate, maxBandwidth, f, b) ||
+      !HarmonicZero::Takes(f[0], frequencies[0], frequencies[1], zero, sampleRate, pitch)) return;
   frequencies[0] = f[0];
   bandwidths[0] = b[0];
 }

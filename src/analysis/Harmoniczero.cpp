@@ -31,7 +31,7 @@ double LogRatios(const HarmonicZero::Peaks& peaks, const double* a, int p, doubl
   return peaks.count > 0 ? sum / peaks.count : NAN;
 }
 
-constexpr int kMostPeaks = 64;
+constexpr int kMostPeaks = HarmonicZero::kMostPeaks;
 
 }  // namespace
 
@@ -78,12 +78,8 @@ double HarmonicZero::Gain(double w, Zero zero) {
   return (1.0 + r * r - 2.0 * r * std::cos(zero.angle - w)) * (1.0 + r * r - 2.0 * r * std::cos(zero.angle + w));
 }
 
-void HarmonicZero::Divide(const Peaks& peaks, Zero zero) {
-  for (int m = 0; m < peaks.count; ++m) peaks.power[m] /= Gain(peaks.angle[m], zero);
-}
-
-void HarmonicZero::Restore(const Peaks& peaks, Zero zero) {
-  for (int m = 0; m < peaks.count; ++m) peaks.power[m] *= Gain(peaks.angle[m], zero);
+void HarmonicZero::Divide(const Peaks& peaks, Zero zero, double* divided) {
+  for (int m = 0; m < peaks.count; ++m) divided[m] = peaks.power[m] / Gain(peaks.angle[m], zero);
 }
 
 bool HarmonicZero::Takes(double f1, double allPoleF1, double f2, Zero zero, double sampleRate, double pitch) {

@@ -43,6 +43,8 @@ class HarmonicZero {
   static constexpr double kBetter = 0.7;
   // The most F1 moves, as a share of the all-pole F1.
   static constexpr double kMostMove = 0.15;
+  // The most peaks the functions take.
+  static constexpr int kMostPeaks = DiscreteAllPole::kMostPeaks;
   // The places tried for the zero, spread over one harmonic spacing about the notched harmonic, and its radii.
   static constexpr int kPlaces = 7;
   static constexpr double kRadii[] = {0.98, 0.99, 0.995};
@@ -54,15 +56,15 @@ class HarmonicZero {
   static double Misfit(const Peaks& peaks, const double* a, int p);
   // |B(w)|^2 of the zero pair at angle w.
   static double Gain(double w, Zero zero);
-  // The levels divided by the zero's power gain, and put back.
-  static void Divide(const Peaks& peaks, Zero zero);
-  static void Restore(const Peaks& peaks, Zero zero);
+  // The levels divided by the zero's power gain, into `divided` (one for each peak); the peaks' own stay as they
+  // are (divided and multiplied back, they would not come back bit for bit).
+  static void Divide(const Peaks& peaks, Zero zero, double* divided);
   // Whether the pole-zero model's F1 `f1` (Hz) may stand for the all-pole fit's `allPoleF1` with F2 `f2`.
   static bool Takes(double f1, double allPoleF1, double f2, Zero zero, double sampleRate, double pitch);
 
   // The zero pair about the `notch`-th peak whose pole-zero model fits the levels best, and its misfit: each
-  // candidate divides the levels by its gain and calls `refit()` (the all-pole fit of order p to the levels,
-  // returning its coefficients, or null where it fails), and the levels are put back.
+  // candidate divides the levels by its gain and calls `refit(divided)` (the all-pole fit of order p to those
+  // levels in place of the peaks' own, returning its coefficients, or null where it fails).
   template <class Refit>
   static Zero Best(const Peaks& peaks, double pitch, double sampleRate, int notch, int p, Refit&& refit,
                    double& misfit);
@@ -73,15 +75,18 @@ HarmonicZero::Zero HarmonicZero::Best(const Peaks& peaks, double pitch, double s
                                       Refit&& refit, double& misfit) {
   Zero best;
   misfit = 1e300;
+  if (peaks.count > kMostPeaks) return best;
+  double divided[kMostPeaks];
+  Peaks withZero = peaks;  // the levels the pole-zero model is judged on
+  withZero.power = divided;
   const double hertz = 2.0 * std::numbers::pi / sampleRate;  // radians per sample per Hz
   for (int i = 0; i < kPlaces; ++i) {
     const double hz = (notch + 0.5 + static_cast<double>(i) / (kPlaces - 1)) * pitch;
     for (const double radius : kRadii) {
       const Zero zero{hz * hertz, radius};
-      Divide(peaks, zero);
-      const double* a = refit();
-      const double fits = a ? Misfit(peaks, a, p) : 1e300;
-      Restore(peaks, zero);
+      Divide(peaks, zero, divided);
+      const double* a = refit(divided);
+      const double fits = a ? Misfit(withZero, a, p) : 1e300;
       if (fits < misfit) {
         misfit = fits;
         best = zero;
