@@ -249,7 +249,7 @@ void HarmonicFormants::Choose(const double* frame, double sampleRate, double pre
   // measured on other blocks, maybe of another vowel (with it, a breathy /u/ after an /i/ in one take
   // read F2 as F1).
   if (pitch < kDensePitch &&
-      LowPath(frame, sampleRate, preEmphasis, maxBandwidth, pitch, false, true, false, f, b, kMaxOrder)) {
+      LowPath(frame, sampleRate, preEmphasis, maxBandwidth, pitch, {.lift = true}, f, b, kMaxOrder)) {
     candidates.Take(f, b, kMaxOrder);
   }
   int score = 0;
@@ -278,7 +278,7 @@ void HarmonicFormants::Choose(const double* frame, double sampleRate, double pre
   // linear prediction of the frame sees it whatever the pitch.
   const double f1 = candidates.At(chosen).f[0];
   if (pitch >= kDensePitch && !(f1 > 0.0 && f1 <= FormantCandidates::kHighestF1) &&
-      LowPath(frame, sampleRate, preEmphasis, maxBandwidth, pitch, false, true, true, f, b, kMaxOrder)) {
+      LowPath(frame, sampleRate, preEmphasis, maxBandwidth, pitch, {.lift = true, .undo = true}, f, b, kMaxOrder)) {
     candidates.Take(f, b, kMaxOrder);
     chosen = candidates.Best(score, true);
   }
@@ -408,7 +408,7 @@ void HarmonicFormants::ChooseLow(const double* frame, double sampleRate, double 
   // The further lift also lifts whatever noise fills the top of the spectrum, until its poles crowd out
   // F1 or merge it with F2: the user's pre-emphasis alone is the other answer.
   double f[kMaxOrder], b[kMaxOrder];
-  if (!LowPath(frame, sampleRate, preEmphasis, maxBandwidth, pitch, false, false, false, f, b, kMaxOrder)) return;
+  if (!LowPath(frame, sampleRate, preEmphasis, maxBandwidth, pitch, {}, f, b, kMaxOrder)) return;
   candidates.Take(f, b, kMaxOrder);
   int score = 0;
   // The further lift is the low path's answer: on a tie it stays, whatever the last block read, unless the
@@ -450,10 +450,10 @@ void HarmonicFormants::Resonances(int p, const double* coefficients, double samp
 }
 
 bool HarmonicFormants::LowPath(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth,
-                               double pitch, bool follow, bool lift, bool undo, double* frequencies,
-                               double* bandwidths, int count) {
+                               double pitch, LowLifts lifts, double* frequencies, double* bandwidths, int count) {
   // Linear prediction of the pre-emphasised frame.
   const int N = static_cast<int>(frameLength);
+  const bool follow = lifts.follow, lift = lifts.lift, undo = lifts.undo;
   if (lift && undo && followTilt && follow && pitch > 0.0) tiltPitch = pitch;
   // The slope is followed on the blocks that had a spectrum before this path (the pitch searched over every lag,
   // every fifth block; the harmonic path's), not on those the floor's removal below makes one for.
@@ -609,7 +609,7 @@ void HarmonicFormants::Fit(const double* given, double sampleRate, double preEmp
     }
     if (lastHarmonic) return;
   }
-  if (LowPath(frame, sampleRate, preEmphasis, maxBandwidth, pitch, true, true, true, frequencies, bandwidths, count) &&
+  if (LowPath(frame, sampleRate, preEmphasis, maxBandwidth, pitch, kLowAnswer, frequencies, bandwidths, count) &&
       chooseModel && count > 0) {
     ChooseLow(frame, sampleRate, preEmphasis, maxBandwidth, pitch, frequencies, bandwidths, count);
     if (lowCut.Cut()) LowCut::DropEdge(frequencies, bandwidths, count);

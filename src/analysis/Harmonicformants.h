@@ -313,11 +313,18 @@ class HarmonicFormants {
                   int count);
   void ChooseLow(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth, double pitch,
                  double* frequencies, double* bandwidths, int count);
-  // Linear prediction of the frame pre-emphasised, with `lift` once more and, with `undo`, the slope followed
-  // so far undone; `follow`: this is the block's answer, so the slope it measures is followed (a further
-  // model for a doubtful block leaves that alone). False, with zeros, when it fails.
+  // What the low path does beyond the user's pre-emphasis: `lift` the frame once more and, with `undo`, undo the
+  // slope followed so far; `follow`: this is the block's answer, so the slope it measures is followed (a further
+  // model for a doubtful block leaves that alone). None of them: the user's pre-emphasis alone.
+  struct LowLifts {
+    bool follow = false;
+    bool lift = false;
+    bool undo = false;
+  };
+  static constexpr LowLifts kLowAnswer{.follow = true, .lift = true, .undo = true};
+  // Linear prediction of the frame pre-emphasised and lifted as `lifts` says. False, with zeros, when it fails.
   bool LowPath(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth, double pitch,
-               bool follow, bool lift, bool undo, double* frequencies, double* bandwidths, int count);
+               LowLifts lifts, double* frequencies, double* bandwidths, int count);
   // The resonances of 1 / A, A's coefficients[0 .. p], narrower than maxBandwidth, ascending, 0 after them.
   void Resonances(int p, const double* coefficients, double sampleRate, double maxBandwidth, double* frequencies,
                   double* bandwidths, int count);
