@@ -183,6 +183,28 @@ bool FormantCandidates::LeaveOutSpareBelow(const Candidate& four, double* freque
   return true;
 }
 
+bool FormantCandidates::LeaveOutSpareBetween(const Candidate& four, double* frequencies, double* bandwidths,
+                                             int count) {
+  const double* f = frequencies;
+  const double* b = bandwidths;
+  if (count < 4 || !(four.f[0] > 0.0 && four.f[1] > 0.0 && f[0] > 0.0 && f[1] > 0.0 && f[2] > 0.0)) return false;
+  // The same F1 and F2 either side, and the one between broader than any F2 a tract gives.
+  if (!(std::fabs(std::log(f[0] / four.f[0])) < kOtherF2 && std::fabs(std::log(f[2] / four.f[1])) < kOtherF2 &&
+        b[1] >= 2.0 * kBroad && b[0] < b[1] && b[2] < b[1]))
+    return false;
+  // Far under that F2: a broad resonance close below it is half of F2 split, or F2 itself where the four merged
+  // it with F3 (a woman's /i/).
+  if (!(f[2] >= kSplitRatio * f[1])) return false;
+  // Without it, F1 to F3 still lie in place.
+  if (!(f[3] > 0.0 && f[3] < kTopOfF3)) return false;
+  for (int i = 2; i < count; ++i) {
+    frequencies[i - 1] = frequencies[i];
+    bandwidths[i - 1] = bandwidths[i];
+  }
+  frequencies[count - 1] = bandwidths[count - 1] = 0.0;
+  return true;
+}
+
 bool FormantCandidates::Merged(const double* four, const double* five) {
   // Four resonances merged F1 and F2 into one when the model with a fifth finds two resonances either
   // side of that one, and the four's F2 is the five's F3.

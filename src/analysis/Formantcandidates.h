@@ -88,6 +88,12 @@ class FormantCandidates {
   // That one is the wider model's spare resonance spent on the source's hump under F1, not half of a split F1, and
   // it pulls the wider model's F1 beside it up; the four's reading of that F1 is the one to keep.
   static bool LeaveOutSpareBelow(const Candidate& four, double* frequencies, double* bandwidths, int count);
+  // Where the wider model reads the four's F1 and F2 (each within 15 %) with one resonance more between them,
+  // broader than a tract gives F2 and with F1 to F3 in place without it, leaves that one out of its formants
+  // (ascending, 0 after the last) and says whether it did. Through a parallel tract the F1 and F2 branches add
+  // between the two, and the valley they fill is no resonance: spent on it, the spare took F2's place (a breathy
+  // child's /u/ at 300 Hz read F2 at 700 Hz in half its blocks).
+  static bool LeaveOutSpareBetween(const Candidate& four, double* frequencies, double* bandwidths, int count);
   // Whether `four` merged F1 and F2 by the evidence of `five` (formant frequencies, 0 after the last).
   static bool Merged(const double* four, const double* five);
   static bool Sharper(const Candidate& c, const Candidate& than);

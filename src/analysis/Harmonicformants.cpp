@@ -270,6 +270,7 @@ void HarmonicFormants::Choose(const double* frame, double sampleRate, double pre
   if ((score > 0 || moves || mayHaveMerged) && !spare && FitHarmonics(kWideOrder, {}, sampleRate, maxBandwidth, f, b)) {
     FormantCandidates::LeaveOutSlope(f, b, kMaxOrder);
     const bool leftOut = FormantCandidates::LeaveOutSpareBelow(four, f, b, kMaxOrder);
+    FormantCandidates::LeaveOutSpareBetween(four, f, b, kMaxOrder);
     candidates.Take(f, b, kMaxOrder);
     if (leftOut) besideSpare = candidates.Count() - 1;
     chosen = candidates.Best(score, true);

@@ -44,7 +44,10 @@
 // it looked like a split F1 and tied the five with the four, whose F2 was F3. So where the four's only doubt is a
 // resonance missing above such an F1, far under their F2, and the five find more resonances above it than the four
 // do, that broad one is left out of the five as well; the F1 the five read beside it is pulled up by it, so the
-// four's F1 is kept with the five's F2 and F3. A block whose answer is
+// four's F1 is kept with the five's F2 and F3. Formants side by side also fill the valley between F1 and F2 (their
+// branches add there), and the five may spend a resonance on it, as broad as no tract's F2 and far under it, with
+// the four's F1 and F2 either side: taken for F2, it read a child's /u/ F2 at 700 Hz, so it is left out too
+// (FormantCandidates::LeaveOutSpareBetween). A block whose answer is
 // sure is remembered and the next one follows it: a broad answer that moves F1 or F2 more than 15 % from it
 // asks the wider model too. So does a high voice's answer that may have merged F1 and F2 although it shows no
 // doubt: where F1 and F2 lie between the first three harmonics (a soprano's /o/), the four put one pole between
