@@ -269,8 +269,8 @@ void HarmonicFormants::Choose(const double* frame, double sampleRate, double pre
   int besideSpare = -1;  // the wider model's answer when its F1 was read beside a spare resonance it left out
   if ((score > 0 || moves || mayHaveMerged) && !spare && FitHarmonics(kWideOrder, {}, sampleRate, maxBandwidth, f, b)) {
     FormantCandidates::LeaveOutSlope(f, b, kMaxOrder);
-    const bool leftOut = FormantCandidates::LeaveOutSpareBelow(four, f, b, kMaxOrder);
-    FormantCandidates::LeaveOutSpareBetween(four, f, b, kMaxOrder);
+    const bool below = FormantCandidates::LeaveOutSpareBelow(four, f, b, kMaxOrder);
+    const bool leftOut = FormantCandidates::LeaveOutSpareBetween(four, f, b, kMaxOrder) || below;
     candidates.Take(f, b, kMaxOrder);
     if (leftOut) besideSpare = candidates.Count() - 1;
     chosen = candidates.Best(score, true);
@@ -283,7 +283,8 @@ void HarmonicFormants::Choose(const double* frame, double sampleRate, double pre
     candidates.Take(f, b, kMaxOrder);
     chosen = candidates.Best(score, true);
   }
-  // The F1 read beside the spare is pulled up by it: the four's reading of the same resonance stands.
+  // The F1 read beside a spare is pulled by it (up from below, down from above): the four's reading of the same
+  // resonance stands.
   const double fourF1 = four.f[0], fourB1 = four.b[0];
   candidates.Give(chosen, frequencies, bandwidths, count);
   if (chosen == besideSpare && count > 0) {

@@ -47,7 +47,8 @@
 // four's F1 is kept with the five's F2 and F3. Formants side by side also fill the valley between F1 and F2 (their
 // branches add there), and the five may spend a resonance on it, as broad as no tract's F2 and far under it, with
 // the four's F1 and F2 either side: taken for F2, it read a child's /u/ F2 at 700 Hz, so it is left out too
-// (FormantCandidates::LeaveOutSpareBetween). A block whose answer is
+// (FormantCandidates::LeaveOutSpareBetween), and as beside the spare below, the four's F1 is kept: with that broad
+// resonance over its upper flank the five read that /u/'s F1 a fifth low, the four a tenth. A block whose answer is
 // sure is remembered and the next one follows it: a broad answer that moves F1 or F2 more than 15 % from it
 // asks the wider model too. So does a high voice's answer that may have merged F1 and F2 although it shows no
 // doubt: where F1 and F2 lie between the first three harmonics (a soprano's /o/), the four put one pole between

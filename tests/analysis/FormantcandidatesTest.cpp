@@ -88,13 +88,15 @@ TEST(FormantCandidates, TheWiderModelsBroadResonanceBetweenTheFoursF1AndF2IsLeft
 }
 
 // A breathy child's /u/ at 300 Hz through a parallel tract: the F1 and F2 branches fill the valley between them, and
-// the wider model spent its spare resonance on it; taken for F2, it read 700 Hz in half the blocks.
+// the wider model spent its spare resonance on it; taken for F2, it read 700 Hz in half the blocks, and the wider
+// model's F1 beside it lay a fifth low.
 TEST(FormantCandidates, TheValleyAParallelTractFillsIsNotTakenForF2) {
   const testvoices::VowelTarget vowel{"u", 420.0, 1800.0};
   const auto recipe = testvoices::VowelRecipe(testvoices::Family::LfParallel, testvoices::Speaker::Child, vowel,
                                               300.0 * 1.04, 300.0 * 0.96, 0.8, 2.2, 38);
   const auto track = formanttest::BlockTrack(testvoices::Synthesize(recipe).samples);
   const auto [f1, f2] = formanttest::MiddleMedians(track);
+  EXPECT_NEAR(f1, vowel.f1, 0.15 * vowel.f1);
   EXPECT_NEAR(f2, vowel.f2, 0.05 * vowel.f2);
   // Not the median alone: no block of the middle reads F2 under F2's own range.
   for (size_t k = track.size() / 5; k < track.size() - track.size() / 5; ++k)
