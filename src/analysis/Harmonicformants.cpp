@@ -180,7 +180,7 @@ bool HarmonicFormants::HarmonicPeaks(double sampleRate, double pitch) {
   // Below the anti-alias slope, and below the top of the band the recording holds: a cliff there is the
   // channel's, not the voice's, and a fit to it spends resonances on it.
   double top = std::min(kTopHarmonic, 0.5 * sampleRate - 0.5 * pitch);
-  if (band.Top() > 0.0) top = std::min(top, band.Top());
+  if (band.EndsEarly()) top = std::min(top, band.Top());
   harmonicFit.Clear();
   hiddenPeaks = 0;
   const double* floor = noiseFloor.Floor();
@@ -263,7 +263,7 @@ void HarmonicFormants::Choose(const double* frame, double sampleRate, double pre
   // F1 where a vowel has it, nothing is missing that a fifth could find, and five would spend the spare ones
   // on a pole on one harmonic at the band's top, pulling F1 and F2 off with it.
   const FormantCandidates::Candidate& four = candidates.At(0);
-  const bool spare = band.Top() > 0.0 && band.Top() < FormantCandidates::kTopOfF3 &&
+  const bool spare = band.EndsEarly() && band.Top() < FormantCandidates::kTopOfF3 &&
                      FormantCandidates::FormantsBelow(four, band.Top()) >= 3 &&
                      four.f[0] <= FormantCandidates::kHighestF1;
   int besideSpare = -1;  // the wider model's answer when its F1 was read beside a spare resonance it left out
@@ -298,7 +298,7 @@ void HarmonicFormants::ReadClosedPhase(const double* frame, double sampleRate, d
   // The phases judge against a slope that says breathy on a high voice only.
   SourcePhase* phases = useSourcePhase && pitch >= kHighVoice ? &sourcePhase : nullptr;
   closedReading.SetNoise(FloorLags());
-  closedReading.Read(frame, sampleRate, maxBandwidth, pitch, Levels(), phases, band.Top() > 0.0, frequencies,
+  closedReading.Read(frame, sampleRate, maxBandwidth, pitch, Levels(), phases, band.EndsEarly(), frequencies,
                      bandwidths, count, suspect);
 }
 
@@ -309,7 +309,7 @@ void HarmonicFormants::FirstHarmonic(const double* frame, double sampleRate, dou
   // what a high child's /i/ or /u/ has); so is a recording whose band ends early (the phases there are the
   // channel's as much as the voice's).
   if (!(frequencies[0] > kClearOfFirst * pitch && frequencies[0] < kBelowSecond * pitch)) return;
-  if (band.Top() > 0.0) return;
+  if (band.EndsEarly()) return;
   // H1 need not stand above H2: a laxer voice's fit may lay F1 (and F2 with it) half a harmonic low with H1
   // under H2 as well, and the phases tell that reading the same way. A telephone line's filter, which takes
   // H1 down and turns its phase, fools the relative phase but not the bend over H2 to H4 (below).
@@ -381,7 +381,7 @@ void HarmonicFormants::SpeakersLift(double sampleRate, double maxBandwidth, doub
   }
   const double lift = sourceLift.Lift(pitch);
   const int peaks = harmonicFit.Count();
-  if (!(lift > 0.0) || !SourceLift::Bends(frequencies[0], pitch) || band.Top() > 0.0 || peaks < 1) return;
+  if (!(lift > 0.0) || !SourceLift::Bends(frequencies[0], pitch) || band.EndsEarly() || peaks < 1) return;
   double lowered[DiscreteAllPole::kMostPeaks];
   std::copy(harmonicFit.Powers(), harmonicFit.Powers() + peaks, lowered);
   lowered[0] *= std::pow(10.0, -0.1 * lift);
@@ -637,7 +637,7 @@ void HarmonicFormants::ZeroBeside(double sampleRate, double maxBandwidth, double
                                   double* bandwidths, int count) {
   // A harmonic below F1 far under the all-pole fit is a trough no pole pair makes (see HarmonicZero). Not where
   // the band ends early: such a recording is most often a call, whose line holds the first harmonics down too.
-  if (count < 2 || !(frequencies[1] > frequencies[0]) || band.Top() > 0.0) return;
+  if (count < 2 || !(frequencies[1] > frequencies[0]) || band.EndsEarly()) return;
   const HarmonicZero::Peaks peaks = harmonicFit.View();
   const int notch = HarmonicZero::Notch(peaks, fitCoefficients, kHighOrder, 2.0 * kPi * frequencies[0] / sampleRate);
   if (notch < 0) return;
@@ -660,7 +660,7 @@ void HarmonicFormants::ZeroBeside(double sampleRate, double maxBandwidth, double
 bool HarmonicFormants::WidenedUnderFloor(double sampleRate, double maxBandwidth, double pitch,
                                          const double* frequencies, int count) {
   // Only where the closed phase would read the answer (F1 among the first harmonics, the band whole).
-  if (count < 3 || !ClosedPhaseReading::NearSource(pitch, frequencies[0]) || band.Top() > 0.0) return false;
+  if (count < 3 || !ClosedPhaseReading::NearSource(pitch, frequencies[0]) || band.EndsEarly()) return false;
   // The hidden top: from the lowest hidden harmonic above which three in four are hidden, at least three of
   // them, and above the answer's F3 (a harmonic hidden in a valley between formants is no top).
   const int peaks = harmonicFit.Count();

@@ -40,6 +40,9 @@ class RecordingBand {
 
   // Hz: the top of the band the recording holds, 0 while it shows none of its own.
   double Top() const { return top; }
+  // Whether the recording's band stops short of its rate (a call, a narrowband file): the harmonics above the
+  // top are missing and those just below it are held down, so the level fits cannot be trusted near it.
+  bool EndsEarly() const { return top > 0.0; }
 
  private:
   static constexpr int kAgreeing = 3;  // spectra in a row that must show the drop
