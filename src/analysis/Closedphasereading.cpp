@@ -11,6 +11,8 @@ constexpr double kSourceWidened = 80.0;  // Hz: an F1 this broad at a high pitch
 // a fifth of a second: some 9 % a block); a larger step is another voice, or the pitch taken an octave off.
 constexpr double kSameVoiceStep = 1.15;
 constexpr double kSoftClosure = 7.0;     // dB from H1 to H2 of the source: a breathy voice, with no closed phase
+constexpr double kSameAnswer = 0.14;     // log ratio: F1 and F2 within 15 % are the same vowel's
+constexpr double kAgreed = 0.05;         // log ratio: two readings of one resonance within 5 % agree
 constexpr double kLostLowEnd = -10.0;    // dB from H1 to H2 of the source: under it, no voice's but a high-pass's
 }  // namespace
 
@@ -28,6 +30,8 @@ void ClosedPhaseReading::Release() {
   asked = false;
   closedVoice = false;
   voicePitch = 0.0;
+  answerF1 = answerF2 = takenF1 = takenB1 = 0.0;
+  takenInVoice = refusedInVoice = 0;
 }
 
 void ClosedPhaseReading::NextBlock(double pitch) {
@@ -37,7 +41,10 @@ void ClosedPhaseReading::NextBlock(double pitch) {
   // source's hand again before its closed phase is asked.
   const bool same = pitch > 0.0 && voicePitch > 0.0 && pitch < kSameVoiceStep * voicePitch &&
                     voicePitch < kSameVoiceStep * pitch;
-  if (!same) closedVoice = false;
+  if (!same) {
+    closedVoice = false;
+    takenInVoice = refusedInVoice = 0;
+  }
   voicePitch = pitch > 0.0 ? pitch : 0.0;
   // The last block's answer from the closed phase speaks for this one only while the voice goes on.
   asked = wasClosed && closedVoice;
@@ -77,8 +84,10 @@ void ClosedPhaseReading::Read(const double* frame, double sampleRate, double max
     if (!(answerBend > SourcePhase::kPulseBends)) return;
   }
   double f[kMaxOrder], b[kMaxOrder];
-  if (!closedPhase.Analyze(frame, sampleRate, pitch, frequencies, bandwidths, count, maxBandwidth, f, b, kMaxOrder))
+  if (!closedPhase.Analyze(frame, sampleRate, pitch, frequencies, bandwidths, count, maxBandwidth, f, b, kMaxOrder)) {
+    Hold(frequencies, bandwidths, count);
     return;
+  }
   // No glottis gives its first harmonic this far under the second (the most pressed voice's is some 4 dB
   // under): the recording has lost its low end (a telephone line), and what rings on after each closure is
   // the edge of its filter, read as F1. Both answers must say so (or the block's say nothing): a closed
@@ -86,7 +95,10 @@ void ClosedPhaseReading::Read(const double* frame, double sampleRate, double max
   const double own = levels.SourceSlope(sampleRate, pitch, f, b, kMaxOrder, 1, true);
   if (own < kLostLowEnd && !(slope >= kLostLowEnd)) return;
   // (A voice read from its closed phase in the last block does not turn breathy where the slope cannot be told.)
-  if (std::isnan(slope) && !asked && !(own < HarmonicLevels::kUsualSlope + HarmonicLevels::kUsualSpread)) return;
+  if (std::isnan(slope) && !asked && !(own < HarmonicLevels::kUsualSlope + HarmonicLevels::kUsualSpread)) {
+    Hold(frequencies, bandwidths, count);
+    return;
+  }
   // Against a slope that says breathy, the closed phase's own resonances must leave the source a closing voice's
   // slope, a pulse's bend, that bend clearly nearer a pulse's than the answer's, and a pulse's relative phase of
   // H2 to H1. A lax voice, whose closed phase reads F1 low, has a low F1 explain its strong H1 as well, so the
@@ -107,11 +119,40 @@ void ClosedPhaseReading::Read(const double* frame, double sampleRate, double max
   candidates.Take(f, b, kMaxOrder);
   // Only its F1 is taken: the closed phase mends F1, the spectrum reads the rest as well (in a room, the
   // reflections that ring on into the closed phase move its F2).
-  if (!FormantCandidates::Mends(candidates.At(0), candidates.At(1), pitch)) return;
-  frequencies[0] = candidates.At(1).f[0];
-  bandwidths[0] = candidates.At(1).b[0];
+  if (!FormantCandidates::Mends(candidates.At(0), candidates.At(1), pitch)) {
+    Hold(frequencies, bandwidths, count);
+    return;
+  }
+  Take(candidates.At(1).f[0], candidates.At(1).b[0], frequencies, bandwidths);
+}
+
+void ClosedPhaseReading::Take(double f1, double b1, double* frequencies, double* bandwidths) {
+  ++takenInVoice;
+  answerF1 = frequencies[0];
+  answerF2 = frequencies[1];
+  takenF1 = f1;
+  takenB1 = b1;
+  frequencies[0] = f1;
+  bandwidths[0] = b1;
   closedLast = true;
   closedVoice = true;
+}
+
+void ClosedPhaseReading::Hold(double* frequencies, double* bandwidths, int count) {
+  // Only while the closed phase reads most of the voice's blocks (where it refuses most, the few it took are as
+  // likely its mistakes), in the voice whose last block it read, where it mended the answer (an F1 it merely
+  // confirmed leaves the later steps their say), and while the answer is still that vowel's.
+  ++refusedInVoice;
+  if (refusedInVoice > takenInVoice) return;
+  if (!(asked && count >= 2 && answerF1 > 0.0 && answerF2 > 0.0 && frequencies[0] > 0.0 && frequencies[1] > 0.0))
+    return;
+  if (!(std::fabs(std::log(takenF1 / answerF1)) >= kAgreed)) return;
+  if (!(std::fabs(std::log(frequencies[0] / answerF1)) < kSameAnswer &&
+        std::fabs(std::log(frequencies[1] / answerF2)) < kSameAnswer))
+    return;
+  frequencies[0] = takenF1;
+  bandwidths[0] = takenB1;
+  closedLast = true;
 }
 
 }  // namespace vowelscope

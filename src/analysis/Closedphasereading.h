@@ -42,6 +42,21 @@
 // well. The rest of the block's answer stays (the spectrum reads it as well, and in a room the reflections that
 // ring on into the closed phase move the closed phase's F2).
 //
+// Asking every block is not enough where the closed phase itself refuses many of them: on a high voice whose
+// glottis opens a little before the end of the closed window (a child's /o/ at 400 Hz has some 10 closed samples a
+// period, and the last of them may already carry the opening flow) the reading comes out as broad as no tract
+// gives F1, or finds no clear closure, in a third to a half of the blocks, and those fell back to the fit's F1 a
+// quarter high. The trail took turns between the two, and the vowel's median landed wherever the share of refusals
+// put it (3 to 12 % high from one recording of the same voice to the next). So where the closed phase refuses a
+// block of the voice it read the last block of (no clear closure, or an F1 it may not take), the F1 it took last
+// is kept, while three things hold: the block's own answer is still the one it mended then (F1 and F2 each within
+// 15 %: the same vowel); it moved that answer's F1 (by 5 % or more: where it merely agreed with the fit, nothing was
+// mended, and the fit's answer goes on to the steps after this one, which may still mend it, as the first
+// harmonics' phases move a breathy woman's /o/ at 225 Hz that both read a harmonic low); and it has taken at least
+// as many of the voice's blocks as it refused. Where it refuses most (a child's /e/ at 350 Hz whose fit reads F1
+// within 3 % and whose closed phase takes two blocks in twenty, each a fifth low), the few it took are as likely
+// its mistakes, and keeping them would carry one over the whole vowel.
+//
 // A breathy voice keeps the spectrum's answer from this step. But the slope is measured under the answer's F1,
 // and a fit that laid F1 a harmonic too high leaves H1's level to the source, so a closing voice can look breathy
 // (a child's /o/ or /e/ at 400 Hz). On a high voice the phases of the first harmonics then decide (SourcePhase,
@@ -96,11 +111,20 @@ class ClosedPhaseReading {
  private:
   static constexpr int kMaxOrder = 14;
 
+  // Puts the closed phase's F1 (and width) in place of the answer's, remembering both for Hold.
+  void Take(double f1, double b1, double* frequencies, double* bandwidths);
+  // Where the closed phase refuses a block of the voice whose last block's F1 came from it (taken or kept), keeps
+  // the F1 it took last in the answer (count entries), on the terms the header gives; counts the refusal.
+  void Hold(double* frequencies, double* bandwidths, int count);
+
   unsigned frameLength = 0;
   bool closedLast = false;   // this block's (until the next begins: the last block's) answer came from it
   bool asked = false;        // the last block's answer came from it, in the same voice
   bool closedVoice = false;  // some block of this voice (voicePitch's) was read from its closed phase
   double voicePitch = 0.0;   // the last block's pitch, Hz; 0 after a block without one
+  double answerF1 = 0.0, answerF2 = 0.0;  // the answer's F1 and F2 where the closed phase's F1 was last taken
+  double takenF1 = 0.0, takenB1 = 0.0;    // and that F1 with its width
+  int takenInVoice = 0, refusedInVoice = 0;  // the voice's blocks whose F1 the closed phase gave, and refused
   ClosedPhasePrediction closedPhase;
   FormantCandidates candidates;  // the block's answer and the closed phase's, for the judgement on F1
 };

@@ -177,6 +177,27 @@ TEST(HarmonicFormants, OneRefusedBlockDoesNotEndAHeldVowelsClosedPhase) {
   });
 }
 
+// A voice read from its closed phase in most of its blocks, whose closed phase refuses the others (no clear closure,
+// or an F1 too broad to take): those blocks fell back to the fit's F1, the trail took turns between the two, and the
+// vowel's median landed wherever the share of refusals put it (a woman's /i/ at 225 Hz through a parallel tract,
+// the fit's F1 a tenth low: 9 % low). A refused block keeps the F1 the closed phase took before it.
+TEST(HarmonicFormants, ABlockTheClosedPhaseRefusesKeepsTheF1ItTookBefore) {
+  const unsigned seeds[] = {3, 6};
+  const auto vowel = testvoices::JapaneseVowels(testvoices::Speaker::Woman)[1];
+  for (const unsigned seed : seeds) {
+    const auto recipe = testvoices::VowelRecipe(testvoices::Family::LfParallel, testvoices::Speaker::Woman, vowel,
+                                                234.0, 216.0, 0.8, 1.0, seed);
+    HarmonicFormants analysis;
+    ASSERT_TRUE(analysis.Prepare(kBlock));
+    std::vector<double> f1s;
+    ReadBlocks(analysis, testvoices::Synthesize(recipe).samples, 0,
+               [&](size_t, const double* f, const double*) { f1s.push_back(f[0]); });
+    // The middle 60 % of the blocks, as the accuracy bench reads a vowel.
+    const std::vector<double> middle(f1s.begin() + f1s.size() / 5, f1s.end() - f1s.size() / 5);
+    EXPECT_LE(100.0 * std::fabs(Median(middle) / vowel.f1 - 1.0), 5.0) << "seed " << seed << ": F1 error in per cent";
+  }
+}
+
 // A high voice whose harmonic fit laid F1 a harmonic too high leaves H1's level to the source, which then looks
 // breathy (a Rosenberg child's /o/ at 400 Hz: H1 - H2 of 8-10 dB under the fit's F1, 2.4 dB under the tract's),
 // so the closed phase, which reads it exactly, was refused and F1 stayed 18 % high. The phases of H2 to H4 tell
