@@ -314,16 +314,16 @@ void HarmonicFormants::FirstHarmonic(const double* frame, double sampleRate, dou
   // under H2 as well, and the phases tell that reading the same way. A telephone line's filter, which takes
   // H1 down and turns its phase, fools the relative phase but not the bend over H2 to H4 (below).
   if (harmonicFit.Count() - 1 <= kHighOrder / 2) return;
-  // Only an answer whose resonances leave the source neither a glottal pulse's bend of the phases over H2 to H4
-  // nor its relative phase of H2 to H1 is in doubt (the bend first: it needs neither the harmonics above nor the
-  // polarity). The reading without H1 must then leave the source a pulse's phase from H1 to H2, clearly better
-  // than the answer does, and bend H2 to H4 no further from a pulse's: a filter that turns H1's phase (a
-  // telephone line's) fools the first test, not the second. An F2 by H4 (a woman's /o/) turns H4's phase by up
-  // to half a turn within its own width, so the bend as read says as much about the fit's F2 as about F1: for
-  // that second test each reading's F2 may lie anywhere within the half harmonic the fit cannot place it closer
-  // than, and the reading without H1 passes where its bend can then be a pulse's, or be no further from one than
-  // the answer's. The doubt itself is judged on the bend as read: within that half harmonic a narrow F2 beside a
-  // harmonic can bend the phases almost any way, and would excuse a wrong F1 as well.
+  // Only an answer whose resonances leave the source no glottal pulse's bend of the phases over H2 to H4 is in doubt
+  // (it needs neither the harmonics above nor the polarity). The reading without H1 must then leave the source a
+  // pulse's phase from H1 to H2, clearly better than the answer does (or, where both leave it near one, a pulse's bend
+  // where the answer's is clearly not: below), and bend H2 to H4 no further from a pulse's: a filter that turns H1's
+  // phase (a telephone line's) fools the first test, not the second. An F2 by H4 (a woman's /o/) turns H4's phase by up
+  // to half a turn within its own width, so the bend as read says as much about the fit's F2 as about F1: for that
+  // second test each reading's F2 may lie anywhere within the half harmonic the fit cannot place it closer than, and
+  // the reading without H1 passes where its bend can then be a pulse's, or be no further from one than the answer's.
+  // The doubt itself is judged on the bend as read: within that half harmonic a narrow F2 beside a harmonic can bend
+  // the phases almost any way, and would excuse a wrong F1 as well.
   const int N = static_cast<int>(frameLength);
   if (!sourcePhase.Measure(frame, N, sampleRate, pitch, 4)) return;
   const double withBend = sourcePhase.Bend(frequencies, bandwidths, count);
@@ -331,20 +331,30 @@ void HarmonicFormants::FirstHarmonic(const double* frame, double sampleRate, dou
   sourcePhase.LearnPolarity(frequencies, bandwidths, count);
   const double with = sourcePhase.Relative(frequencies, bandwidths, count);
   double f[kMaxOrder], b[kMaxOrder];
-  if (!(with > SourcePhase::kPhaseMargin) || !FitHarmonics(kHighOrder, {.first = 1}, sampleRate, maxBandwidth, f, b))
-    return;
+  if (!FitHarmonics(kHighOrder, {.first = 1}, sampleRate, maxBandwidth, f, b)) return;
   if (!(f[0] > frequencies[0] && f[0] <= FormantCandidates::kHighestF1)) return;
-  const double without = sourcePhase.Relative(f, b, kMaxOrder);
+  double without = sourcePhase.Relative(f, b, kMaxOrder);
   // A broad F1 between H1 and H2 turns the phases of H1 and H2 but little, so both readings may leave the source
-  // near a pulse's relative phase. The bend then speaks alone: where the reading without H1 leaves a pulse's bend
-  // as read and the answer clearly does not (no filter acting on H1, a telephone line's included, moves the bend).
-  bool borne = without + SourcePhase::kPhaseMargin < with;
-  if (!borne && without <= with) {
-    const double own = sourcePhase.Bend(f, b, kMaxOrder);
-    borne = own < SourcePhase::kPulseBends && own + SourcePhase::kPhaseMargin < withBend;
+  // near a pulse's relative phase (a breathy woman's /o/ at 225 Hz: the answer's within 0.8 rad of it, the truth's
+  // within 0.4). The bend then speaks alone: where the reading without H1 leaves a pulse's bend and the answer
+  // clearly does not (no filter acting on H1, a telephone line's included, moves the bend). Each reading's F1 may
+  // be narrower than the fit read it (see SourcePhase::NarrowerBend): the fit without H1 reads that /o/'s F1 in
+  // its place but three to nine times its width, which bends H2 to H4 as far from a pulse's as the wrong F1 does,
+  // while no width of the wrong F1 brings its bend within 1.5 rad of a pulse's. The reading's relative phase is
+  // then judged at the width that bears its bend out.
+  bool borne = with > SourcePhase::kPhaseMargin && without + SourcePhase::kPhaseMargin < with;
+  double judged = b[0];  // the width of the reading's F1 the phases judge it at
+  if (!borne && without <= std::max(with, SourcePhase::kPhaseMargin)) {
+    const double own = sourcePhase.NarrowerBend(f, b, kMaxOrder, &judged);
+    const double answer = sourcePhase.NarrowerBend(frequencies, bandwidths, count);
+    borne = own < SourcePhase::kPulseBends && own + SourcePhase::kPhaseMargin < std::min(withBend, answer);
   }
-  if (!(without < SourcePhase::kPulseFits && borne)) return;
+  const double read = b[0];
+  b[0] = judged;
+  if (judged != read) without = sourcePhase.Relative(f, b, kMaxOrder);
   const double bend = sourcePhase.LeastBend(f, b, kMaxOrder);
+  b[0] = read;  // the block keeps the width the fit read: the phases were asked where F1 lies, not how wide it is
+  if (!(without < SourcePhase::kPulseFits && borne)) return;
   if (!(bend < SourcePhase::kPulseBends || bend <= sourcePhase.LeastBend(frequencies, bandwidths, count))) return;
   // Only F1: the rest of the answer does not hang on H1.
   frequencies[0] = f[0];

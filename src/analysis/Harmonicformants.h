@@ -73,19 +73,21 @@
 // and H3. The levels cannot choose (a resonance between H1 and H2 lifts H1 as well); the phases can, because the
 // tract is minimum-phase and turns by half a turn across each resonance, while a glottal pulse keeps the
 // relative phase of H2 to H1 and the bend of the phases over H2 to H4 close to fixed values (SourcePhase,
-// Sourcephase.h). So where the answer lays F1 between H1 and H2 (clear of H1, whose phase a resonance on it
-// turns as one above H2 would) and its resonances leave the source neither a pulse's bend nor its relative
-// phase, the fit without H1 is made (whether or not H1 stands above H2: a laxer voice's fit may lay F1 there
-// too, with F2 half a harmonic low beside it); its F1 is taken when its resonances leave the source a pulse's
-// relative phase of H2 to H1, clearly better than the answer's do (or, where both leave it near a pulse's, as a
-// broad F1 between H1 and H2 does, a pulse's bend as read where the answer's is clearly not), and bend H2 to H4
-// no further from a pulse's (a telephone line's filter turns H1's phase and fools the first test alone). The
-// polarity the relative phase needs is learnt over the recording from the harmonics above the fourth. A
-// resonance narrower than the harmonics' spacing turns the phase of a harmonic beside it by up to half a turn
-// within its own width, and the fit places it no closer than half a spacing: a woman's /o/ at 225 Hz has F2 by
-// H4, and an F2 read a few per cent off bent H2 to H4 as far as a wrong F1 does. So the bend that may veto the
-// reading without H1 is the least its resonances after F1 leave within that half spacing
-// (SourcePhase::LeastBend), and the reading passes where that can be a pulse's or is no further from one than
+// Sourcephase.h). So where the answer lays F1 between H1 and H2 (clear of H1, whose phase a resonance on it turns as
+// one above H2 would) and its resonances leave the source no pulse's bend (a breathy voice's wrong F1 may leave it a
+// pulse's relative phase all the same), the fit without H1 is made (whether or not H1 stands above H2: a laxer voice's
+// fit may lay F1 there too, with F2 half a harmonic low beside it); its F1 is taken when its resonances leave the
+// source a pulse's relative phase of H2 to H1, clearly better than the answer's do (or, where both leave it near a
+// pulse's, as a broad F1 between H1 and H2 does, a pulse's bend where the answer's is clearly not, F1 let be narrower
+// than either fit read it: the fit places an F1 among the first harmonics but holds its width no better, and a breathy
+// woman's /o/ read without H1 in its place but several times as wide bent the phases as far as the wrong F1 did, so
+// that the vowel read a fifth low), and bend H2 to H4 no further from a pulse's (a telephone line's filter turns H1's
+// phase and fools the first test alone). The polarity the relative phase needs is learnt over the recording from the
+// harmonics above the fourth. A resonance narrower than the harmonics' spacing turns the phase of a harmonic beside it
+// by up to half a turn within its own width, and the fit places it no closer than half a spacing: a woman's /o/ at 225
+// Hz has F2 by H4, and an F2 read a few per cent off bent H2 to H4 as far as a wrong F1 does. So the bend that may veto
+// the reading without H1 is the least its resonances after F1 leave within that half spacing (SourcePhase::LeastBend),
+// and the reading passes where that can be a pulse's or is no further from one than
 // the answer's least; the answer's doubt is judged on its bend as read, since within that half spacing a narrow
 // F2 beside a harmonic can bend the phases almost any way and would excuse its wrong F1 as well. Only F1 is
 // taken: the rest of the answer does not hang on H1. A recording whose band ends early is left alone, as it is

@@ -20,6 +20,7 @@ constexpr int kPlaces = 8;             // places tried each side, so an eighth o
 constexpr double kByHarmonic = 0.3;    // harmonic spacings from a harmonic within which a resonance is by it
 // The widths tried for a narrow resonance, as shares of the width read (the first: as read).
 constexpr double kWidths[] = {1.0, 0.5, 2.0};
+constexpr double kNarrowestF1 = 30.0;  // Hz: no tract's F1 is narrower (a closed glottis, a man's /i/)
 // Radians: a glottal pulse's relative phase of H2 to H1 (LF pulses from Rd 0.3 to 2.7 and Rosenberg pulses of
 // open quotients 0.4 to 0.8 give -1.6 to -2.5).
 constexpr double kPulsePhase = -2.0;
@@ -391,6 +392,26 @@ double SourcePhase::Relative(const double* frequencies, const double* bandwidths
   TractPhases(frequencies, bandwidths, count, tract, measured);
   const double relative = phase[2] - 2.0 * phase[1] - (tract[2] - 2.0 * tract[1]);
   return std::fabs(Wrap(relative - kPulsePhase - (Inverted() ? kPi : 0.0)));
+}
+
+double SourcePhase::NarrowerBend(const double* frequencies, const double* bandwidths, int count, double* width) const {
+  double narrower[4] = {};
+  const int used = std::min(count, 4);
+  std::copy(bandwidths, bandwidths + used, narrower);
+  double least = Bend(frequencies, bandwidths, count), at = count > 0 ? bandwidths[0] : 0.0;
+  if (width) *width = at;
+  if (count < 1 || !(bandwidths[0] > kNarrowestF1)) return least;
+  for (double tried = 0.5 * bandwidths[0];; tried *= 0.5) {
+    narrower[0] = std::max(tried, kNarrowestF1);
+    const double bend = Bend(frequencies, narrower, used);
+    if (bend < least) {
+      least = bend;
+      at = narrower[0];
+    }
+    if (!(tried > kNarrowestF1)) break;
+  }
+  if (width) *width = at;
+  return least;
 }
 
 }  // namespace vowelscope

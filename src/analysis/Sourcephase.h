@@ -87,6 +87,12 @@ class SourcePhase {
                    const double* bandwidths, int count, int which);
   // The same for the relative phase of H2 to H1, under the polarity learnt so far.
   double Relative(const double* frequencies, const double* bandwidths, int count) const;
+  // The bend as read (see Bend) where the first resonance may be narrower than read, down to a tract's narrowest F1,
+  // halving: the least, and the width (Hz) it is had at into `width` where given. A fit to the harmonics' levels holds
+  // the width of a resonance among the first few harmonics no better than its place: without H1, a breathy woman's /o/
+  // F1 of 520 Hz and 48 Hz is read in its place but 150 to 450 Hz wide, and at that width it bends H2 to H4 half a turn
+  // from a pulse's, as far as the wrong F1 below H2 does.
+  double NarrowerBend(const double* frequencies, const double* bandwidths, int count, double* width = nullptr) const;
 
  private:
   // The product over the resonances (the first `count`, all but `skip`) of (1 - p z)(1 - conj(p) z), p each one's

@@ -330,6 +330,16 @@ TEST(HarmonicFormants, ABreathyVoicesFirstHarmonicDoesNotPullF1Down) {
     EXPECT_LE(100.0 * std::fabs(m.f1 / vowel.f1 - 1.0), 10.0)
         << testvoices::FamilyName(c.family) << " /" << vowel.name << "/ at " << c.f0 << " Hz: F1 error in per cent";
   }
+  // The parallel tract's levels differ from seed to seed: with this one, a breathy woman's /o/ at 225 Hz left the
+  // source near a pulse's relative phase under either reading, and the fit without H1 read her F1 in its place but
+  // three to nine times as wide, which bent the phases as far as the answer's (once read a fifth low).
+  {
+    const Case c{testvoices::Family::LfParallel, testvoices::Speaker::Woman, 4, 225.0, 2.7, false};
+    const auto vowel = testvoices::JapaneseVowels(c.speaker)[c.vowel];
+    const Medians m = MedianFormants(sound(c, 25), true);
+    EXPECT_LE(100.0 * std::fabs(m.f1 / vowel.f1 - 1.0), 10.0)
+        << "parallel /" << vowel.name << "/ at 225 Hz, seed 25: F1 error in per cent";
+  }
   // The parallel tract's levels differ from seed to seed; these are some that once fooled the phases.
   for (const Case& c : kept) {
     for (const unsigned seed : {5u, 7u, 13u, 15u}) {

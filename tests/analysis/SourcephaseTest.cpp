@@ -105,6 +105,38 @@ TEST(SourcePhase, TheLeastBendAllowsForAnF2ReadOffBesideAHarmonic) {
   }
 }
 
+// The same /o/ (F1 520 Hz, 48 Hz wide): a fit to the levels without H1 reads F1 in its place but several times its
+// width, and that width bends the phases over H2 to H4 far from a pulse's; let F1 be narrower, and its bend is a
+// pulse's again at a width near the true one. An F1 between H1 and H2, where the fit with H1 lays it, leaves no
+// pulse's bend at any width.
+TEST(SourcePhase, ANarrowerF1BearsOutTheBendThatItsBroadReadingDoesNot) {
+  for (const double rd : {1.0, 2.7}) {
+    const SteadyO o = WomansSteadyO(rd);
+    const auto& frame = o.frame;
+    SourcePhase phase;
+    ASSERT_TRUE(phase.Measure(frame.data(), static_cast<int>(kBlock), 11025.0, 225.0));
+    struct {
+      double f1, b1;
+      bool pulse;
+    } readings[] = {{o.f[0], 200.0, true}, {o.f[0], 400.0, true}, {o.f[0], o.b[0], true},
+                    {400.0, 250.0, false}, {400.0, 60.0, false}};
+    for (const auto& r : readings) {
+      const double f[4] = {r.f1, o.f[1], o.f[2], o.f[3]};
+      const double b[4] = {r.b1, o.b[1], o.b[2], o.b[3]};
+      double width = 0.0;
+      const double bend = phase.NarrowerBend(f, b, 4, &width);
+      EXPECT_LE(bend, phase.Bend(f, b, 4) + 1e-12) << "Rd " << rd << ", F1 " << r.f1 << " Hz, " << r.b1 << " Hz wide";
+      EXPECT_LE(width, r.b1) << "Rd " << rd << ", F1 " << r.f1 << " Hz, " << r.b1 << " Hz wide: Hz";
+      if (r.pulse) {
+        EXPECT_LT(bend, 0.5) << "Rd " << rd << ", F1 " << r.b1 << " Hz wide: radians from a pulse's bend";
+        EXPECT_LT(width, 2.0 * o.b[0]) << "Rd " << rd << ", F1 " << r.b1 << " Hz wide: Hz";
+      } else {
+        EXPECT_GT(bend, 1.0) << "Rd " << rd << ", F1 between H1 and H2, " << r.b1 << " Hz wide: radians";
+      }
+    }
+  }
+}
+
 // The same /o/: read on the far side of H4 (900 Hz) or close by it, F2 (950 Hz, 53 Hz wide) turns H4's phase the
 // wrong way, and the phases of H3 to H6 place it between H4 and H5 again; read on its own side, it is never moved
 // further off, and where it truly is it stays. An F2 as wide as the spacing is left as read.
