@@ -175,11 +175,7 @@ bool FormantCandidates::LeaveOutSpareBelow(const Candidate& four, double* freque
     return k;
   };
   if (!(above(f, count) > above(four.f, kFormants))) return false;
-  for (int i = 1; i < count; ++i) {
-    frequencies[i - 1] = frequencies[i];
-    bandwidths[i - 1] = bandwidths[i];
-  }
-  frequencies[count - 1] = bandwidths[count - 1] = 0.0;
+  Remove(0, frequencies, bandwidths, count);
   return true;
 }
 
@@ -197,12 +193,16 @@ bool FormantCandidates::LeaveOutSpareBetween(const Candidate& four, double* freq
   if (!(f[2] >= kSplitRatio * f[1])) return false;
   // Without it, F1 to F3 still lie in place.
   if (!(f[3] > 0.0 && f[3] < kTopOfF3)) return false;
-  for (int i = 2; i < count; ++i) {
+  Remove(1, frequencies, bandwidths, count);
+  return true;
+}
+
+void FormantCandidates::Remove(int which, double* frequencies, double* bandwidths, int count) {
+  for (int i = which + 1; i < count; ++i) {
     frequencies[i - 1] = frequencies[i];
     bandwidths[i - 1] = bandwidths[i];
   }
   frequencies[count - 1] = bandwidths[count - 1] = 0.0;
-  return true;
 }
 
 bool FormantCandidates::Merged(const double* four, const double* five) {

@@ -108,6 +108,9 @@ class FormantCandidates {
  private:
   // Doubts of candidate k, a merge that one of the others shows counting two.
   int Score(int k) const;
+  // Takes resonance `which` out of formants held ascending (count entries, 0 after the last): those above move
+  // down one place and the last is cleared.
+  static void Remove(int which, double* frequencies, double* bandwidths, int count);
 
   Candidate candidates[3];  // the models' answers for a doubtful block
   int taken = 0;
