@@ -69,15 +69,15 @@ void ClosedPhasePrediction::Release() {
   frameLength = 0;
 }
 
-double ClosedPhasePrediction::Residual(double sampleRate, const double* formants, const double* widths, int known) {
+double ClosedPhasePrediction::Residual(const Guide& guide) {
   // The frame inverse-filtered by the resonances read so far: what is left is the excitation, near zero but
   // at the closures. The resonances need not be right for that, only near.
   std::fill(std::begin(inverse), std::end(inverse), 0.0);
   inverse[0] = 1.0;
   int order = 0;
-  for (int i = 0; i < std::min(known, kGuideFormants) && formants[i] > 0.0; ++i) {
-    const double radius = std::exp(-kPi * widths[i] / sampleRate);
-    const double c1 = -2.0 * radius * std::cos(2.0 * kPi * formants[i] / sampleRate), c2 = radius * radius;
+  for (int i = 0; i < std::min(guide.count, kGuideFormants) && guide.frequencies[i] > 0.0; ++i) {
+    const double radius = std::exp(-kPi * guide.bandwidths[i] / rate);
+    const double c1 = -2.0 * radius * std::cos(2.0 * kPi * guide.frequencies[i] / rate), c2 = radius * radius;
     for (int k = order + 2; k >= 2; --k) inverse[k] += c1 * inverse[k - 1] + c2 * inverse[k - 2];
     inverse[1] += c1 * inverse[0];
     order += 2;
@@ -186,7 +186,7 @@ double ClosedPhasePrediction::Solve() {
   return error / sum[0];
 }
 
-int ClosedPhasePrediction::Resonances(double sampleRate, double maxBandwidth, Resonance* kept) {
+int ClosedPhasePrediction::Resonances(Resonance* kept) {
   constexpr int p = kOrder;
   if (!rootFinder.Find(p, a.data(), roots.data())) return 0;
   int found = 0;
@@ -196,8 +196,8 @@ int ClosedPhasePrediction::Resonances(double sampleRate, double maxBandwidth, Re
     // The covariance form may put a root outside the unit circle: its mirror has the same frequency.
     const double m = z.re * z.re + z.im * z.im;
     if (m >= 1.0) z = ComplexNumber(z.re / m, z.im / m);
-    const Resonance res = RootToResonance(sampleRate, z);
-    if (res.frequency > 1.0 && res.bandwidth > 1.0 && res.bandwidth < maxBandwidth) kept[found++] = res;
+    const Resonance res = RootToResonance(rate, z);
+    if (res.frequency > 1.0 && res.bandwidth > 1.0 && res.bandwidth < widest) kept[found++] = res;
   }
   for (int i = 1; i < found; ++i) {  // five at most: insertion sort
     for (int j = i; j > 0 && kept[j - 1].frequency > kept[j].frequency; --j) std::swap(kept[j - 1], kept[j]);
@@ -205,10 +205,9 @@ int ClosedPhasePrediction::Resonances(double sampleRate, double maxBandwidth, Re
   return found;
 }
 
-bool ClosedPhasePrediction::Attempt(double sampleRate, double period, double maxBandwidth, const double* guide,
-                                    const double* guideWidths, int guideCount) {
+bool ClosedPhasePrediction::Attempt(double period, const Guide& guide) {
   guided = 0;
-  const double skewSign = Residual(sampleRate, guide, guideWidths, guideCount);
+  const double skewSign = Residual(guide);
   if (skewSign == 0.0) return false;
   double all = 0.0;
   for (int n = first; n < last; ++n) all += residual[n] * residual[n];
@@ -264,24 +263,23 @@ bool ClosedPhasePrediction::Attempt(double sampleRate, double period, double max
   if (std::isnan(bestError)) return false;
   std::copy(best.begin(), best.end(), a.begin());
   if (closureShare < kClearClosure) {
-    guided = Resonances(sampleRate, maxBandwidth, retry);
+    guided = Resonances(retry);
     return false;
   }
   return true;
 }
 
-bool ClosedPhasePrediction::Analyze(const double* frame, double sampleRate, double pitch, const double* formants,
-                                    const double* widths, int known, double maxBandwidth, double* frequencies,
+bool ClosedPhasePrediction::Analyze(const double* frame, double pitch, const Guide& guide, double* frequencies,
                                     double* bandwidths, int count) {
   closureShare = 0.0;
   for (int i = 0; i < count; ++i) frequencies[i] = bandwidths[i] = 0.0;
-  if (!IsPrepared() || !(pitch > 0.0)) return false;
+  if (!IsPrepared() || !(pitch > 0.0) || !(rate > 0.0)) return false;
   const int N = static_cast<int>(frameLength);
-  const double period = sampleRate / pitch;
+  const double period = rate / pitch;
   if (last - first < 2.0 * period) return false;
   for (int n = 0; n < N; ++n) y[n] = frame[n] * unwindow[n];
   PreEmphasis(y.data(), y.data(), kPreEmphasis, N);
-  if (!Attempt(sampleRate, period, maxBandwidth, formants, widths, known)) {
+  if (!Attempt(period, guide)) {
     // Refused with a model to hand: judged again on the residual of its own resonances (see the header).
     if (!guided) return false;
     double f[kGuideFormants], w[kGuideFormants];
@@ -290,10 +288,10 @@ bool ClosedPhasePrediction::Analyze(const double* frame, double sampleRate, doub
       f[i] = retry[i].frequency;
       w[i] = retry[i].bandwidth;
     }
-    if (!Attempt(sampleRate, period, maxBandwidth, f, w, n)) return false;
+    if (!Attempt(period, {f, w, n})) return false;
   }
   Resonance kept[kOrder];
-  const int keptCount = Resonances(sampleRate, maxBandwidth, kept);
+  const int keptCount = Resonances(kept);
   if (keptCount == 0) return false;
   for (int i = 0; i < std::min(keptCount, count); ++i) {
     frequencies[i] = kept[i].frequency;

@@ -60,12 +60,25 @@ class ClosedPhasePrediction {
   void Release();
   bool IsPrepared() const { return frameLength > 0; }
 
-  // The resonances narrower than maxBandwidth in ascending frequency into count entries (0 after the
-  // last), from a frame whose pitch is `pitch` Hz and whose formants were read as `formants` and `widths`
-  // (Hz, `known` of them, ascending, 0 after the last; the first four are used to find the closures).
-  // False, with zeros, when the frame shows no clear closed phase or the model cannot be had.
-  bool Analyze(const double* frame, double sampleRate, double pitch, const double* formants, const double* widths,
-               int known, double maxBandwidth, double* frequencies, double* bandwidths, int count);
+  // The recording's rate and the widest resonance that counts as a formant (Hz), for the frames analysed next.
+  void SetLimits(double sampleRate, double maxBandwidth) {
+    rate = sampleRate;
+    widest = maxBandwidth;
+  }
+
+  // The formants a frame was read as so far (Hz, `count` of them, ascending, 0 after the last): only near the
+  // tract's, they find the closures (the first four are used).
+  struct Guide {
+    const double* frequencies = nullptr;
+    const double* bandwidths = nullptr;
+    int count = 0;
+  };
+
+  // The resonances narrower than the limit set in ascending frequency into count entries (0 after the last),
+  // from a frame whose pitch is `pitch` Hz and whose formants were read as `guide` says. False, with zeros,
+  // when the frame shows no clear closed phase, the model cannot be had, or no limits were set.
+  bool Analyze(const double* frame, double pitch, const Guide& guide, double* frequencies, double* bandwidths,
+               int count);
 
   // The recording's noise as its pauses showed it, for the frames analysed next: its autocorrelation per sample at
   // lags 0 .. kNoiseLags - 1, on the scale of the frames without their window; null for none (a clean recording).
@@ -78,28 +91,29 @@ class ClosedPhasePrediction {
 
 
  private:
-  // The residual of `y` (the pre-emphasised samples from `first` to `last`) inverse-filtered by the formants
-  // given, into `residual`; the sign of its skew, 0 when no formant was given.
-  double Residual(double sampleRate, const double* formants, const double* widths, int known);
+  // The residual of `y` (the pre-emphasised samples from `first` to `last`) inverse-filtered by the guide's
+  // formants, into `residual`; the sign of its skew, 0 when no formant was given.
+  double Residual(const Guide& guide);
   // The closures of the frame into `closures`, their count: the residual's peaks of `sign`, one per period.
   int Closures(double period, double sign);
   // The closures from the residual left by the guide given, and the prediction coefficients `a` from their
   // closed phases; false when the frame shows no clear closure (then, if a model could be had, its
   // resonances are in `retry`, `guided` of them).
-  bool Attempt(double sampleRate, double period, double maxBandwidth, const double* guide, const double* guideWidths,
-               int guideCount);
+  bool Attempt(double period, const Guide& guide);
   // Adds the covariance of y over samples from .. to - 1 to `covariance`.
   void AddSegment(int from, int to);
   // The prediction coefficients `a` from `covariance`, and the error they leave as a share of the predicted
   // samples' energy; NaN when it is singular.
   double Solve();
-  // The resonances of `a` narrower than maxBandwidth in ascending frequency; their count.
-  int Resonances(double sampleRate, double maxBandwidth, Resonance* kept);
+  // The resonances of `a` narrower than the limit in ascending frequency; their count.
+  int Resonances(Resonance* kept);
 
   // The noise's power per sample in the residual Residual left last, 0 when no noise is known.
   double ResidualNoise() const;
 
   unsigned frameLength = 0;
+  double rate = 0.0;    // Hz, the recording's (see SetLimits)
+  double widest = 0.0;  // Hz, the broadest resonance kept
   int first = 0, last = 0;  // the samples that are predicted: the window above a tenth, less the order
   double closureShare = 0.0;
   std::vector<double> unwindow;    // 1 / Hann where the window is above a tenth, else 0

@@ -58,20 +58,22 @@ bool ClosedPhaseReading::NearSource(double pitch, double f1) {
   return pitch > 0.0 && f1 > 0.0 && f1 < kNearSource * pitch;
 }
 
-void ClosedPhaseReading::Read(const double* frame, double sampleRate, double maxBandwidth, double pitch,
-                              const HarmonicLevels& levels, SourcePhase* phases, bool bandEnds, double* frequencies,
-                              double* bandwidths, int count, bool suspect) {
+void ClosedPhaseReading::Read(const Block& block, double* frequencies, double* bandwidths, int count, bool suspect) {
+  const double* frame = block.frame;
+  const double pitch = block.pitch;
+  const HarmonicLevels& levels = block.levels;
+  SourcePhase* phases = block.phases;
   // Where the source moved F1 (`suspect`: the harmonic fit spread it over the harmonics either side, broader
   // than a tract's; linear prediction laid it on a harmonic; or some block of this voice was read from its
   // closed phase already). A recording whose band ends early has smeared each closure's excitation over the
   // samples around it, and the closed phase with it.
   if (!(frequencies[0] > 0.0 && frequencies[0] < kNearSource * pitch && (suspect || asked)))
     return;
-  if (bandEnds) return;
+  if (block.bandEnds) return;
   // A breathy voice never closes: by its source slope, H1 - H2 less what the resonances give them. Where F1
   // lies so near H1 or H2 that the answer's resonances cannot say (or say wrong), the closed phase's own
   // resonances are asked, and then the slope must be no more than the usual voice's.
-  const double slope = levels.SourceSlope(sampleRate, pitch, frequencies, bandwidths, count);
+  const double slope = levels.SourceSlope(rate, pitch, frequencies, bandwidths, count);
   // That slope is measured under the answer's F1: an F1 laid a harmonic too high leaves H1's level to the
   // source, which then looks breathy. So on a high voice whose answer leaves the source's phases over H2 to H4
   // bent as no glottal pulse's are, the closed phase is still read, and judged by the phases (below).
@@ -79,12 +81,12 @@ void ClosedPhaseReading::Read(const double* frame, double sampleRate, double max
   const int N = static_cast<int>(frameLength);
   double answerBend = 0.0;
   if (soft) {
-    if (!phases || !phases->Measure(frame, N, sampleRate, pitch, 4)) return;
+    if (!phases || !phases->Measure(frame, N, rate, pitch, 4)) return;
     answerBend = phases->Bend(frequencies, bandwidths, count);
     if (!(answerBend > SourcePhase::kPulseBends)) return;
   }
   double f[kMaxOrder], b[kMaxOrder];
-  if (!closedPhase.Analyze(frame, sampleRate, pitch, frequencies, bandwidths, count, maxBandwidth, f, b, kMaxOrder)) {
+  if (!closedPhase.Analyze(frame, pitch, {frequencies, bandwidths, count}, f, b, kMaxOrder)) {
     Hold(frequencies, bandwidths, count);
     return;
   }
@@ -92,7 +94,7 @@ void ClosedPhaseReading::Read(const double* frame, double sampleRate, double max
   // under): the recording has lost its low end (a telephone line), and what rings on after each closure is
   // the edge of its filter, read as F1. Both answers must say so (or the block's say nothing): a closed
   // phase that read a narrow resonance beside H1 may say so alone.
-  const double own = levels.SourceSlope(sampleRate, pitch, f, b, kMaxOrder, 1, true);
+  const double own = levels.SourceSlope(rate, pitch, f, b, kMaxOrder, 1, true);
   if (own < kLostLowEnd && !(slope >= kLostLowEnd)) return;
   // (A voice read from its closed phase in the last block does not turn breathy where the slope cannot be told.)
   if (std::isnan(slope) && !asked && !(own < HarmonicLevels::kUsualSlope + HarmonicLevels::kUsualSpread)) {
@@ -110,7 +112,7 @@ void ClosedPhaseReading::Read(const double* frame, double sampleRate, double max
     const double bend = phases->Bend(f, b, kMaxOrder);
     if (!(own < kSoftClosure && bend < SourcePhase::kPulseBends && bend + SourcePhase::kPhaseMargin < answerBend))
       return;
-    if (!phases->Measure(frame, N, sampleRate, pitch)) return;
+    if (!phases->Measure(frame, N, rate, pitch)) return;
     phases->LearnPolarity(frequencies, bandwidths, count);
     if (!(phases->Relative(f, b, kMaxOrder) < SourcePhase::kPulseFits)) return;
   }

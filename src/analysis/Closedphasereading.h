@@ -90,6 +90,11 @@ class ClosedPhaseReading {
   void SetNoise(const double* lags) { closedPhase.SetNoise(lags); }
   // Whether this block's F1 came from the closed phase.
   bool Took() const { return closedLast; }
+  // The recording's rate and the widest resonance that counts as a formant (Hz), for the blocks read next.
+  void SetLimits(double sampleRate, double maxBandwidth) {
+    rate = sampleRate;
+    closedPhase.SetLimits(sampleRate, maxBandwidth);
+  }
 
   // The harmonic path's request: the fit spread F1 over the harmonics either side (broader than a tract's), or
   // some block of this voice was read from its closed phase already. Once one was, every block of it is asked:
@@ -100,13 +105,19 @@ class ClosedPhaseReading {
   // whatever its width (a man's /i/ at 160 Hz on H2, a fifth high), so there every voiced block is asked.
   static bool NearSource(double pitch, double f1);
 
+  // What the reading needs of a block besides its answer.
+  struct Block {
+    const double* frame;   // Hann-windowed, of the length prepared for
+    double pitch;          // Hz
+    HarmonicLevels levels;  // its power spectrum
+    SourcePhase* phases;   // the harmonics' phases where they may judge against a slope that says breathy (a
+                           // high voice), else null
+    bool bandEnds;         // the recording's band ends early
+  };
   // Reads the block's F1 from its closed phases and puts it in place of the answer's in frequencies and
   // bandwidths (count entries, ascending, 0 after the last) where it is asked (`suspect`, or the last block's
-  // answer came from it in the same voice) and the gates let it in. `levels`: the block's power spectrum;
-  // `phases`: the harmonics' phases where they may judge against a slope that says breathy (a high voice), else
-  // null; `bandEnds`: the recording's band ends early.
-  void Read(const double* frame, double sampleRate, double maxBandwidth, double pitch, const HarmonicLevels& levels,
-            SourcePhase* phases, bool bandEnds, double* frequencies, double* bandwidths, int count, bool suspect);
+  // answer came from it in the same voice) and the gates let it in.
+  void Read(const Block& block, double* frequencies, double* bandwidths, int count, bool suspect);
 
  private:
   static constexpr int kMaxOrder = 14;
@@ -118,6 +129,7 @@ class ClosedPhaseReading {
   void Hold(double* frequencies, double* bandwidths, int count);
 
   unsigned frameLength = 0;
+  double rate = 0.0;  // Hz, the recording's (see SetLimits)
   bool closedLast = false;   // this block's (until the next begins: the last block's) answer came from it
   bool asked = false;        // the last block's answer came from it, in the same voice
   bool closedVoice = false;  // some block of this voice (voicePitch's) was read from its closed phase

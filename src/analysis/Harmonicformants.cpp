@@ -293,13 +293,14 @@ void HarmonicFormants::Choose(const double* frame, double sampleRate, double pre
   }
 }
 
-void HarmonicFormants::ReadClosedPhase(const double* frame, double sampleRate, double maxBandwidth, double pitch,
-                                       double* frequencies, double* bandwidths, int count, bool suspect) {
+void HarmonicFormants::ReadClosedPhase(const double* frame, double pitch, double* frequencies, double* bandwidths,
+                                       int count, bool suspect) {
   // The phases judge against a slope that says breathy on a high voice only.
   SourcePhase* phases = useSourcePhase && pitch >= kHighVoice ? &sourcePhase : nullptr;
   closedReading.SetNoise(FloorLags());
-  closedReading.Read(frame, sampleRate, maxBandwidth, pitch, Levels(), phases, band.EndsEarly(), frequencies,
-                     bandwidths, count, suspect);
+  const ClosedPhaseReading::Block block{
+      .frame = frame, .pitch = pitch, .levels = Levels(), .phases = phases, .bandEnds = band.EndsEarly()};
+  closedReading.Read(block, frequencies, bandwidths, count, suspect);
 }
 
 void HarmonicFormants::FirstHarmonic(const double* frame, double sampleRate, double maxBandwidth, double pitch,
@@ -581,6 +582,7 @@ void HarmonicFormants::Fit(const double* given, double sampleRate, double preEmp
     for (int i = 0; i < count; ++i) frequencies[i] = bandwidths[i] = 0.0;
     return;
   }
+  closedReading.SetLimits(sampleRate, maxBandwidth);
   // No voice has an offset; a recording may (see BlockPitch::TakeOutOffset).
   pitchSearch.TakeOutOffset(given, centred.data());
   const double* frame = centred.data();
@@ -611,7 +613,7 @@ void HarmonicFormants::Fit(const double* given, double sampleRate, double preEmp
       if (useClosedPhase) {
         const bool suspect = closedReading.Suspects(bandwidths) ||
                              WidenedUnderFloor(sampleRate, maxBandwidth, pitch, frequencies, count);
-        ReadClosedPhase(frame, sampleRate, maxBandwidth, pitch, frequencies, bandwidths, count, suspect);
+        ReadClosedPhase(frame, pitch, frequencies, bandwidths, count, suspect);
       }
       if (useSourcePhase && !closedReading.Took())
         FirstHarmonic(frame, sampleRate, maxBandwidth, pitch, frequencies, bandwidths, count);
@@ -638,7 +640,7 @@ void HarmonicFormants::Fit(const double* given, double sampleRate, double preEmp
     // The source's slope that decides whether the closed phase may be taken needs this block's spectrum.
     if (useClosedPhase && ClosedPhaseReading::NearSource(pitch, frequencies[0])) {
       if (!haveSpectrum) PowerSpectrum(frame);
-      ReadClosedPhase(frame, sampleRate, maxBandwidth, pitch, frequencies, bandwidths, count, true);
+      ReadClosedPhase(frame, pitch, frequencies, bandwidths, count, true);
     }
   }
 }

@@ -300,8 +300,8 @@ class HarmonicFormants {
               double* frequencies, double* bandwidths, int count);
   // The closed phase's F1 in place of the block's where it is asked (`suspect`, see ClosedPhaseReading) and
   // taken.
-  void ReadClosedPhase(const double* frame, double sampleRate, double maxBandwidth, double pitch,
-                       double* frequencies, double* bandwidths, int count, bool suspect);
+  void ReadClosedPhase(const double* frame, double pitch, double* frequencies, double* bandwidths, int count,
+                       bool suspect);
   // The fit without the first harmonic in place of the block's F1, where the answer lays F1 below the second
   // harmonic in a voice that may be breathy and the harmonics' phases bear that reading out better.
   void FirstHarmonic(const double* frame, double sampleRate, double maxBandwidth, double pitch, double* frequencies,

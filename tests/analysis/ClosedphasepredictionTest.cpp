@@ -32,14 +32,15 @@ Reading Read(const testvoices::Voice& voice, const std::vector<testvoices::Reson
   }
   ClosedPhasePrediction model;
   EXPECT_TRUE(model.Prepare(kBlock));
+  model.SetLimits(testvoices::kRate, 500.0);
   model.SetNoise(noise);
   std::vector<double> frame(kBlock), f1s, f2s;
   Reading out;
   for (size_t from = 0; from + kBlock <= voice.samples.size(); from += kBlock, ++out.blocks) {
     for (unsigned i = 0; i < kBlock; ++i) frame[i] = Hann(i, kBlock) * voice.samples[from + i];
     double f[6], b[6];
-    if (!model.Analyze(frame.data(), testvoices::kRate, voice.F0At(from + kBlock / 2.0), formants.data(),
-                       widths.data(), static_cast<int>(formants.size()), 500.0, f, b, 6)) {
+    if (!model.Analyze(frame.data(), voice.F0At(from + kBlock / 2.0),
+                       {formants.data(), widths.data(), static_cast<int>(formants.size())}, f, b, 6)) {
       EXPECT_TRUE(std::all_of(f, f + 6, [](double x) { return x == 0.0; }));
       continue;
     }
@@ -176,11 +177,12 @@ TEST(ClosedPhasePrediction, AKnownNoiseDoesNotHideTheClosures) {
 // one per period, can by chance hold enough of a block's energy).
 TEST(ClosedPhasePrediction, AFrameWithoutClosuresHasNoAnswer) {
   ClosedPhasePrediction model;
+  model.SetLimits(testvoices::kRate, 500.0);
   std::vector<double> frame(kBlock, 0.0);
   double f[4] = {1, 1, 1, 1}, b[4] = {1, 1, 1, 1};
   const double formants[] = {500.0, 1500.0, 2500.0}, widths[] = {80.0, 100.0, 150.0};
   auto analyze = [&](double pitch) {
-    return model.Analyze(frame.data(), testvoices::kRate, pitch, formants, widths, 3, 500.0, f, b, 4);
+    return model.Analyze(frame.data(), pitch, {formants, widths, 3}, f, b, 4);
   };
   EXPECT_FALSE(analyze(250.0));
   EXPECT_EQ(f[0], 0.0);
