@@ -136,10 +136,10 @@ void HarmonicFormants::PowerSpectrum(const double* frame) {
   haveSpectrum = true;
 }
 
-double HarmonicFormants::Pitch(const double* frame, double sampleRate) {
+double HarmonicFormants::Pitch(const double* frame) {
   double pitch = 0.0;
   pitchSearch.SetLineCut(lowCut.Cut());
-  if (!pitchSearch.Near(frame, sampleRate, pitch)) pitch = FullPitch(frame, sampleRate);
+  if (!pitchSearch.Near(frame, sampleRate, pitch)) pitch = FullPitch(frame);
   // The search took a shorter lag than its best peak: a higher pitch whose harmonics the longer lag's lower
   // one also has. Taken only as far as the spectrum bears it out, where the lower pitch's own harmonics (between
   // every second, third or fifth) are gone; a voice with F1 on its second harmonic keeps its first and third
@@ -156,7 +156,7 @@ double HarmonicFormants::Pitch(const double* frame, double sampleRate) {
   return spacing == divisor ? pitch : spacing * passed;
 }
 
-double HarmonicFormants::FullPitch(const double* frame, double sampleRate) {
+double HarmonicFormants::FullPitch(const double* frame) {
   // The power spectrum, kept for the harmonic peaks, and from it the autocorrelation at every lag:
   // two transforms of half the padded length cost less than the direct sums. Digital silence (pauses
   // in a file) has no pitch and needs neither.
@@ -174,7 +174,7 @@ double HarmonicFormants::FullPitch(const double* frame, double sampleRate) {
   return pitchSearch.Full(frame, sampleRate);
 }
 
-bool HarmonicFormants::HarmonicPeaks(double sampleRate, double pitch) {
+bool HarmonicFormants::HarmonicPeaks(double pitch) {
   const size_t size = work.size();
   const double binHz = sampleRate / static_cast<double>(size);
   // Below the anti-alias slope, and below the top of the band the recording holds: a cliff there is the
@@ -204,14 +204,13 @@ bool HarmonicFormants::HarmonicPeaks(double sampleRate, double pitch) {
   return harmonicFit.Count() > kHighOrder / 2;
 }
 
-void HarmonicFormants::FollowTilt(double sampleRate, double pitch, const double* frequencies,
-                                  const double* bandwidths, int count) {
+void HarmonicFormants::FollowTilt(double pitch, const double* frequencies, const double* bandwidths, int count) {
   const double slope = Levels().SourceSlope(sampleRate, pitch, frequencies, bandwidths, count);
   if (!std::isfinite(slope)) return;
   tiltExcess += kTiltSmoothing * (std::clamp(slope - kUsualTilt, -20.0, 20.0) - tiltExcess);
 }
 
-double HarmonicFormants::TiltSection(double sampleRate, double pitch) const {
+double HarmonicFormants::TiltSection(double pitch) const {
   // Beyond the dead zone, stretched so that the most is undone in full.
   const double beyond = std::max(0.0, std::fabs(tiltExcess) - kTiltDeadZone);
   const double undo = std::min(kMaxTilt, beyond * kMaxTilt / (kMaxTilt - kTiltDeadZone));
@@ -223,8 +222,8 @@ double HarmonicFormants::TiltSection(double sampleRate, double pitch) const {
   return std::clamp(1.0 - w * std::sqrt(std::max(0.0, (4.0 * q - 1.0) / (1.0 - q))), 0.0, 0.99);
 }
 
-void HarmonicFormants::UndoTilt(double sampleRate, double pitch) {
-  const double c = TiltSection(sampleRate, pitch);
+void HarmonicFormants::UndoTilt(double pitch) {
+  const double c = TiltSection(pitch);
   if (!(c > 0.0)) return;
   const int N = static_cast<int>(frameLength);
   double* x = work.data();
@@ -235,8 +234,7 @@ void HarmonicFormants::UndoTilt(double sampleRate, double pitch) {
   }
 }
 
-void HarmonicFormants::Choose(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth,
-                              double pitch, double* frequencies, double* bandwidths, int count) {
+void HarmonicFormants::Choose(const double* frame, double pitch, double* frequencies, double* bandwidths, int count) {
   candidates.Clear();
   candidates.Take(frequencies, bandwidths, count);
   // Most blocks stop here; but at a pitch whose harmonics lie too sparse under F1 and F2 to hold both, an answer
@@ -248,8 +246,7 @@ void HarmonicFormants::Choose(const double* frame, double sampleRate, double pre
   // The check on the harmonic fit is the frame's own, without the slope the low path follows: that was
   // measured on other blocks, maybe of another vowel (with it, a breathy /u/ after an /i/ in one take
   // read F2 as F1).
-  if (pitch < kDensePitch &&
-      LowPath(frame, sampleRate, preEmphasis, maxBandwidth, pitch, {.lift = true}, f, b, kMaxOrder)) {
+  if (pitch < kDensePitch && LowPath(frame, pitch, {.lift = true}, f, b, kMaxOrder)) {
     candidates.Take(f, b, kMaxOrder);
   }
   int score = 0;
@@ -267,7 +264,7 @@ void HarmonicFormants::Choose(const double* frame, double sampleRate, double pre
                      FormantCandidates::FormantsBelow(four, band.Top()) >= 3 &&
                      four.f[0] <= FormantCandidates::kHighestF1;
   int besideSpare = -1;  // the wider model's answer when its F1 was read beside a spare resonance it left out
-  if ((score > 0 || moves || mayHaveMerged) && !spare && FitHarmonics(kWideOrder, {}, sampleRate, maxBandwidth, f, b)) {
+  if ((score > 0 || moves || mayHaveMerged) && !spare && FitHarmonics(kWideOrder, {}, f, b)) {
     FormantCandidates::LeaveOutSlope(f, b, kMaxOrder);
     const bool below = FormantCandidates::LeaveOutSpareBelow(four, f, b, kMaxOrder);
     const bool leftOut = FormantCandidates::LeaveOutSpareBetween(four, f, b, kMaxOrder) || below;
@@ -279,7 +276,7 @@ void HarmonicFormants::Choose(const double* frame, double sampleRate, double pre
   // linear prediction of the frame sees it whatever the pitch.
   const double f1 = candidates.At(chosen).f[0];
   if (pitch >= kDensePitch && !(f1 > 0.0 && f1 <= FormantCandidates::kHighestF1) &&
-      LowPath(frame, sampleRate, preEmphasis, maxBandwidth, pitch, {.lift = true, .undo = true}, f, b, kMaxOrder)) {
+      LowPath(frame, pitch, {.lift = true, .undo = true}, f, b, kMaxOrder)) {
     candidates.Take(f, b, kMaxOrder);
     chosen = candidates.Best(score, true);
   }
@@ -303,8 +300,8 @@ void HarmonicFormants::ReadClosedPhase(const double* frame, double pitch, double
   closedReading.Read(block, frequencies, bandwidths, count, suspect);
 }
 
-void HarmonicFormants::FirstHarmonic(const double* frame, double sampleRate, double maxBandwidth, double pitch,
-                                     double* frequencies, double* bandwidths, int count) {
+void HarmonicFormants::FirstHarmonic(const double* frame, double pitch, double* frequencies, double* bandwidths,
+                                     int count) {
   // Only where the answer lays F1 between the first two harmonics, so that H1's level decides it. An F1 within a
   // quarter of F0 of H1 turns the phases of H1 and H2 as one between H2 and H3 would, so it is left alone (it is
   // what a high child's /i/ or /u/ has); so is a recording whose band ends early (the phases there are the
@@ -332,7 +329,7 @@ void HarmonicFormants::FirstHarmonic(const double* frame, double sampleRate, dou
   sourcePhase.LearnPolarity(frequencies, bandwidths, count);
   const double with = sourcePhase.Relative(frequencies, bandwidths, count);
   double f[kMaxOrder], b[kMaxOrder];
-  if (!FitHarmonics(kHighOrder, {.first = 1}, sampleRate, maxBandwidth, f, b)) return;
+  if (!FitHarmonics(kHighOrder, {.first = 1}, f, b)) return;
   if (!(f[0] > frequencies[0] && f[0] <= FormantCandidates::kHighestF1)) return;
   double without = sourcePhase.Relative(f, b, kMaxOrder);
   // A broad F1 between H1 and H2 turns the phases of H1 and H2 but little, so both readings may leave the source
@@ -381,8 +378,7 @@ const double* HarmonicFormants::FloorLags() {
   return floorLags;
 }
 
-void HarmonicFormants::SpeakersLift(double sampleRate, double maxBandwidth, double pitch, double* frequencies,
-                                    double* bandwidths, int count) {
+void HarmonicFormants::SpeakersLift(double pitch, double* frequencies, double* bandwidths, int count) {
   // A vowel whose F1 lies well above H2 teaches how far the speaker's source lifts H1; one whose F1 lies between
   // H1 and H2 is fitted again with H1 that much lower (see SourceLift). A recording whose band ends early is
   // left alone, as the phases leave it: its first harmonics are the channel's as much as the voice's.
@@ -397,7 +393,7 @@ void HarmonicFormants::SpeakersLift(double sampleRate, double maxBandwidth, doub
   std::copy(harmonicFit.Powers(), harmonicFit.Powers() + peaks, lowered);
   lowered[0] *= std::pow(10.0, -0.1 * lift);
   double f[kMaxOrder], b[kMaxOrder];
-  if (!FitHarmonics(kHighOrder, {.levels = lowered}, sampleRate, maxBandwidth, f, b)) return;
+  if (!FitHarmonics(kHighOrder, {.levels = lowered}, f, b)) return;
   // Only F1, and only where the lowered H1 moves it up and it stays among the first harmonics: a fit that lost
   // F1 to the lowering (a back vowel's, with F2 near) would take F2 for it, and F1 so high would have shown
   // itself in the first fit.
@@ -409,8 +405,8 @@ void HarmonicFormants::SpeakersLift(double sampleRate, double maxBandwidth, doub
   bandwidths[0] = b[0];
 }
 
-void HarmonicFormants::ChooseLow(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth,
-                                 double pitch, double* frequencies, double* bandwidths, int count) {
+void HarmonicFormants::ChooseLow(const double* frame, double pitch, double* frequencies, double* bandwidths,
+                                 int count) {
   candidates.Clear();
   candidates.Take(frequencies, bandwidths, count);
   // The answer's roots are still at hand: one left out for its width below the answer's F1 is an F1 that the
@@ -421,7 +417,7 @@ void HarmonicFormants::ChooseLow(const double* frame, double sampleRate, double 
   // The further lift also lifts whatever noise fills the top of the spectrum, until its poles crowd out
   // F1 or merge it with F2: the user's pre-emphasis alone is the other answer.
   double f[kMaxOrder], b[kMaxOrder];
-  if (!LowPath(frame, sampleRate, preEmphasis, maxBandwidth, pitch, {}, f, b, kMaxOrder)) return;
+  if (!LowPath(frame, pitch, {}, f, b, kMaxOrder)) return;
   candidates.Take(f, b, kMaxOrder);
   int score = 0;
   // The further lift is the low path's answer: on a tie it stays, whatever the last block read, unless the
@@ -433,15 +429,15 @@ void HarmonicFormants::ChooseLow(const double* frame, double sampleRate, double 
   candidates.Give(chosen, frequencies, bandwidths, count);
 }
 
-bool HarmonicFormants::FitHarmonics(int p, DiscreteAllPole::Use use, double sampleRate, double maxBandwidth,
-                                    double* frequencies, double* bandwidths, int count) {
+bool HarmonicFormants::FitHarmonics(int p, DiscreteAllPole::Use use, double* frequencies, double* bandwidths,
+                                    int count) {
   if (!harmonicFit.Fit(p, use)) return false;
-  Resonances(p, harmonicFit.Coefficients(), sampleRate, maxBandwidth, frequencies, bandwidths, count);
+  Resonances(p, harmonicFit.Coefficients(), frequencies, bandwidths, count);
   return true;
 }
 
-void HarmonicFormants::Resonances(int p, const double* coefficients, double sampleRate, double maxBandwidth,
-                                  double* frequencies, double* bandwidths, int count) {
+void HarmonicFormants::Resonances(int p, const double* coefficients, double* frequencies, double* bandwidths,
+                                  int count) {
   Resonance kept[kMaxOrder];
   int found = 0;
   if (rootFinder.Find(p, coefficients, roots.data())) {
@@ -462,8 +458,8 @@ void HarmonicFormants::Resonances(int p, const double* coefficients, double samp
   for (int i = found; i < count; ++i) frequencies[i] = bandwidths[i] = 0.0;
 }
 
-bool HarmonicFormants::LowPath(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth,
-                               double pitch, LowLifts lifts, double* frequencies, double* bandwidths, int count) {
+bool HarmonicFormants::LowPath(const double* frame, double pitch, LowLifts lifts, double* frequencies,
+                               double* bandwidths, int count) {
   // Linear prediction of the pre-emphasised frame.
   const int N = static_cast<int>(frameLength);
   const bool follow = lifts.follow, lift = lifts.lift, undo = lifts.undo;
@@ -472,12 +468,12 @@ bool HarmonicFormants::LowPath(const double* frame, double sampleRate, double pr
   // every fifth block; the harmonic path's), not on those the floor's removal below makes one for.
   const bool measured = haveSpectrum;
   double sums[kLowOrder + 1];
-  if (!LiftedLessFloor(frame, sampleRate, preEmphasis, lift, undo, sums)) {
+  if (!LiftedLessFloor(frame, lift, undo, sums)) {
     PreEmphasis(frame, work.data(), preEmphasis, N);
     // A further, gentler lift: what remains of the glottal pulse's low-frequency hump pulls F1 down
     // onto the harmonic below it (7 % for a man's /i/).
     if (lift) PreEmphasis(work.data(), work.data(), kLowVoiceLift, N);
-    if (lift && undo && followTilt) UndoTilt(sampleRate, tiltPitch);
+    if (lift && undo && followTilt) UndoTilt(tiltPitch);
     FastLagProducts(work.data(), N, 0, kLowOrder, sums);
   }
   const double r0 = sums[0];
@@ -491,21 +487,20 @@ bool HarmonicFormants::LowPath(const double* frame, double sampleRate, double pr
     for (int i = 0; i < count; ++i) frequencies[i] = bandwidths[i] = 0.0;
     return false;
   }
-  Resonances(kLowOrder, a.data(), sampleRate, maxBandwidth, frequencies, bandwidths, count);
+  Resonances(kLowOrder, a.data(), frequencies, bandwidths, count);
   if (follow && followTilt && measured && pitch > 0.0) {
-    FollowTilt(sampleRate, pitch, frequencies, bandwidths, count);
+    FollowTilt(pitch, frequencies, bandwidths, count);
   }
   return true;
 }
 
-bool HarmonicFormants::LiftedLessFloor(const double* frame, double sampleRate, double preEmphasis, bool lift,
-                                       bool undo, double* sums) {
+bool HarmonicFormants::LiftedLessFloor(const double* frame, bool lift, bool undo, double* sums) {
   const double* floor = noiseFloor.Floor();
   if (!floor) return false;
   // The lifts as power gains of the frame's spectrum: |1 - c e^{-iw}|^2 for each section, the followed
   // slope's pole as the inverse of one.
   const size_t half = transform.Half();
-  const double tilt = lift && undo && followTilt ? TiltSection(sampleRate, tiltPitch) : 0.0;
+  const double tilt = lift && undo && followTilt ? TiltSection(tiltPitch) : 0.0;
   auto gain = [](double c, double cosine) { return 1.0 + c * c - 2.0 * c * cosine; };
   if (!haveSpectrum) PowerSpectrum(frame);
   double voice = 0.0, noise = 0.0;
@@ -564,7 +559,11 @@ bool HarmonicFormants::LiftedLessFloor(const double* frame, double sampleRate, d
 
 void HarmonicFormants::Analyze(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth,
                                double* frequencies, double* bandwidths, int count) {
-  Fit(frame, sampleRate, preEmphasis, maxBandwidth, frequencies, bandwidths, count);
+  this->sampleRate = sampleRate;
+  this->preEmphasis = preEmphasis;
+  this->maxBandwidth = maxBandwidth;
+  closedReading.SetLimits(sampleRate, maxBandwidth);
+  Fit(frame, frequencies, bandwidths, count);
   candidates.Remember(frequencies, bandwidths, count, lastPitch > 0.0);
   // A narrow F2 between two harmonics, placed by their phases; the next block's choice among fits to the levels
   // follows the levels' answer. Not where the band ends early: the phases there are the channel's as much as
@@ -574,20 +573,18 @@ void HarmonicFormants::Analyze(const double* frame, double sampleRate, double pr
                             bandwidths, count, 1);
 }
 
-void HarmonicFormants::Fit(const double* given, double sampleRate, double preEmphasis, double maxBandwidth,
-                           double* frequencies, double* bandwidths, int count) {
+void HarmonicFormants::Fit(const double* given, double* frequencies, double* bandwidths, int count) {
   lastPitch = 0.0;
   lastHarmonic = false;
   if (!IsPrepared()) {
     for (int i = 0; i < count; ++i) frequencies[i] = bandwidths[i] = 0.0;
     return;
   }
-  closedReading.SetLimits(sampleRate, maxBandwidth);
   // No voice has an offset; a recording may (see BlockPitch::TakeOutOffset).
   pitchSearch.TakeOutOffset(given, centred.data());
   const double* frame = centred.data();
   haveSpectrum = false;
-  const double pitch = Pitch(frame, sampleRate);
+  const double pitch = Pitch(frame);
   lastPitch = pitch;
   closedReading.NextBlock(pitch);
   // A block without a pitch may be a pause, where the recording's floor shows alone.
@@ -601,31 +598,27 @@ void HarmonicFormants::Fit(const double* given, double sampleRate, double preEmp
   sourceLift.NextBlock(pitch > 0.0);
   if (pitch >= kHighVoice && !haveSpectrum) PowerSpectrum(frame);
   if (haveSpectrum) band.Learn(power.data(), power.size(), sampleRate / static_cast<double>(work.size()));
-  if (haveSpectrum && pitch > 0.0 && pitch < kHighVoice) LearnLowCut(sampleRate, pitch);
-  if (pitch >= kHighVoice && HarmonicPeaks(sampleRate, pitch) &&
-      FitHarmonics(kHighOrder, {}, sampleRate, maxBandwidth, frequencies, bandwidths, count)) {
+  if (haveSpectrum && pitch > 0.0 && pitch < kHighVoice) LearnLowCut(pitch);
+  if (pitch >= kHighVoice && HarmonicPeaks(pitch) && FitHarmonics(kHighOrder, {}, frequencies, bandwidths, count)) {
     // A sound with too few harmonics for the model (a bare tone) keeps what prediction finds in it.
     lastHarmonic = count == 0 || frequencies[0] > 0.0;
     std::copy(harmonicFit.Coefficients(), harmonicFit.Coefficients() + kHighOrder + 1, fitCoefficients);
     const double fitF1 = count > 0 ? frequencies[0] : 0.0;
     if (lastHarmonic && chooseModel && count > 0) {
-      Choose(frame, sampleRate, preEmphasis, maxBandwidth, pitch, frequencies, bandwidths, count);
+      Choose(frame, pitch, frequencies, bandwidths, count);
       if (useClosedPhase) {
-        const bool suspect = closedReading.Suspects(bandwidths) ||
-                             WidenedUnderFloor(sampleRate, maxBandwidth, pitch, frequencies, count);
+        const bool suspect = closedReading.Suspects(bandwidths) || WidenedUnderFloor(pitch, frequencies, count);
         ReadClosedPhase(frame, pitch, frequencies, bandwidths, count, suspect);
       }
-      if (useSourcePhase && !closedReading.Took())
-        FirstHarmonic(frame, sampleRate, maxBandwidth, pitch, frequencies, bandwidths, count);
-      if (useSourceLift) SpeakersLift(sampleRate, maxBandwidth, pitch, frequencies, bandwidths, count);
+      if (useSourcePhase && !closedReading.Took()) FirstHarmonic(frame, pitch, frequencies, bandwidths, count);
+      if (useSourceLift) SpeakersLift(pitch, frequencies, bandwidths, count);
       // Only where no later reading replaced the fit's own F1: the zero refines that fit.
-      if (frequencies[0] == fitF1) ZeroBeside(sampleRate, maxBandwidth, pitch, frequencies, bandwidths, count);
+      if (frequencies[0] == fitF1) ZeroBeside(pitch, frequencies, bandwidths, count);
     }
     if (lastHarmonic) return;
   }
-  if (LowPath(frame, sampleRate, preEmphasis, maxBandwidth, pitch, kLowAnswer, frequencies, bandwidths, count) &&
-      chooseModel && count > 0) {
-    ChooseLow(frame, sampleRate, preEmphasis, maxBandwidth, pitch, frequencies, bandwidths, count);
+  if (LowPath(frame, pitch, kLowAnswer, frequencies, bandwidths, count) && chooseModel && count > 0) {
+    ChooseLow(frame, pitch, frequencies, bandwidths, count);
     if (lowCut.Cut()) LowCut::DropEdge(frequencies, bandwidths, count);
     // Only where F1 could stand on the fourth harmonic or above: below, the harmonics are not asked.
     if (pitch > 0.0 && frequencies[0] > (HarmonicPeak::kLowest - 0.5) * pitch) {
@@ -645,8 +638,7 @@ void HarmonicFormants::Fit(const double* given, double sampleRate, double preEmp
   }
 }
 
-void HarmonicFormants::ZeroBeside(double sampleRate, double maxBandwidth, double pitch, double* frequencies,
-                                  double* bandwidths, int count) {
+void HarmonicFormants::ZeroBeside(double pitch, double* frequencies, double* bandwidths, int count) {
   // A harmonic below F1 far under the all-pole fit is a trough no pole pair makes (see HarmonicZero). Not where
   // the band ends early: such a recording is most often a call, whose line holds the first harmonics down too.
   if (count < 2 || !(frequencies[1] > frequencies[0]) || band.EndsEarly()) return;
@@ -663,14 +655,14 @@ void HarmonicFormants::ZeroBeside(double sampleRate, double maxBandwidth, double
   if (!(misfit < HarmonicZero::kBetter * HarmonicZero::Misfit(peaks, fitCoefficients, kHighOrder))) return;
   double divided[HarmonicZero::kMostPeaks], f[kMaxOrder], b[kMaxOrder];
   HarmonicZero::Divide(peaks, zero, divided);
-  if (!FitHarmonics(kHighOrder, {.levels = divided}, sampleRate, maxBandwidth, f, b) ||
-      !HarmonicZero::Takes(f[0], frequencies[0], frequencies[1], zero, sampleRate, pitch)) return;
+  if (!FitHarmonics(kHighOrder, {.levels = divided}, f, b) ||
+      !HarmonicZero::Takes(f[0], frequencies[0], frequencies[1], zero, sampleRate, pitch))
+    return;
   frequencies[0] = f[0];
   bandwidths[0] = b[0];
 }
 
-bool HarmonicFormants::WidenedUnderFloor(double sampleRate, double maxBandwidth, double pitch,
-                                         const double* frequencies, int count) {
+bool HarmonicFormants::WidenedUnderFloor(double pitch, const double* frequencies, int count) {
   // Only where the closed phase would read the answer (F1 among the first harmonics, the band whole).
   if (count < 3 || !ClosedPhaseReading::NearSource(pitch, frequencies[0]) || band.EndsEarly()) return false;
   // The hidden top: from the lowest hidden harmonic above which three in four are hidden, at least three of
@@ -686,11 +678,11 @@ bool HarmonicFormants::WidenedUnderFloor(double sampleRate, double maxBandwidth,
     return false;
   // The same fit to the harmonics below it; its F1 must be the answer's.
   double f[kMaxOrder], b[kMaxOrder];
-  return FitHarmonics(kHighOrder, {.end = top}, sampleRate, maxBandwidth, f, b) &&
-         std::fabs(f[0] - frequencies[0]) < kSameF1 * frequencies[0] && closedReading.Suspects(b);
+  return FitHarmonics(kHighOrder, {.end = top}, f, b) && std::fabs(f[0] - frequencies[0]) < kSameF1 * frequencies[0] &&
+         closedReading.Suspects(b);
 }
 
-void HarmonicFormants::LearnLowCut(double sampleRate, double pitch) {
+void HarmonicFormants::LearnLowCut(double pitch) {
   const HarmonicLevels harmonics = Levels();
   // The harmonics up to 2 kHz: F1 and the troughs beside it, where a sub-harmonic pitch shows.
   double levels[kLowCutHarmonics];

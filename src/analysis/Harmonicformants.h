@@ -264,61 +264,53 @@ class HarmonicFormants {
 
  private:
   // The block's formants: Analyze less remembering the answer for the next block.
-  void Fit(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth, double* frequencies,
-           double* bandwidths, int count);
-  double Pitch(const double* frame, double sampleRate);
+  void Fit(const double* frame, double* frequencies, double* bandwidths, int count);
+  double Pitch(const double* frame);
   // The pitch searched over every lag, from the power spectrum it leaves for the harmonic peaks.
-  double FullPitch(const double* frame, double sampleRate);
+  double FullPitch(const double* frame);
   // Whether the recording has lost its low end, from this low voice's spectrum (see LowCut).
-  void LearnLowCut(double sampleRate, double pitch);
+  void LearnLowCut(double pitch);
   // Whether the fit to the harmonics below a top the recording's floor hides spreads F1 as the closed phase's
   // request asks (see the essay's paragraph on the floor), where the whole fit's F1 does not.
-  bool WidenedUnderFloor(double sampleRate, double maxBandwidth, double pitch, const double* frequencies, int count);
+  bool WidenedUnderFloor(double pitch, const double* frequencies, int count);
   void PowerSpectrum(const double* frame);
-  bool HarmonicPeaks(double sampleRate, double pitch);
+  bool HarmonicPeaks(double pitch);
   // The harmonics' levels in this frame's power spectrum (only once it holds one).
   HarmonicLevels Levels() const { return HarmonicLevels(power.data(), work.size()); }
-  void FollowTilt(double sampleRate, double pitch, const double* frequencies, const double* bandwidths, int count);
-  void UndoTilt(double sampleRate, double pitch);
+  void FollowTilt(double pitch, const double* frequencies, const double* bandwidths, int count);
+  void UndoTilt(double pitch);
   // The coefficient of the section that undoes the slope followed so far (see UndoTilt), 0 for none.
-  double TiltSection(double sampleRate, double pitch) const;
+  double TiltSection(double pitch) const;
   // With a noise floor learnt where the voice paused: the autocorrelation at lags 0 .. kLowOrder into `sums` of
   // the frame's lifted power spectrum with the lifted floor taken off. False where there is no floor, or where
   // it lies so far under the lifted frame that the frame is used as it is.
-  bool LiftedLessFloor(const double* frame, double sampleRate, double preEmphasis, bool lift, bool undo,
-                       double* sums);
+  bool LiftedLessFloor(const double* frame, bool lift, bool undo, double* sums);
   // The resonances (see Resonances) of the all-pole fit of order p to the harmonic peaks `use` names into
   // frequencies and bandwidths; false, leaving them as they were, where the fit fails.
-  bool FitHarmonics(int p, DiscreteAllPole::Use use, double sampleRate, double maxBandwidth, double* frequencies,
-                    double* bandwidths, int count = kMaxOrder);
+  bool FitHarmonics(int p, DiscreteAllPole::Use use, double* frequencies, double* bandwidths, int count = kMaxOrder);
   // The harmonic fit's wider model for doubtful blocks: five resonances and the real pole.
   static constexpr int kWideOrder = 11;
   // Replace the block's answer in frequencies and bandwidths by another model's when that one has fewer
   // doubts: on the harmonic path linear prediction and the wider harmonic fit, on the low path linear
   // prediction without the further lift.
-  void Choose(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth, double pitch,
-              double* frequencies, double* bandwidths, int count);
+  void Choose(const double* frame, double pitch, double* frequencies, double* bandwidths, int count);
   // The closed phase's F1 in place of the block's where it is asked (`suspect`, see ClosedPhaseReading) and
   // taken.
   void ReadClosedPhase(const double* frame, double pitch, double* frequencies, double* bandwidths, int count,
                        bool suspect);
   // The fit without the first harmonic in place of the block's F1, where the answer lays F1 below the second
   // harmonic in a voice that may be breathy and the harmonics' phases bear that reading out better.
-  void FirstHarmonic(const double* frame, double sampleRate, double maxBandwidth, double pitch, double* frequencies,
-                     double* bandwidths, int count);
+  void FirstHarmonic(const double* frame, double pitch, double* frequencies, double* bandwidths, int count);
   // The floor learnt in the pauses as the closed phase reads noise (see ClosedPhasePrediction::SetNoise), null
   // while none is known; worked out again only after a pause changed it.
   const double* FloorLags();
   // Learns the speaker's lift of the first harmonic from a block whose F1 lies well above the second, or takes
   // F1 from the fit with the first harmonic lowered by it where F1 lies between the two.
-  void SpeakersLift(double sampleRate, double maxBandwidth, double pitch, double* frequencies, double* bandwidths,
-                    int count);
+  void SpeakersLift(double pitch, double* frequencies, double* bandwidths, int count);
   // F1 from the fit with a zero pair beside a harmonic below F1 that lies far under the all-pole fit, where that
   // fits the harmonics clearly better (see HarmonicZero).
-  void ZeroBeside(double sampleRate, double maxBandwidth, double pitch, double* frequencies, double* bandwidths,
-                  int count);
-  void ChooseLow(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth, double pitch,
-                 double* frequencies, double* bandwidths, int count);
+  void ZeroBeside(double pitch, double* frequencies, double* bandwidths, int count);
+  void ChooseLow(const double* frame, double pitch, double* frequencies, double* bandwidths, int count);
   // What the low path does beyond the user's pre-emphasis: `lift` the frame once more and, with `undo`, undo the
   // slope followed so far; `follow`: this is the block's answer, so the slope it measures is followed (a further
   // model for a doubtful block leaves that alone). None of them: the user's pre-emphasis alone.
@@ -329,13 +321,15 @@ class HarmonicFormants {
   };
   static constexpr LowLifts kLowAnswer{.follow = true, .lift = true, .undo = true};
   // Linear prediction of the frame pre-emphasised and lifted as `lifts` says. False, with zeros, when it fails.
-  bool LowPath(const double* frame, double sampleRate, double preEmphasis, double maxBandwidth, double pitch,
-               LowLifts lifts, double* frequencies, double* bandwidths, int count);
+  bool LowPath(const double* frame, double pitch, LowLifts lifts, double* frequencies, double* bandwidths, int count);
   // The resonances of 1 / A, A's coefficients[0 .. p], narrower than maxBandwidth, ascending, 0 after them.
-  void Resonances(int p, const double* coefficients, double sampleRate, double maxBandwidth, double* frequencies,
-                  double* bandwidths, int count);
+  void Resonances(int p, const double* coefficients, double* frequencies, double* bandwidths, int count);
 
   unsigned frameLength = 0;
+  // The caller's settings for the frame being analysed (see Analyze), which every step of it reads.
+  double sampleRate = 0.0;
+  double preEmphasis = 0.0;   // the low path's
+  double maxBandwidth = 0.0;  // Hz: a broader resonance is no formant
   double lastPitch = 0.0;
   bool lastHarmonic = false;
   bool followTilt = true;
