@@ -78,10 +78,10 @@ void ClosedPhaseReading::Read(const Block& block, double* frequencies, double* b
   // source, which then looks breathy. So on a high voice whose answer leaves the source's phases over H2 to H4
   // bent as no glottal pulse's are, the closed phase is still read, and judged by the phases (below).
   const bool soft = slope >= kSoftClosure;
-  const int N = static_cast<int>(frameLength);
+  const SourcePhase::Frame measured{frame, static_cast<int>(frameLength), rate, pitch};
   double answerBend = 0.0;
   if (soft) {
-    if (!phases || !phases->Measure(frame, N, rate, pitch, 4)) return;
+    if (!phases || !phases->Measure(measured, 4)) return;
     answerBend = phases->Bend(frequencies, bandwidths, count);
     if (!(answerBend > SourcePhase::kPulseBends)) return;
   }
@@ -112,7 +112,7 @@ void ClosedPhaseReading::Read(const Block& block, double* frequencies, double* b
     const double bend = phases->Bend(f, b, kMaxOrder);
     if (!(own < kSoftClosure && bend < SourcePhase::kPulseBends && bend + SourcePhase::kPhaseMargin < answerBend))
       return;
-    if (!phases->Measure(frame, N, rate, pitch)) return;
+    if (!phases->Measure(measured)) return;
     phases->LearnPolarity(frequencies, bandwidths, count);
     if (!(phases->Relative(f, b, kMaxOrder) < SourcePhase::kPulseFits)) return;
   }

@@ -322,10 +322,10 @@ void HarmonicFormants::FirstHarmonic(const double* frame, double pitch, double* 
   // the reading without H1 passes where its bend can then be a pulse's, or be no further from one than the answer's.
   // The doubt itself is judged on the bend as read: within that half harmonic a narrow F2 beside a harmonic can bend
   // the phases almost any way, and would excuse a wrong F1 as well.
-  const int N = static_cast<int>(frameLength);
-  if (!sourcePhase.Measure(frame, N, sampleRate, pitch, 4)) return;
+  const SourcePhase::Frame measured{frame, static_cast<int>(frameLength), sampleRate, pitch};
+  if (!sourcePhase.Measure(measured, 4)) return;
   const double withBend = sourcePhase.Bend(frequencies, bandwidths, count);
-  if (!(withBend > SourcePhase::kPhaseMargin) || !sourcePhase.Measure(frame, N, sampleRate, pitch)) return;
+  if (!(withBend > SourcePhase::kPhaseMargin) || !sourcePhase.Measure(measured)) return;
   sourcePhase.LearnPolarity(frequencies, bandwidths, count);
   const double with = sourcePhase.Relative(frequencies, bandwidths, count);
   double f[kMaxOrder], b[kMaxOrder];
@@ -569,7 +569,7 @@ void HarmonicFormants::Analyze(const double* frame, double sampleRate, double pr
   // follows the levels' answer. Not where the band ends early: the phases there are the channel's as much as
   // the voice's.
   if (lastHarmonic && chooseModel && useSourcePhase && count > 1 && band.Top() <= 0.0)
-    sourcePhase.PlaceNarrow(centred.data(), static_cast<int>(frameLength), sampleRate, lastPitch, frequencies,
+    sourcePhase.PlaceNarrow({centred.data(), static_cast<int>(frameLength), sampleRate, lastPitch}, frequencies,
                             bandwidths, count, 1);
 }
 

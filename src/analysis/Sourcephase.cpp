@@ -86,7 +86,9 @@ void Recur(const double* frame, int N, int M, const double* c, double* a1, doubl
 }
 }  // namespace
 
-bool SourcePhase::Measure(const double* frame, int N, double sampleRate, double pitch, int upTo, int from) {
+bool SourcePhase::Measure(const Frame& frame, int upTo, int from) {
+  const int N = frame.length;
+  const double sampleRate = frame.sampleRate, pitch = frame.pitch;
   measured = 0;
   if (!(pitch > 0.0) || !(sampleRate > 0.0) || N < 2) return false;
   const int below = std::min(kHarmonics, static_cast<int>(std::min(kTop, 0.5 * sampleRate) / pitch));
@@ -123,7 +125,7 @@ bool SourcePhase::Measure(const double* frame, int N, double sampleRate, double 
     c[k] = 2.0 * at[k].re;
     rotor[k] = ComplexNumber(at[k].re, -at[k].im);
   }
-  Recur(frame, N, count - lowest + 1, c + lowest, a1 + lowest, a2 + lowest, b1 + lowest, b2 + lowest);
+  Recur(frame.samples, N, count - lowest + 1, c + lowest, a1 + lowest, a2 + lowest, b1 + lowest, b2 + lowest);
   for (int k = lowest; k <= count; ++k) {
     const ComplexNumber back(at[k].re, -at[k].im);
     const ComplexNumber first = ComplexNumber(a1[k], 0.0) - back * ComplexNumber(a2[k], 0.0);
@@ -293,8 +295,8 @@ double SourcePhase::LeastBend(const double* frequencies, const double* bandwidth
   return least;
 }
 
-bool SourcePhase::PlaceNarrow(const double* frame, int N, double sampleRate, double pitch, double* frequencies,
-                              const double* bandwidths, int count, int which) {
+bool SourcePhase::PlaceNarrow(const Frame& frame, double* frequencies, const double* bandwidths, int count, int which) {
+  const double pitch = frame.pitch;
   if (which < 1 || which >= std::min(count, 4) || !(pitch > 0.0)) return false;
   const double read = frequencies[which];
   // A resonance as wide as the spacing turns each harmonic's phase little: the levels place it well enough.
@@ -310,7 +312,7 @@ bool SourcePhase::PlaceNarrow(const double* frame, int N, double sampleRate, dou
   const int by = static_cast<int>(std::lround(read / pitch));
   const int fromPair = std::max(3, by - 1);
   int toPair = std::min(by, kHarmonics - 2);
-  if (fromPair > toPair || !Measure(frame, N, sampleRate, pitch, toPair + 2, fromPair - 1)) return false;
+  if (fromPair > toPair || !Measure(frame, toPair + 2, fromPair - 1)) return false;
   toPair = std::min(toPair, measured - 2);  // a high voice's harmonics may end below 4 kHz first
   if (fromPair > toPair) return false;
   ComplexNumber others[kHarmonics + 1];

@@ -43,11 +43,18 @@ class SourcePhase {
   static constexpr double kPulseBends = 0.5;
   static constexpr double kPhaseMargin = 0.5;
 
-  // The phases of the harmonics of a Hann-windowed frame of N samples whose pitch is `pitch` Hz, relative
-  // to the frame's centre, from the `from`-th up to the `upTo`-th (at least the fourth, as the bend needs; at
-  // most the tenth or the last below 4 kHz). False when fewer than six lie below 4 kHz. Only a measure from
-  // the first serves the bend, the relative phase and the polarity.
-  bool Measure(const double* frame, int N, double sampleRate, double pitch, int upTo = kHarmonics, int from = 1);
+  // A Hann-windowed frame and what its harmonics are measured by.
+  struct Frame {
+    const double* samples;
+    int length;
+    double sampleRate;  // Hz
+    double pitch;       // Hz
+  };
+
+  // The phases of the frame's harmonics, relative to its centre, from the `from`-th up to the `upTo`-th (at least
+  // the fourth, as the bend needs; at most the tenth or the last below 4 kHz). False when fewer than six lie below
+  // 4 kHz. Only a measure from the first serves the bend, the relative phase and the polarity.
+  bool Measure(const Frame& frame, int upTo = kHarmonics, int from = 1);
 
   // Adds this frame's evidence of the recording's polarity, read under the tract of the resonances given (Hz,
   // `count` of them, ascending, 0 after the last; the first four are used). Only after Measure has measured
@@ -83,8 +90,7 @@ class SourcePhase {
   // phases would have it further off than the levels can be: the rest of the tract as read, an F1 read off beside
   // the harmonics used, does not explain them); true when it moved (only the place is given back). Measures the
   // harmonics itself.
-  bool PlaceNarrow(const double* frame, int N, double sampleRate, double pitch, double* frequencies,
-                   const double* bandwidths, int count, int which);
+  bool PlaceNarrow(const Frame& frame, double* frequencies, const double* bandwidths, int count, int which);
   // The same for the relative phase of H2 to H1, under the polarity learnt so far.
   double Relative(const double* frequencies, const double* bandwidths, int count) const;
   // The bend as read (see Bend) where the first resonance may be narrower than read, down to a tract's narrowest F1,

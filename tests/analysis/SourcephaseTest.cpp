@@ -71,7 +71,7 @@ TEST(SourcePhase, TheTrueTractLeavesTheSourceAPulsesPhase) {
     for (const int inverted : {0, 1}) {
       const auto frame = SteadyBlock(recipe, inverted ? -1.0 : 1.0);
       SourcePhase phase;
-      ASSERT_TRUE(phase.Measure(frame.data(), static_cast<int>(kBlock), 11025.0, 225.0));
+      ASSERT_TRUE(phase.Measure({frame.data(), static_cast<int>(kBlock), 11025.0, 225.0}));
       phase.LearnPolarity(f, b, 4);
       mismatch[inverted] = phase.Relative(f, b, 4);
       wrong[inverted] = phase.Relative(low, b, 4);
@@ -98,7 +98,7 @@ TEST(SourcePhase, TheLeastBendAllowsForAnF2ReadOffBesideAHarmonic) {
     double low[4] = {1.55 * 225.0, f[1], f[2], f[3]};
     const auto& frame = o.frame;
     SourcePhase phase;
-    ASSERT_TRUE(phase.Measure(frame.data(), static_cast<int>(kBlock), 11025.0, 225.0));
+    ASSERT_TRUE(phase.Measure({frame.data(), static_cast<int>(kBlock), 11025.0, 225.0}));
     EXPECT_GT(phase.Bend(f, b, 4), 1.0) << "Rd " << rd << ": radians from a pulse's bend, F2 as read";
     EXPECT_LT(phase.LeastBend(f, b, 4), 0.5) << "Rd " << rd << ": radians, F2 allowed half a harmonic";
     EXPECT_GT(phase.LeastBend(low, b, 4), 1.0) << "Rd " << rd << ": radians, F1 between H1 and H2";
@@ -114,7 +114,7 @@ TEST(SourcePhase, ANarrowerF1BearsOutTheBendThatItsBroadReadingDoesNot) {
     const SteadyO o = WomansSteadyO(rd);
     const auto& frame = o.frame;
     SourcePhase phase;
-    ASSERT_TRUE(phase.Measure(frame.data(), static_cast<int>(kBlock), 11025.0, 225.0));
+    ASSERT_TRUE(phase.Measure({frame.data(), static_cast<int>(kBlock), 11025.0, 225.0}));
     struct {
       double f1, b1;
       bool pulse;
@@ -149,7 +149,7 @@ TEST(SourcePhase, TheHarmonicsPhasesPlaceANarrowF2BetweenThem) {
     for (const double off : {-70.0, -40.0, 0.0, 40.0, 70.0}) {
       double f[4] = {truth[0], truth[1] + off, truth[2], truth[3]};
       SourcePhase phase;
-      phase.PlaceNarrow(frame.data(), static_cast<int>(kBlock), 11025.0, 225.0, f, b, 4, 1);
+      phase.PlaceNarrow({frame.data(), static_cast<int>(kBlock), 11025.0, 225.0}, f, b, 4, 1);
       const double within = off <= 0.0 ? 0.025 * truth[1] : off;
       EXPECT_NEAR(f[1], truth[1], within) << "Rd " << rd << ", F2 read " << off << " Hz off: Hz";
       EXPECT_EQ(f[0], truth[0]);
@@ -158,7 +158,7 @@ TEST(SourcePhase, TheHarmonicsPhasesPlaceANarrowF2BetweenThem) {
     double f[4] = {truth[0], truth[1] - 70.0, truth[2], truth[3]};
     const double broad[4] = {b[0], 230.0, b[2], b[3]};
     SourcePhase phase;
-    EXPECT_FALSE(phase.PlaceNarrow(frame.data(), static_cast<int>(kBlock), 11025.0, 225.0, f, broad, 4, 1));
+    EXPECT_FALSE(phase.PlaceNarrow({frame.data(), static_cast<int>(kBlock), 11025.0, 225.0}, f, broad, 4, 1));
     EXPECT_EQ(f[1], truth[1] - 70.0) << "Rd " << rd << ": an F2 as wide as the spacing";
   }
 }
@@ -194,7 +194,7 @@ TEST(SourcePhase, PlacesANarrowF2WhereF1OrItsOwnWidthIsReadOff) {
     if (c.f2Width > 0.0) b[1] = c.f2Width;
     const auto frame = SteadyBlock(recipe, 1.0);
     SourcePhase phase;
-    phase.PlaceNarrow(frame.data(), static_cast<int>(kBlock), 11025.0, c.pitch, f, b, 4, 1);
+    phase.PlaceNarrow({frame.data(), static_cast<int>(kBlock), 11025.0, c.pitch}, f, b, 4, 1);
     EXPECT_NEAR(f[1], truth, 0.01 * c.within * truth)
         << testvoices::SpeakerName(c.speaker) << " at " << c.pitch << " Hz, Rd " << c.rd << ", F1 read " << f[0]
         << " Hz: F2 in Hz";
@@ -223,13 +223,13 @@ TEST(SourcePhase, ReadsTheHarmonicsPhasesWhateverHowManyAreMeasured) {
   for (const double bend : {0.4, 1.0, 1.6}) {
     const auto frame = frameBending(bend), further = frameBending(bend + 0.6);
     SourcePhase phase;
-    ASSERT_TRUE(phase.Measure(frame.data(), static_cast<int>(kBlock), rate, pitch, 4));
+    ASSERT_TRUE(phase.Measure({frame.data(), static_cast<int>(kBlock), rate, pitch}, 4));
     const double four = phase.Bend(none, none, 1);
     for (const int upTo : {5, 6, 7, 10}) {
-      ASSERT_TRUE(phase.Measure(frame.data(), static_cast<int>(kBlock), rate, pitch, upTo));
+      ASSERT_TRUE(phase.Measure({frame.data(), static_cast<int>(kBlock), rate, pitch}, upTo));
       EXPECT_NEAR(phase.Bend(none, none, 1), four, 1e-9) << "bend " << bend << ", up to H" << upTo;
     }
-    ASSERT_TRUE(phase.Measure(further.data(), static_cast<int>(kBlock), rate, pitch, 10));
+    ASSERT_TRUE(phase.Measure({further.data(), static_cast<int>(kBlock), rate, pitch}, 10));
     EXPECT_NEAR(phase.Bend(none, none, 1) - four, 0.6, 0.01) << "bend " << bend;
   }
 }
@@ -238,9 +238,9 @@ TEST(SourcePhase, ReadsTheHarmonicsPhasesWhateverHowManyAreMeasured) {
 TEST(SourcePhase, MeasuresNothingWithoutHarmonicsEnough) {
   std::vector<double> frame(kBlock, 0.0);
   SourcePhase phase;
-  EXPECT_FALSE(phase.Measure(frame.data(), static_cast<int>(kBlock), 11025.0, 200.0));
+  EXPECT_FALSE(phase.Measure({frame.data(), static_cast<int>(kBlock), 11025.0, 200.0}));
   for (unsigned i = 0; i < kBlock; ++i) frame[i] = Hann(i, kBlock) * std::sin(2.0 * std::numbers::pi * 700.0 * i / 11025.0);
-  EXPECT_FALSE(phase.Measure(frame.data(), static_cast<int>(kBlock), 11025.0, 700.0));
+  EXPECT_FALSE(phase.Measure({frame.data(), static_cast<int>(kBlock), 11025.0, 700.0}));
 }
 
 }  // namespace
