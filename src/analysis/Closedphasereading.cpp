@@ -73,7 +73,7 @@ void ClosedPhaseReading::Read(const Block& block, double* frequencies, double* b
   // A breathy voice never closes: by its source slope, H1 - H2 less what the resonances give them. Where F1
   // lies so near H1 or H2 that the answer's resonances cannot say (or say wrong), the closed phase's own
   // resonances are asked, and then the slope must be no more than the usual voice's.
-  const double slope = levels.SourceSlope(rate, pitch, frequencies, bandwidths, count);
+  const double slope = levels.SourceSlope(pitch, frequencies, bandwidths, count);
   // That slope is measured under the answer's F1: an F1 laid a harmonic too high leaves H1's level to the
   // source, which then looks breathy. So on a high voice whose answer leaves the source's phases over H2 to H4
   // bent as no glottal pulse's are, the closed phase is still read, and judged by the phases (below).
@@ -94,7 +94,7 @@ void ClosedPhaseReading::Read(const Block& block, double* frequencies, double* b
   // under): the recording has lost its low end (a telephone line), and what rings on after each closure is
   // the edge of its filter, read as F1. Both answers must say so (or the block's say nothing): a closed
   // phase that read a narrow resonance beside H1 may say so alone.
-  const double own = levels.SourceSlope(rate, pitch, f, b, kMaxOrder, 1, true);
+  const double own = levels.SourceSlope(pitch, f, b, kMaxOrder, 1, true);
   if (own < kLostLowEnd && !(slope >= kLostLowEnd)) return;
   // (A voice read from its closed phase in the last block does not turn breathy where the slope cannot be told.)
   if (std::isnan(slope) && !asked && !(own < HarmonicLevels::kUsualSlope + HarmonicLevels::kUsualSpread)) {

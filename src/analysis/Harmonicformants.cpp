@@ -150,8 +150,7 @@ double HarmonicFormants::Pitch(const double* frame) {
   const long divisor = std::lround(pitch / passed);
   if (divisor < 2 || divisor > HarmonicSpacing::kMostSpacing) return pitch;
   if (!haveSpectrum) PowerSpectrum(frame);
-  const int spacing =
-      HarmonicSpacing::Spacing(Levels(), sampleRate, passed, static_cast<int>(divisor), kLowCutTop, kOddGone);
+  const int spacing = HarmonicSpacing::Spacing(Levels(), passed, static_cast<int>(divisor), kLowCutTop, kOddGone);
   // The lag taken is kept when it is the one the spectrum names: its peak is known better than a multiple's.
   return spacing == divisor ? pitch : spacing * passed;
 }
@@ -190,7 +189,7 @@ bool HarmonicFormants::HarmonicPeaks(double pitch) {
   for (int k = 1; k * pitch < top && harmonicFit.Count() < DiscreteAllPole::kMostPeaks; ++k) {
     // At the harmonic itself: within one frame the pitch is known better than any one peak's place. The
     // pre-emphasised spectrum: the power of the frame's, times that of the first difference.
-    double peak = std::exp(levels.Level(sampleRate, k * pitch, pitch, emphasis.data()));
+    double peak = std::exp(levels.Level(k * pitch, pitch, emphasis.data()));
     // Less the recording's floor: a harmonic the floor hides tells nothing of the envelope but the floor.
     if (floor) {
       const size_t bin = static_cast<size_t>(std::lround(k * pitch / binHz));
@@ -205,7 +204,7 @@ bool HarmonicFormants::HarmonicPeaks(double pitch) {
 }
 
 void HarmonicFormants::FollowTilt(double pitch, const double* frequencies, const double* bandwidths, int count) {
-  const double slope = Levels().SourceSlope(sampleRate, pitch, frequencies, bandwidths, count);
+  const double slope = Levels().SourceSlope(pitch, frequencies, bandwidths, count);
   if (!std::isfinite(slope)) return;
   tiltExcess += kTiltSmoothing * (std::clamp(slope - kUsualTilt, -20.0, 20.0) - tiltExcess);
 }
@@ -383,7 +382,7 @@ void HarmonicFormants::SpeakersLift(double pitch, double* frequencies, double* b
   // H1 and H2 is fitted again with H1 that much lower (see SourceLift). A recording whose band ends early is
   // left alone, as the phases leave it: its first harmonics are the channel's as much as the voice's.
   if (SourceLift::Teaches(frequencies[0], pitch)) {
-    sourceLift.Learn(Levels().SourceSlope(sampleRate, pitch, frequencies, bandwidths, count), pitch);
+    sourceLift.Learn(Levels().SourceSlope(pitch, frequencies, bandwidths, count), pitch);
     return;
   }
   const double lift = sourceLift.Lift(pitch);
@@ -400,7 +399,7 @@ void HarmonicFormants::SpeakersLift(double pitch, double* frequencies, double* b
   if (!(f[0] > frequencies[0] && !SourceLift::Teaches(f[0], pitch))) return;
   // The lowered fit's resonances must leave the source the H1 - H2 it was learnt to have: a voice that has turned
   // pressed since reads its F1 right already, and its weak H1 less the lowered fit's F1 is no breathy source's.
-  if (!sourceLift.Agrees(Levels().SourceSlope(sampleRate, pitch, f, b, kMaxOrder, 1, true))) return;
+  if (!sourceLift.Agrees(Levels().SourceSlope(pitch, f, b, kMaxOrder, 1, true))) return;
   frequencies[0] = f[0];
   bandwidths[0] = b[0];
 }
@@ -627,7 +626,7 @@ void HarmonicFormants::Fit(const double* given, double* frequencies, double* ban
       // well; a darker one is as often a breathy voice's lifted first harmonic, which says nothing of the fall
       // around F1.
       const double fall = HarmonicPeak::kUsualFall + (followTilt ? std::min(0.0, tiltExcess) : 0.0);
-      const double peak = HarmonicPeak::Place(Levels(), sampleRate, pitch, fall, frequencies[0]);
+      const double peak = HarmonicPeak::Place(Levels(), pitch, fall, frequencies[0]);
       if (count == 1 || !(peak >= frequencies[1])) frequencies[0] = peak;
     }
     // The source's slope that decides whether the closed phase may be taken needs this block's spectrum.
@@ -688,7 +687,7 @@ void HarmonicFormants::LearnLowCut(double pitch) {
   double levels[kLowCutHarmonics];
   int count = 0;
   while (count < kLowCutHarmonics && (count < 6 || (count + 1) * pitch <= kLowCutTop)) {
-    levels[count] = harmonics.Level(sampleRate, (count + 1) * pitch, pitch);
+    levels[count] = harmonics.Level((count + 1) * pitch, pitch);
     ++count;
   }
   lowCut.Learn(levels, count);

@@ -276,7 +276,7 @@ class HarmonicFormants {
   void PowerSpectrum(const double* frame);
   bool HarmonicPeaks(double pitch);
   // The harmonics' levels in this frame's power spectrum (only once it holds one).
-  HarmonicLevels Levels() const { return HarmonicLevels(power.data(), work.size()); }
+  HarmonicLevels Levels() const { return HarmonicLevels(power.data(), work.size(), sampleRate); }
   void FollowTilt(double pitch, const double* frequencies, const double* bandwidths, int count);
   void UndoTilt(double pitch);
   // The coefficient of the section that undoes the slope followed so far (see UndoTilt), 0 for none.

@@ -13,13 +13,13 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kMostCorrection = 10.0;  // dB: blocks whose resonances move H1 - H2 more are not used
 }  // namespace
 
-double HarmonicLevels::SourceSlope(double sampleRate, double pitch, const double* frequencies,
-                                   const double* bandwidths, int count, int harmonic, bool sourceFree) const {
+double HarmonicLevels::SourceSlope(double pitch, const double* frequencies, const double* bandwidths, int count,
+                                   int harmonic, bool sourceFree) const {
   // H1 - H2 of the block, less what its resonances (unit gain at 0 Hz, as a cascade has) give the two
   // harmonics: what is left is the source's slope over that octave.
   const double toDb = 10.0 / std::log(10.0);
   const double low = harmonic * pitch;
-  const double slope = toDb * (Level(sampleRate, low, pitch) - Level(sampleRate, 2.0 * low, pitch));
+  const double slope = toDb * (Level(low, pitch) - Level(2.0 * low, pitch));
   const ComplexNumber z1(std::cos(2.0 * kPi * low / sampleRate), std::sin(2.0 * kPi * low / sampleRate));
   const ComplexNumber z2 = z1 * z1;
   double correction = 0.0;

@@ -25,26 +25,28 @@ class HarmonicLevels {
   static constexpr double kUsualSlope = 2.4;
   static constexpr double kUsualSpread = 2.0;
 
-  // The power spectrum's bins 0 .. size / 2 of a transform of `size` points.
-  HarmonicLevels(const double* power, size_t size) : power(power), size(size) {}
+  // The power spectrum's bins 0 .. size / 2 of a transform of `size` points of a sound at `sampleRate` Hz.
+  HarmonicLevels(const double* power, size_t size, double sampleRate)
+      : power(power), size(size), sampleRate(sampleRate) {}
 
   // The log power of the harmonic at `hz` whose pitch is `pitch`, with the bins weighted by `gain` when it is
   // given.
-  double Level(double sampleRate, double hz, double pitch, const double* gain = nullptr) const;
+  double Level(double hz, double pitch, const double* gain = nullptr) const;
   // The source's level difference from the `harmonic`-th harmonic to the one an octave above, dB: the block's
   // difference less what the resonances given (Hz, `count` of them, ascending, 0 after the last; the first four
   // are used) give the two; NaN when a resonance lies so near either that the difference says little, unless
   // the resonances are `sourceFree` (read without the source, as the closed phase's are).
-  double SourceSlope(double sampleRate, double pitch, const double* frequencies, const double* bandwidths,
-                     int count, int harmonic = 1, bool sourceFree = false) const;
+  double SourceSlope(double pitch, const double* frequencies, const double* bandwidths, int count, int harmonic = 1,
+                     bool sourceFree = false) const;
 
  private:
   const double* power;
   size_t size;
+  double sampleRate;
 };
 
 // Inline: the harmonic fit reads every harmonic's level on every block.
-inline double HarmonicLevels::Level(double sampleRate, double hz, double pitch, const double* gain) const {
+inline double HarmonicLevels::Level(double hz, double pitch, const double* gain) const {
   const double binHz = sampleRate / static_cast<double>(size);
   auto binPower = [&](long b) {
     return power[static_cast<size_t>(b)] * (gain ? gain[static_cast<size_t>(b)] : 1.0);

@@ -9,10 +9,10 @@ constexpr double kClearPeak = 3.0;      // dB both neighbours lie under a peak t
 constexpr double kContradiction = 0.25; // of the spacing the answer's F1 lies beyond the harmonic, on the far side
 }  // namespace
 
-double HarmonicPeak::Place(const HarmonicLevels& levels, double sampleRate, double pitch, double fall, double f1) {
+double HarmonicPeak::Place(const HarmonicLevels& levels, double pitch, double fall, double f1) {
   if (!(pitch > 0.0) || !(f1 > 0.0)) return f1;
   const double toDb = 10.0 / std::log(10.0);
-  auto level = [&](int k) { return toDb * levels.Level(sampleRate, k * pitch, pitch); };
+  auto level = [&](int k) { return toDb * levels.Level(k * pitch, pitch); };
   int k = static_cast<int>(std::lround(f1 / pitch));
   if (k < kLowest - 1) return f1;
   double below = level(k - 1), at = level(k), above = level(k + 1);

@@ -29,7 +29,7 @@ class HarmonicPeak {
 
   // F1 as the harmonics around `f1` (Hz) place it when they contradict it, else `f1` unchanged; `pitch` is the
   // block's, `fall` the recording's slope there, dB per octave (+ falling), taken off the levels first.
-  static double Place(const HarmonicLevels& levels, double sampleRate, double pitch, double fall, double f1);
+  static double Place(const HarmonicLevels& levels, double pitch, double fall, double f1);
 };
 
 }  // namespace vowelscope

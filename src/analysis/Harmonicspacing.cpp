@@ -12,14 +12,13 @@ constexpr int kMostHarmonics = 40;  // of the low pitch, up to the top: 2 kHz at
 constexpr double kLeakage = 0.003;
 }  // namespace
 
-int HarmonicSpacing::Spacing(const HarmonicLevels& harmonics, double sampleRate, double lower, int most, double top,
-                             double share) {
+int HarmonicSpacing::Spacing(const HarmonicLevels& harmonics, double lower, int most, double top, double share) {
   most = std::min(most, kMostSpacing);
   if (!(lower > 0.0) || most < 2) return 1;
   // Each harmonic read at its own place (a sixteenth of the low pitch either side), and each trough halfway to the
   // next. The power sums are ruled by the strong harmonics about F1, so the noise filling the troughs far from it
   // does not blur the verdict as an average over levels would.
-  auto at = [&](double hz) { return std::exp(harmonics.Level(sampleRate, hz, 0.25 * lower)); };
+  auto at = [&](double hz) { return std::exp(harmonics.Level(hz, 0.25 * lower)); };
   double power[kMostHarmonics + 1], trough[kMostHarmonics + 1];
   int count = 0;
   trough[0] = at(0.5 * lower);

@@ -20,8 +20,7 @@ class HarmonicSpacing {
   // up to `top` Hz, under `share` times the power of the multiples standing over what a pitch g times higher
   // would leave there. The pitch taken also stands where nothing of the low pitch stands under its first harmonic
   // or between its harmonics (why, in the .cpp). 1: the block's pitch is `lower`.
-  static int Spacing(const HarmonicLevels& harmonics, double sampleRate, double lower, int most, double top,
-                     double share);
+  static int Spacing(const HarmonicLevels& harmonics, double lower, int most, double top, double share);
 
   static constexpr int kMostSpacing = 6;
 };
