@@ -112,8 +112,8 @@ class ClosedPhasePrediction {
   double ResidualNoise() const;
 
   unsigned frameLength = 0;
-  double rate = 0.0;    // Hz, the recording's (see SetLimits)
-  double widest = 0.0;  // Hz, the broadest resonance kept
+  double rate = 0.0;        // Hz, the recording's (see SetLimits)
+  double widest = 0.0;      // Hz, the broadest resonance kept
   int first = 0, last = 0;  // the samples that are predicted: the window above a tenth, less the order
   double closureShare = 0.0;
   std::vector<double> unwindow;    // 1 / Hann where the window is above a tenth, else 0

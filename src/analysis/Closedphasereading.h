@@ -105,14 +105,14 @@ class ClosedPhaseReading {
   // whatever its width (a man's /i/ at 160 Hz on H2, a fifth high), so there every voiced block is asked.
   static bool NearSource(double pitch, double f1);
 
-  // What the reading needs of a block besides its answer.
+  // What the reading needs of a block besides its answer: `phases`, the harmonics' phases where they may judge
+  // against a slope that says breathy (a high voice), else null; `bandEnds`, the recording's band ends early.
   struct Block {
-    const double* frame;   // Hann-windowed, of the length prepared for
-    double pitch;          // Hz
+    const double* frame;    // Hann-windowed, of the length prepared for
+    double pitch;           // Hz
     HarmonicLevels levels;  // its power spectrum
-    SourcePhase* phases;   // the harmonics' phases where they may judge against a slope that says breathy (a
-                           // high voice), else null
-    bool bandEnds;         // the recording's band ends early
+    SourcePhase* phases;
+    bool bandEnds;
   };
   // Reads the block's F1 from its closed phases and puts it in place of the answer's in frequencies and
   // bandwidths (count entries, ascending, 0 after the last) where it is asked (`suspect`, or the last block's
@@ -129,7 +129,7 @@ class ClosedPhaseReading {
   void Hold(double* frequencies, double* bandwidths, int count);
 
   unsigned frameLength = 0;
-  double rate = 0.0;  // Hz, the recording's (see SetLimits)
+  double rate = 0.0;         // Hz, the recording's (see SetLimits)
   bool closedLast = false;   // this block's (until the next begins: the last block's) answer came from it
   bool asked = false;        // the last block's answer came from it, in the same voice
   bool closedVoice = false;  // some block of this voice (voicePitch's) was read from its closed phase

@@ -181,9 +181,7 @@ TEST(ClosedPhasePrediction, AFrameWithoutClosuresHasNoAnswer) {
   std::vector<double> frame(kBlock, 0.0);
   double f[4] = {1, 1, 1, 1}, b[4] = {1, 1, 1, 1};
   const double formants[] = {500.0, 1500.0, 2500.0}, widths[] = {80.0, 100.0, 150.0};
-  auto analyze = [&](double pitch) {
-    return model.Analyze(frame.data(), pitch, {formants, widths, 3}, f, b, 4);
-  };
+  auto analyze = [&](double pitch) { return model.Analyze(frame.data(), pitch, {formants, widths, 3}, f, b, 4); };
   EXPECT_FALSE(analyze(250.0));
   EXPECT_EQ(f[0], 0.0);
   ASSERT_TRUE(model.Prepare(kBlock));
