@@ -339,12 +339,22 @@ void HarmonicFormants::FirstHarmonic(const double* frame, double pitch, double* 
   // its place but three to nine times its width, which bends H2 to H4 as far from a pulse's as the wrong F1 does,
   // while no width of the wrong F1 brings its bend within 1.5 rad of a pulse's. The reading's relative phase is
   // then judged at the width that bears its bend out.
+  // Where F2 lies by H4 and the reading read it a little off, no width of F1 gives a pulse's bend, the true F1's
+  // included; both readings are then judged with F2 let lie where the levels cannot tell it from (see
+  // SourcePhase::NarrowerLeastBend), which the answer's F1 between H1 and H2 does not bear out either.
   bool borne = with > SourcePhase::kPhaseMargin && without + SourcePhase::kPhaseMargin < with;
   double judged = b[0];  // the width of the reading's F1 the phases judge it at
   if (!borne && without <= std::max(with, SourcePhase::kPhaseMargin)) {
     const double own = sourcePhase.NarrowerBend(f, b, kMaxOrder, &judged);
     const double answer = sourcePhase.NarrowerBend(frequencies, bandwidths, count);
     borne = own < SourcePhase::kPulseBends && own + SourcePhase::kPhaseMargin < std::min(withBend, answer);
+    double freed = b[0];
+    const double ownFree = borne ? 0.0 : sourcePhase.NarrowerLeastBend(f, b, kMaxOrder, &freed);
+    if (!borne && ownFree < SourcePhase::kPulseBends &&
+        ownFree + SourcePhase::kPhaseMargin < sourcePhase.NarrowerLeastBend(frequencies, bandwidths, count)) {
+      borne = true;
+      judged = freed;
+    }
   }
   const double read = b[0];
   b[0] = judged;

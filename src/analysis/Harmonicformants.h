@@ -81,17 +81,19 @@
 // pulse's, as a broad F1 between H1 and H2 does, a pulse's bend where the answer's is clearly not, F1 let be narrower
 // than either fit read it: the fit places an F1 among the first harmonics but holds its width no better, and a breathy
 // woman's /o/ read without H1 in its place but several times as wide bent the phases as far as the wrong F1 did, so
-// that the vowel read a fifth low), and bend H2 to H4 no further from a pulse's (a telephone line's filter turns H1's
-// phase and fools the first test alone). The polarity the relative phase needs is learnt over the recording from the
-// harmonics above the fourth. A resonance narrower than the harmonics' spacing turns the phase of a harmonic beside it
-// by up to half a turn within its own width, and the fit places it no closer than half a spacing: a woman's /o/ at 225
-// Hz has F2 by H4, and an F2 read a few per cent off bent H2 to H4 as far as a wrong F1 does. So the bend that may veto
-// the reading without H1 is the least its resonances after F1 leave within that half spacing (SourcePhase::LeastBend),
-// and the reading passes where that can be a pulse's or is no further from one than
-// the answer's least; the answer's doubt is judged on its bend as read, since within that half spacing a narrow
-// F2 beside a harmonic can bend the phases almost any way and would excuse its wrong F1 as well. Only F1 is
-// taken: the rest of the answer does not hang on H1. A recording whose band ends early is left alone, as it is
-// by the closed phase.
+// that the vowel read a fifth low; where her F2 by H4 was read a few per cent off as well, no width of F1 gave a
+// pulse's bend, so both readings are then judged with F2 let lie within the half spacing the fit cannot place it
+// closer than, where the wrong F1 still bends the phases far from a pulse's), and bend H2 to H4 no further from a
+// pulse's (a telephone line's filter turns H1's phase and fools the first test alone). The polarity the relative
+// phase needs is learnt over the recording from the harmonics above the fourth. A resonance narrower than the
+// harmonics' spacing turns the phase of a harmonic beside it by up to half a turn within its own width, and the fit
+// places it no closer than half a spacing: a woman's /o/ at 225 Hz has F2 by H4, and an F2 read a few per cent off
+// bent H2 to H4 as far as a wrong F1 does. So the bend that may veto the reading without H1 is the least its
+// resonances after F1 leave within that half spacing (SourcePhase::LeastBend), and the reading passes where that can
+// be a pulse's or is no further from one than the answer's least; the answer's doubt is judged on its bend as read,
+// since within that half spacing a narrow F2 beside a harmonic can bend the phases almost any way and would excuse its
+// wrong F1 as well. Only F1 is taken: the rest of the answer does not hang on H1. A recording whose band ends early is
+// left alone, as it is by the closed phase.
 //
 // Where F1 truly lies between H1 and H2 (a breathy child's /i/ or /u/), no reading of one block's harmonics has
 // it: the fit lays F1 towards the strong H1, lower the more H1 stands out, and nothing in the block tells the

@@ -397,17 +397,27 @@ double SourcePhase::Relative(const double* frequencies, const double* bandwidths
 }
 
 double SourcePhase::NarrowerBend(const double* frequencies, const double* bandwidths, int count, double* width) const {
+  return Narrowest(&SourcePhase::Bend, frequencies, bandwidths, count, width);
+}
+
+double SourcePhase::NarrowerLeastBend(const double* frequencies, const double* bandwidths, int count,
+                                      double* width) const {
+  return Narrowest(&SourcePhase::LeastBend, frequencies, bandwidths, count, width);
+}
+
+double SourcePhase::Narrowest(double (SourcePhase::*bend)(const double*, const double*, int) const,
+                              const double* frequencies, const double* bandwidths, int count, double* width) const {
   double narrower[4] = {};
   const int used = std::min(count, 4);
   std::copy(bandwidths, bandwidths + used, narrower);
-  double least = Bend(frequencies, bandwidths, count), at = count > 0 ? bandwidths[0] : 0.0;
+  double least = (this->*bend)(frequencies, bandwidths, count), at = count > 0 ? bandwidths[0] : 0.0;
   if (width) *width = at;
   if (count < 1 || !(bandwidths[0] > kNarrowestF1)) return least;
   for (double tried = 0.5 * bandwidths[0];; tried *= 0.5) {
     narrower[0] = std::max(tried, kNarrowestF1);
-    const double bend = Bend(frequencies, narrower, used);
-    if (bend < least) {
-      least = bend;
+    const double bent = (this->*bend)(frequencies, narrower, used);
+    if (bent < least) {
+      least = bent;
       at = narrower[0];
     }
     if (!(tried > kNarrowestF1)) break;

@@ -99,6 +99,14 @@ class SourcePhase {
   // F1 of 520 Hz and 48 Hz is read in its place but 150 to 450 Hz wide, and at that width it bends H2 to H4 half a turn
   // from a pulse's, as far as the wrong F1 below H2 does.
   double NarrowerBend(const double* frequencies, const double* bandwidths, int count, double* width = nullptr) const;
+  // The same with the resonances after the first let lie within half a spacing of where they were read at every width
+  // tried (the least bend as LeastBend takes it). A breathy woman's /o/ at 225 Hz has F2 by H4, and read without H1 in
+  // a third of her blocks with F1 in its place but F2 a few per cent low and up to twice as wide, which bent H2 to H4
+  // half a radian or more from a pulse's at every width of F1, the true F1 included; let F2 lie where the levels cannot
+  // tell it from, the reading bends them as a pulse does, while the answer's F1 between H1 and H2 does not at any width
+  // or place of F2.
+  double NarrowerLeastBend(const double* frequencies, const double* bandwidths, int count,
+                           double* width = nullptr) const;
 
  private:
   // The product over the resonances (the first `count`, all but `skip`) of (1 - p z)(1 - conj(p) z), p each one's
@@ -136,6 +144,10 @@ class SourcePhase {
   // place below it is wanted.
   Found Search(const PlaceSearch& search, double bandwidth, double asRead = -1.0,
                double bound = std::numeric_limits<double>::infinity()) const;
+  // The least of `bend` (Bend or LeastBend) over the widths of the first resonance from as read down to a tract's
+  // narrowest F1, halving; the width it is had at into `width` where given.
+  double Narrowest(double (SourcePhase::*bend)(const double*, const double*, int) const, const double* frequencies,
+                   const double* bandwidths, int count, double* width) const;
   // Whether the recording is inverted, by the evidence learnt so far.
   bool Inverted() const;
 

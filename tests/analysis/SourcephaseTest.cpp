@@ -137,6 +137,40 @@ TEST(SourcePhase, ANarrowerF1BearsOutTheBendThatItsBroadReadingDoesNot) {
   }
 }
 
+// The same /o/ as a fit without H1 may read it in a breathy voice: F1 in its place but several times its width, and F2
+// by H4 a little off and up to twice its width (on H4's far side it turns H4's phase the wrong way). No width of F1
+// then leaves a pulse's bend over H2 to H4, the true one included; let F2 lie anywhere within half a harmonic of where
+// it was read as well, and a narrower F1 in its place leaves a pulse's bend while one between H1 and H2, where the
+// fit with H1 lays it, still leaves none at any width.
+TEST(SourcePhase, TheNarrowerLeastBendAllowsForAnF2ReadOffBesideAHarmonic) {
+  for (const double rd : {1.0, 2.7}) {
+    const SteadyO o = WomansSteadyO(rd);
+    SourcePhase phase;
+    ASSERT_TRUE(phase.Measure({o.frame.data(), static_cast<int>(kBlock), 11025.0, 225.0}));
+    struct {
+      double f1, b1, f2Off, b2;
+      bool pulse;
+    } readings[] = {{o.f[0], 200.0, -60.0, 2.0 * o.b[1], true}, {o.f[0], 400.0, -60.0, 2.0 * o.b[1], true},
+                    {o.f[0], 200.0, -40.0, o.b[1], true},        {1.55 * 225.0, 250.0, -60.0, 2.0 * o.b[1], false},
+                    {1.55 * 225.0, 60.0, -40.0, o.b[1], false},  {400.0, 250.0, -60.0, 2.0 * o.b[1], false}};
+    for (const auto& r : readings) {
+      const double f[4] = {r.f1, o.f[1] + r.f2Off, o.f[2], o.f[3]};
+      const double b[4] = {r.b1, r.b2, o.b[2], o.b[3]};
+      double width = 0.0;
+      const double least = phase.NarrowerLeastBend(f, b, 4, &width);
+      const char* what = r.pulse ? "F1 in its place" : "F1 between H1 and H2";
+      EXPECT_LE(least, phase.NarrowerBend(f, b, 4) + 1e-12) << "Rd " << rd << ", " << what << ", F2 " << r.f2Off;
+      EXPECT_LE(width, r.b1) << "Rd " << rd << ", " << what << ": Hz";
+      if (r.pulse) {
+        EXPECT_GT(phase.NarrowerBend(f, b, 4), 0.5) << "Rd " << rd << ", F2 " << r.f2Off << " Hz off: radians";
+        EXPECT_LT(least, 0.5) << "Rd " << rd << ", F2 " << r.f2Off << " Hz off, let lie half a harmonic off: radians";
+      } else {
+        EXPECT_GT(least, 1.0) << "Rd " << rd << ", F1 " << r.f1 << " Hz, " << r.b1 << " Hz wide: radians";
+      }
+    }
+  }
+}
+
 // The same /o/: read on the far side of H4 (900 Hz) or close by it, F2 (950 Hz, 53 Hz wide) turns H4's phase the
 // wrong way, and the phases of H3 to H6 place it between H4 and H5 again; read on its own side, it is never moved
 // further off, and where it truly is it stays. An F2 as wide as the spacing is left as read.
