@@ -332,13 +332,19 @@ TEST(HarmonicFormants, ABreathyVoicesFirstHarmonicDoesNotPullF1Down) {
   }
   // The parallel tract's levels differ from seed to seed: with this one, a breathy woman's /o/ at 225 Hz left the
   // source near a pulse's relative phase under either reading, and the fit without H1 read her F1 in its place but
-  // three to nine times as wide, which bent the phases as far as the answer's (once read a fifth low).
-  {
+  // three to nine times as wide, which bent the phases as far as the answer's (once read a fifth low). With the other,
+  // the fit without H1 read her F2 by H4 a few per cent low and up to twice as wide as well, so that no width of F1
+  // gave a pulse's bend unless F2 too was let lie where the levels cannot tell it from (once read a third low).
+  const struct {
+    unsigned seed;
+    double within;  // per cent
+  } seeds[] = {{25, 10.0}, {15, 15.0}};
+  for (const auto& s : seeds) {
     const Case c{testvoices::Family::LfParallel, testvoices::Speaker::Woman, 4, 225.0, 2.7, false};
     const auto vowel = testvoices::JapaneseVowels(c.speaker)[c.vowel];
-    const Medians m = MedianFormants(sound(c, 25), true);
-    EXPECT_LE(100.0 * std::fabs(m.f1 / vowel.f1 - 1.0), 10.0)
-        << "parallel /" << vowel.name << "/ at 225 Hz, seed 25: F1 error in per cent";
+    const Medians m = MedianFormants(sound(c, s.seed), true);
+    EXPECT_LE(100.0 * std::fabs(m.f1 / vowel.f1 - 1.0), s.within)
+        << "parallel /" << vowel.name << "/ at 225 Hz, seed " << s.seed << ": F1 error in per cent";
   }
   // The parallel tract's levels differ from seed to seed; these are some that once fooled the phases.
   for (const Case& c : kept) {
