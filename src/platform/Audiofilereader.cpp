@@ -249,6 +249,14 @@ int64_t AudioFileReader::Read(float* buffer, int64_t count) {
   return got;
 }
 
+int64_t AudioFileReader::Read(int16_t* buffer, int64_t count) {
+  if (!IsOpen() || count < 0 || GetBitsPerSample() != 16 || handle->file == nullptr) return -1;
+  if (count == 0) return 0;
+  const sf_count_t got = sf_readf_short(handle->file, buffer, count);
+  if (got < count && sf_error(handle->file) != SF_ERR_NO_ERROR) return -1;
+  return got;
+}
+
 bool AudioFileReader::OpenOgg(const std::string& path) {
   auto ogg = std::make_unique<Handle>();
   int rate = 0;

@@ -47,6 +47,9 @@ class AudioFileReader {
   // Reads up to `count` frames of GetChannels() interleaved floats. The frames read (0 at the end),
   // or -1 when the file is damaged or could not be read.
   int64_t Read(float* buffer, int64_t count);
+  // The same as 16-bit integers, for a file of 16-bit integer PCM (GetBitsPerSample() 16) only: its samples
+  // exactly as stored, without the round trip through floats. -1 for any other encoding.
+  int64_t Read(int16_t* buffer, int64_t count);
 
  private:
   struct Handle;

@@ -109,8 +109,13 @@ SoundImportStatus ReadInto(const std::string& path, uint32_t targetRate, SoundIm
   std::vector<float> mono;
   std::vector<float> converted;
   std::vector<int16_t> rounded;
+  // A file in the recording's own format (the program's sessions, most speech corpora) is taken sample for
+  // sample: through floats and back it comes out the same, at several times the cost.
+  const bool asStored = channels == 1 && !resample && reader.GetBitsPerSample() == 16;
+  if (asStored) rounded.resize(static_cast<size_t>(kBlockFrames));
   for (;;) {
-    int64_t got = reader.Read(interleaved.data(), kBlockFrames);
+    int64_t got = asStored ? reader.Read(rounded.data(), kBlockFrames)
+                           : reader.Read(interleaved.data(), kBlockFrames);
     if (got < 0) {
       // A stream that breaks off after some sound (a compressed file cut short) is taken as far as it
       // goes; one that gives nothing at all is damaged.
@@ -118,20 +123,26 @@ SoundImportStatus ReadInto(const std::string& path, uint32_t targetRate, SoundIm
       import.truncated = true;
       got = 0;
     }
-    mono.resize(static_cast<size_t>(got));
-    for (int64_t i = 0; i < got; ++i) {
-      double sum = 0;
-      for (int c = 0; c < channels; ++c) sum += interleaved[static_cast<size_t>(i * channels + c)];
-      mono[static_cast<size_t>(i)] = static_cast<float>(sum / channels);
-    }
-    import.sourceFrames += got;
-    converted.clear();
-    if (resample) {
-      const bool ok = got > 0 ? resampler->Process(mono.data(), mono.size(), converted) : resampler->Flush(converted);
-      if (!ok) return SoundImportStatus::Damaged;
-      if (!AppendSamples(converted, rounded, sound, import.clipped)) return SoundImportStatus::NoMemory;
-    } else if (!AppendSamples(mono, rounded, sound, import.clipped)) {
-      return SoundImportStatus::NoMemory;
+    if (asStored) {
+      import.sourceFrames += got;
+      const bool written = got == 0 || sound.Write(rounded.data(), static_cast<unsigned>(got), nullptr);
+      if (!written) return SoundImportStatus::NoMemory;
+    } else {
+      mono.resize(static_cast<size_t>(got));
+      for (int64_t i = 0; i < got; ++i) {
+        double sum = 0;
+        for (int c = 0; c < channels; ++c) sum += interleaved[static_cast<size_t>(i * channels + c)];
+        mono[static_cast<size_t>(i)] = static_cast<float>(sum / channels);
+      }
+      import.sourceFrames += got;
+      converted.clear();
+      if (resample) {
+        const bool ok = got > 0 ? resampler->Process(mono.data(), mono.size(), converted) : resampler->Flush(converted);
+        if (!ok) return SoundImportStatus::Damaged;
+        if (!AppendSamples(converted, rounded, sound, import.clipped)) return SoundImportStatus::NoMemory;
+      } else if (!AppendSamples(mono, rounded, sound, import.clipped)) {
+        return SoundImportStatus::NoMemory;
+      }
     }
     if (sound.GetLength() > kMaxImportSamples) return SoundImportStatus::TooLong;
     if (progress != nullptr) {

@@ -94,13 +94,22 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SoundImportTest, RecordingFormatComesInUnchanged) {
-  std::vector<int16_t> written(5000);
+  // Every value once or more, the ends of the range included, in containers of either byte order; the
+  // import takes such files sample for sample.
+  std::vector<int16_t> written(70000);
   for (size_t i = 0; i < written.size(); ++i) written[i] = static_cast<int16_t>((i * 7919) % 65536 - 32768);
-  const fs::path file = dir / "take.wav";
-  ASSERT_TRUE(soxfiles::Convert(written, kRate, "", file));
-  ASSERT_EQ(Import(file), SoundImportStatus::Ok);
-  EXPECT_EQ(samples, written);
-  EXPECT_EQ(DescribeSoundImport(import), "11025 Hz モノラルの音声を読み込みました");
+  written[1] = -32768;
+  written[2] = 32767;
+  for (const char* extension : {".wav", ".flac", ".aiff", ".au"}) {
+    SCOPED_TRACE(extension);
+    const fs::path file = dir / (std::string("take") + extension);
+    ASSERT_TRUE(soxfiles::Convert(written, kRate, "-b 16", file));
+    ASSERT_EQ(Import(file), SoundImportStatus::Ok);
+    EXPECT_EQ(samples, written);
+    EXPECT_EQ(import.clipped, 0u);
+    EXPECT_FALSE(import.truncated);
+    EXPECT_EQ(DescribeSoundImport(import), "11025 Hz モノラルの音声を読み込みました");
+  }
 }
 
 TEST_F(SoundImportTest, DescribesWhatWasConverted) {
