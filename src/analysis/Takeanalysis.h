@@ -4,7 +4,7 @@
 // block through the formant analysis a recording runs on each block as it arrives, then the F0 pass runs
 // over the whole. So a take analysed here gives exactly the tracks its recording gave.
 // Runs on whichever thread calls it (the Engine's worker, a batch thread); the progress listeners are
-// called on that thread.
+// called on that thread, also when the F0 pass runs on a thread of its own.
 
 #include <cstdint>
 #include <memory>
@@ -37,10 +37,16 @@ struct TakeAnalysis {
 // caller that weighs it against stages of its own (reading a file) on one progress scale.
 inline constexpr double kTakeAnalysisCost = 0.38;
 
+// How many processor cores AnalyseTake may keep busy. The F0 pass reads only the sound, as the blocks do,
+// so with a core to spare it runs beside them on a thread of its own; the tracks are the same either way.
+enum class TakeAnalysisCores { One, Two };
+
 // Analyses `samples` in the recording format (16-bit mono at kRecordingRate; at most 2^32 - 1 of them,
 // unchanged until the call returns). `progress` hears one rising scale from 0 to StagedProgress::kScale
-// over the blocks and the F0 pass. Nullopt when the memory for the tracks cannot be had.
+// over the blocks and the F0 pass (with two cores the F0 pass is silent and its share comes at the end).
+// Nullopt when the memory for the tracks cannot be had.
 std::optional<TakeAnalysis> AnalyseTake(std::span<const int16_t> samples, const TakeAnalysisSettings& settings,
-                                        ProgressCallbackContainer* progress = nullptr);
+                                        ProgressCallbackContainer* progress = nullptr,
+                                        TakeAnalysisCores cores = TakeAnalysisCores::One);
 
 }  // namespace vowelscope

@@ -265,7 +265,7 @@ bool CollectBatchItems(const std::vector<std::string>& inputs, const std::string
 }
 
 BatchResult AnalyseBatchItem(Settings& settings, const BatchItem& item, const BatchOptions& options,
-                             const std::function<void(double)>& share) {
+                             const std::function<void(double)>& share, TakeAnalysisCores cores) {
   BatchResult result;
   result.input = item.input;
   result.outputBase = item.outputBase;
@@ -317,7 +317,7 @@ BatchResult AnalyseBatchItem(Settings& settings, const BatchItem& item, const Ba
     const SoundMemoryStream& sound = take.GetSound();
     std::optional<TakeAnalysis> analysis =
         AnalyseTake({reinterpret_cast<const int16_t*>(sound.GetData()), sound.GetLength()},
-                    GetTakeAnalysisSettings(settings), &progress.Begin(kTakeAnalysisCost / kTotal));
+                    GetTakeAnalysisSettings(settings), &progress.Begin(kTakeAnalysisCost / kTotal), cores);
     if (!analysis) throw Error(kOutOfMemory);
     take.GetFormantTrack() = std::move(analysis->formantTrack);
     take.SetFZeroResult(std::move(analysis->fzero));
@@ -373,6 +373,9 @@ std::vector<BatchResult> RunBatch(Settings& settings, const std::vector<BatchIte
     where.share = running.empty() ? 0.0 : running.begin()->second;
     if (progress) progress(where);
   };
+  const unsigned threads = std::max(1u, std::min<unsigned>(jobs, static_cast<unsigned>(items.size())));
+  // A single file (or fewer files than half the jobs) leaves cores idle: each item's F0 pass takes one.
+  const TakeAnalysisCores cores = jobs >= 2 * threads ? TakeAnalysisCores::Two : TakeAnalysisCores::One;
   auto work = [&] {
     for (size_t i = next++; i < items.size(); i = next++) {
       auto share = [&, i](double part) {
@@ -380,14 +383,13 @@ std::vector<BatchResult> RunBatch(Settings& settings, const std::vector<BatchIte
         running[i] = part;
         report();
       };
-      results[i] = AnalyseBatchItem(settings, items[i], options, share);
+      results[i] = AnalyseBatchItem(settings, items[i], options, share, cores);
       const std::lock_guard<std::mutex> hold(reportLock);
       ++where.done;
       running.erase(i);
       report();
     }
   };
-  const unsigned threads = std::max(1u, std::min<unsigned>(jobs, static_cast<unsigned>(items.size())));
   std::vector<std::thread> pool;
   for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
   work();

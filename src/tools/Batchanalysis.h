@@ -2,7 +2,8 @@
 // The batch command's work: the inputs (files, and folders searched for audio files) become items with
 // an output base each; every item is read in any common format and analysed as the window opens a sound
 // file (Soundimport, then AnalyseTake), saved as a session of its take and summarised. Items run side by
-// side on a number of threads, each item wholly on one; a failed item is reported and the others go on.
+// side on a number of threads, each item on one (its F0 pass on a second where the jobs leave cores idle); a
+// failed item is reported and the others go on.
 
 #include <cstddef>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/Takeanalysis.h"
 #include "tools/Batchtables.h"
 
 namespace vowelscope {
@@ -88,9 +90,10 @@ bool CollectBatchItems(const std::vector<std::string>& inputs, const std::string
                        std::vector<BatchItem>& items, std::string& errorFile, std::string& error);
 
 // Analyses and saves one item; never throws: a failure is in the result. `share` hears the item's
-// progress from 0 to 1, on the calling thread.
+// progress from 0 to 1, on the calling thread. With two cores the item's F0 pass runs beside its blocks.
 BatchResult AnalyseBatchItem(Settings& settings, const BatchItem& item, const BatchOptions& options,
-                             const std::function<void(double)>& share = {});
+                             const std::function<void(double)>& share = {},
+                             TakeAnalysisCores cores = TakeAnalysisCores::One);
 
 // Where the batch is: items done out of all, the shares of the items under way added up, and the share
 // of the one begun first among them (the one a person waits for).
@@ -102,7 +105,8 @@ struct BatchProgress {
   double share = 0.0;
 };
 
-// All items on `jobs` threads (at least one); `progress` hears where the batch is after each item and
+// All items on `jobs` threads (at least one; where there are at least twice as many jobs as items under way,
+// each item runs its F0 pass beside its blocks on a second core); `progress` hears where the batch is after each item and
 // as a running item advances, on the thread that moved it, one call at a time. The results come in the
 // items' order.
 std::vector<BatchResult> RunBatch(Settings& settings, const std::vector<BatchItem>& items, const BatchOptions& options,
