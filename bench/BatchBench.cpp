@@ -3,7 +3,7 @@
 //   - vowelscope-analyze on it: the whole batch analysis (formants block by block, the F0 pass, the
 //     three session files), wall time of the process, best of three;
 //   - when praat is installed, its "To Pitch (ac)" alone on the same file (the file's reading is not
-//     counted), best of three, and the ratio. Goal: the batch at least twice as fast;
+//     counted), best of three, and the ratio. Goal: the batch at least 2.7 times as fast;
 //   - forty files of 30 s in one command line with -j 1 and -j 2, side by side, with peak memory;
 //   - the peak memory per job, in sounds of one file, for the 30-s files and the ten minutes (goal < 3),
 //     beyond the idle program and beyond one run on a half-second file (the code and libraries an
@@ -227,7 +227,7 @@ int main(int argc, char** argv) {
     }
     if (peer < 1e30) {
       std::printf("  praat To Pitch (ac) alone                   %6.2f s   %5.0fx real time\n", peer, 600.0 / peer);
-      std::printf("  the batch is %.1fx as fast as the peer's pitch alone (goal >= 2x)\n", peer / ours);
+      std::printf("  the batch is %.1fx as fast as the peer's pitch alone (goal >= 2.7x)\n", peer / ours);
     }
   } else {
     std::printf("  (praat is not installed: no peer figure)\n");
