@@ -203,6 +203,9 @@ void SourcePhase::LearnPolarity(const double* frequencies, const double* bandwid
 }
 
 bool SourcePhase::Inverted() const {
+  // Nothing learnt yet (no frame has shown the harmonics above the fourth): a recording is upright until it shows
+  // otherwise. The sum of no evidence, a zero, would otherwise read as inverted.
+  if (agreement.re == 0.0 && agreement.im == 0.0) return false;
   return std::cos(std::atan2(agreement.im, agreement.re) - kClosurePhase) < 0.0;
 }
 

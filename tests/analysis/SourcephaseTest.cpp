@@ -67,11 +67,13 @@ TEST(SourcePhase, TheTrueTractLeavesTheSourceAPulsesPhase) {
     }
     double low[4] = {f[0], f[1], f[2], f[3]};
     low[0] = 1.55 * 225.0;
-    double mismatch[2] = {}, wrong[2] = {}, bend[2] = {};
+    double mismatch[2] = {}, wrong[2] = {}, bend[2] = {}, unlearnt = 0.0;
     for (const int inverted : {0, 1}) {
       const auto frame = SteadyBlock(recipe, inverted ? -1.0 : 1.0);
       SourcePhase phase;
       ASSERT_TRUE(phase.Measure({frame.data(), static_cast<int>(kBlock), 11025.0, 225.0}));
+      // Before any frame has shown the polarity, the recording is taken as upright.
+      if (!inverted) unlearnt = phase.Relative(f, b, 4);
       phase.LearnPolarity(f, b, 4);
       mismatch[inverted] = phase.Relative(f, b, 4);
       wrong[inverted] = phase.Relative(low, b, 4);
@@ -81,6 +83,7 @@ TEST(SourcePhase, TheTrueTractLeavesTheSourceAPulsesPhase) {
     EXPECT_LT(mismatch[0], 0.7) << name << " Rd " << s.rd << ": radians from a pulse's H2 to H1";
     EXPECT_LT(bend[0], 0.7) << name << " Rd " << s.rd << ": radians from a pulse's bend over H2 to H4";
     EXPECT_GT(wrong[0], mismatch[0] + 0.5) << name << " Rd " << s.rd << ": radians with F1 below H2";
+    EXPECT_NEAR(unlearnt, mismatch[0], 1e-6) << name << " Rd " << s.rd << ": upright before the polarity is learnt";
     EXPECT_NEAR(mismatch[1], mismatch[0], 1e-6) << name << " Rd " << s.rd << ": inverted";
     EXPECT_NEAR(wrong[1], wrong[0], 1e-6) << name << " Rd " << s.rd << ": inverted";
     EXPECT_NEAR(bend[1], bend[0], 1e-6) << name << " Rd " << s.rd << ": inverted";
