@@ -15,6 +15,9 @@ namespace vowelscope {
 
 namespace {
 constexpr double kPi = std::numbers::pi;
+// Hz: the width an F2 read as wide as a high voice's harmonic spacing is held at to place it (a tract's F2 is 50 to
+// 150 Hz wide; the levels, seeing it only through the harmonics either side, spread it over the spacing).
+constexpr double kHeldF2Width = 100.0;
 constexpr int kLowCutHarmonics = 40;     // the harmonics a low voice's spectrum shows the low cut with, at most
 constexpr double kLowCutTop = 2000.0;    // Hz, and the highest
 constexpr double kOddGone = 0.01;        // the lower pitch's own harmonics under this share of the rest: gone
@@ -574,12 +577,20 @@ void HarmonicFormants::Analyze(const double* frame, double sampleRate, double pr
   closedReading.SetLimits(sampleRate, maxBandwidth);
   Fit(frame, frequencies, bandwidths, count);
   candidates.Remember(frequencies, bandwidths, count, lastPitch > 0.0);
-  // A narrow F2 between two harmonics, placed by their phases; the next block's choice among fits to the levels
-  // follows the levels' answer. Not where the band ends early: the phases there are the channel's as much as
-  // the voice's.
-  if (lastHarmonic && chooseModel && useSourcePhase && count > 1 && band.Top() <= 0.0)
-    sourcePhase.PlaceNarrow({centred.data(), static_cast<int>(frameLength), sampleRate, lastPitch}, frequencies,
-                            bandwidths, count, 1);
+  // A narrow F2 between two harmonics, placed by their phases, and one read as wide as their spacing or wider, by
+  // their phases with it held at a tract's width; the next block's choice among fits to the levels follows the
+  // levels' answer. Not where the band ends early: the phases there are the channel's as much as the voice's.
+  if (lastHarmonic && chooseModel && useSourcePhase && count > 1 && band.Top() <= 0.0 &&
+      !sourcePhase.PlaceNarrow({centred.data(), static_cast<int>(frameLength), sampleRate, lastPitch}, frequencies,
+                               bandwidths, count, 1))
+    PlaceBroad(lastPitch, frequencies, bandwidths, count);
+}
+
+void HarmonicFormants::PlaceBroad(double pitch, double* frequencies, const double* bandwidths, int count) {
+  // Narrower than the spacing, the levels see it and PlaceNarrow has had its say.
+  if (count < 2 || !(frequencies[1] > 0.0) || !(bandwidths[1] >= pitch)) return;
+  sourcePhase.PlaceHeld({centred.data(), static_cast<int>(frameLength), sampleRate, pitch}, frequencies, bandwidths,
+                        count, 1, kHeldF2Width);
 }
 
 void HarmonicFormants::Fit(const double* given, double* frequencies, double* bandwidths, int count) {

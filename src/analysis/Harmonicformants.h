@@ -117,6 +117,14 @@
 // more than the levels can be off: an F1 read off beside the harmonics used bends them too, as a child's /o/ with
 // F1 read 15 % high showed; SourcePhase::PlaceNarrow). Only F2 moves, and only in what the block gives: the next
 // block's choice among fits to the levels follows the levels' own answer. Not where the band ends early.
+// An F2 the levels read as wide as the spacing or wider they have not resolved at all: a child's /u/ at 400 Hz through
+// a parallel tract has F2 1800 Hz 97 Hz wide between H4 and H5, about 10 dB lower against F1 than a cascade gives it,
+// with the zero the parallel sum puts just above it; the harmonics show only a shoulder, and the fit read one
+// resonance 1600 Hz and 430 Hz wide in every block (9.5 % low). No refit of the levels places it better (with F2 held
+// narrow at each place the phases allow, the best fit lay 2 to 4 % low, and the refits cost the live block more than
+// it can spare). Held at a tract's width, though, such an F2 turns the phases of the harmonics about it as the narrow
+// one does, so where the place read leaves the source no pulse's bends at either width, F2 moves within half a
+// spacing (short of its ends) to where held narrow it leaves a pulse's (SourcePhase::PlaceHeld): 1 % low for that /u/.
 //
 // A recording may hold less than this rate's band: a file kept at 8 kHz (a call, a voice memo) has nothing
 // above 4 kHz. Fitted up to 5.3 kHz, the four resonances spent one on that cliff (a pole 15 Hz wide on the
@@ -312,6 +320,9 @@ class HarmonicFormants {
   // F1 from the fit with a zero pair beside a harmonic below F1 that lies far under the all-pole fit, where that
   // fits the harmonics clearly better (see HarmonicZero).
   void ZeroBeside(double pitch, double* frequencies, double* bandwidths, int count);
+  // An F2 read as wide as the harmonics' spacing or wider, placed where the phases bear out a tract's F2 there
+  // (SourcePhase::PlaceHeld).
+  void PlaceBroad(double pitch, double* frequencies, const double* bandwidths, int count);
   void ChooseLow(const double* frame, double pitch, double* frequencies, double* bandwidths, int count);
   // What the low path does beyond the user's pre-emphasis: `lift` the frame once more and, with `undo`, undo the
   // slope followed so far; `follow`: this is the block's answer, so the slope it measures is followed (a further

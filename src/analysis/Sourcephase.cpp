@@ -391,6 +391,51 @@ bool SourcePhase::PlaceNarrow(const Frame& frame, double* frequencies, const dou
   return true;
 }
 
+bool SourcePhase::PlaceHeld(const Frame& frame, double* frequencies, const double* bandwidths, int count, int which,
+                           double width) {
+  const double pitch = frame.pitch;
+  if (which < 1 || which >= std::min(count, 4) || !(pitch > 0.0) || !(frequencies[which] > 0.0)) return false;
+  const double read = frequencies[which];
+  // The same pairs of triples as PlaceNarrow's, about the harmonic nearest the place read.
+  const int by = static_cast<int>(std::lround(read / pitch));
+  const int fromPair = std::max(3, by - 1);
+  int toPair = std::min(by, kHarmonics - 2);
+  if (fromPair > toPair || !Measure(frame, toPair + 2, fromPair - 1)) return false;
+  toPair = std::min(toPair, measured - 2);
+  if (fromPair > toPair) return false;
+  ComplexNumber others[kHarmonics + 1];
+  Inverse(frequencies, bandwidths, count, others, toPair + 2, fromPair - 1, which);
+  // The place read, as wide as read or held narrow, on the pair that bears it out better.
+  double stay = std::numeric_limits<double>::infinity();
+  for (const double wide : {bandwidths[which], width}) {
+    const double radius = std::exp(-kPi * wide / rate), angle = 2.0 * kPi * read / rate;
+    const ComplexNumber pole(radius * std::cos(angle), radius * std::sin(angle));
+    for (int low = fromPair; low <= toPair; ++low) stay = std::min(stay, BendsWith(others, pole, low, low + 1, stay));
+  }
+  if (!(stay > kPulseBends)) return false;
+  // Within half a spacing, short of its ends (no further than the levels can be off), and no further than the
+  // resonances beside it.
+  const double reach = kReach * pitch * (kPlaces - 0.5) / kPlaces;
+  const double lower = std::max(frequencies[which - 1], read - reach);
+  const bool above = which + 1 < count && frequencies[which + 1] > 0.0;
+  const double upper = above ? std::min(frequencies[which + 1], read + reach) : read + reach;
+  ComplexNumber turns[2 * kPlaces + 1];
+  PlaceSearch search{.others = others, .read = read, .lower = lower, .upper = upper, .coarse = true, .turns = turns};
+  double there = std::min(kPulseBends, stay - kPhaseMargin), best = read;
+  for (int low = fromPair; low <= toPair; ++low) {
+    search.first = low;
+    search.last = low + 1;
+    const Found found = Search(search, width, -1.0, there);
+    if (found.bends < there) {
+      there = found.bends;
+      best = found.place;
+    }
+  }
+  if (best == read) return false;
+  frequencies[which] = best;
+  return true;
+}
+
 double SourcePhase::Relative(const double* frequencies, const double* bandwidths, int count) const {
   if (measured < kBendTop || lowest > 1) return kPi;
   double tract[kHarmonics + 1];

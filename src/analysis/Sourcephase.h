@@ -25,7 +25,8 @@
 //
 // Measure takes the frame's harmonics by Goertzel's recurrence (no allocation, a microsecond or two); it runs
 // only where a block's F1 is in doubt, and the bend, which needs only the first four harmonics, is asked first;
-// or, for the four harmonics about a narrow F2 read by one of them, where that F2 lies (PlaceNarrow).
+// or, for the four harmonics about a narrow F2 read by one of them, where that F2 lies (PlaceNarrow), and where one
+// read far too broad lies (PlaceHeld).
 
 #include <limits>
 
@@ -91,6 +92,16 @@ class SourcePhase {
   // the harmonics used, does not explain them); true when it moved (only the place is given back). Measures the
   // harmonics itself.
   bool PlaceNarrow(const Frame& frame, double* frequencies, const double* bandwidths, int count, int which);
+  // A resonance the levels read as wide as the harmonics' spacing or wider may be a narrow one they could not resolve:
+  // between two harmonics far apart it shows only as a shoulder, and a zero beside it (a parallel tract's sum puts one
+  // just above a child's F2) pulls the shoulder off. Held `width` Hz wide (a tract's), it turns the phases of the
+  // harmonics about it as the narrow one does. Where the place read leaves the source no pulse's bends over the pairs
+  // of triples PlaceNarrow takes (as wide as read or held narrow), it moves, within half a spacing short of its ends
+  // and no further than the resonances beside it, to where held narrow it leaves the source a pulse's bends, the
+  // closest to a pulse's and clearly closer than the place read; true when it moved (only the place is given back).
+  // Measures the harmonics itself.
+  bool PlaceHeld(const Frame& frame, double* frequencies, const double* bandwidths, int count, int which,
+                 double width);
   // The same for the relative phase of H2 to H1, under the polarity learnt so far.
   double Relative(const double* frequencies, const double* bandwidths, int count) const;
   // The bend as read (see Bend) where the first resonance may be narrower than read, down to a tract's narrowest F1,

@@ -407,6 +407,26 @@ TEST(HarmonicFormants, ANarrowF2BetweenTwoHarmonicsIsPlacedByTheirPhases) {
   }
 }
 
+// A child's /u/ at 400 Hz through a parallel tract: F2 (1800 Hz, 97 Hz wide) between H4 and H5, with the zero the
+// parallel sum puts just above it, shows in the harmonics' levels only as a shoulder, and the fit read it one broad
+// resonance 9.5 % low in every block; held at a tract's width, the phases of the harmonics about it place it. The same
+// vowel through a cascade, read right, stays.
+TEST(HarmonicFormants, AnF2TheLevelsReadAsWideAsTheSpacingIsPlacedByThePhases) {
+  using testvoices::Family;
+  using testvoices::Speaker;
+  const struct {
+    testblocks::VowelCase vowel;
+    double within;  // per cent
+  } cases[] = {{{Family::LfParallel, Speaker::Child, 2, 400.0, 1.0, 43}, 5.0},
+               {{Family::LfCascade, Speaker::Child, 2, 400.0, 1.0, 43}, 2.0},
+               {{Family::Rosenberg, Speaker::Child, 2, 400.0, 1.0, 43}, 2.0}};
+  for (const auto& c : cases) {
+    const Medians m = MedianFormants(testvoices::Synthesize(c.vowel.Recipe(0.8)).samples, true);
+    EXPECT_LE(100.0 * std::fabs(m.f2 / c.vowel.Target().f2 - 1.0), c.within)
+        << c.vowel.Name() << " Rd " << c.vowel.rd << ": F2 per cent";
+  }
+}
+
 // A take goes from vowel to vowel with one analysis: a breathy woman's /u/ after her /a/ and /i/ reads as it
 // does on its own. The check on a doubtful harmonic block once took the slope the low path had followed on the /i/,
 // and read F2 as F1.

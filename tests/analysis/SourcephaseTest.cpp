@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "analysis/Windowfunction.h"
@@ -235,6 +236,53 @@ TEST(SourcePhase, PlacesANarrowF2WhereF1OrItsOwnWidthIsReadOff) {
     EXPECT_NEAR(f[1], truth, 0.01 * c.within * truth)
         << testvoices::SpeakerName(c.speaker) << " at " << c.pitch << " Hz, Rd " << c.rd << ", F1 read " << f[0]
         << " Hz: F2 in Hz";
+  }
+}
+
+// A child's /u/ at 400 Hz through a parallel tract (F2 1800 Hz, 97 Hz wide, between H4 and H5 with a zero just above
+// it): the levels read F2 as one broad resonance, about 1610 Hz and 430 Hz wide. Held 100 Hz wide, the phases of H2
+// to H6 bear out places from 8 % below its true place up to it, the best within 4 % of it, and F2 moves there; read
+// where it truly is, at its width or that broad, it stays, as it does through a cascade.
+TEST(SourcePhase, TheHarmonicsPhasesPlaceAnF2TheLevelsReadAsWideAsTheirSpacing) {
+  const auto vowel = testvoices::JapaneseVowels(testvoices::Speaker::Child)[2];
+  const struct {
+    testvoices::Family family;
+    double f2, b2;  // Hz: F2 as read (0: truth)
+    double within;  // per cent of the truth it must end within
+    bool moves;
+  } cases[] = {{testvoices::Family::LfParallel, 1610.0, 430.0, 4.0, true},
+               {testvoices::Family::LfParallel, 1590.0, 410.0, 4.0, true},
+               {testvoices::Family::LfParallel, 0.0, 0.0, 0.0, false},
+               {testvoices::Family::LfParallel, 0.0, 430.0, 0.0, false},
+               {testvoices::Family::LfCascade, 0.0, 430.0, 0.0, false},
+               {testvoices::Family::Rosenberg, 0.0, 430.0, 0.0, false}};
+  for (const double rd : {1.0, 1.6, 2.2}) {
+    for (const auto& c : cases) {
+      auto recipe = testvoices::VowelRecipe(c.family, testvoices::Speaker::Child, vowel, 400.0, 400.0, 0.3, rd, 43);
+      recipe.jitter = recipe.shimmer = recipe.breath = recipe.vibratoCents = 0.0;
+      double truth[4] = {}, widths[4] = {};
+      for (size_t i = 0; i < 4 && i < recipe.formants.size(); ++i) {
+        truth[i] = recipe.formants[i].frequency;
+        widths[i] = recipe.formants[i].bandwidth;
+      }
+      const auto frame = SteadyBlock(recipe, 1.0);
+      double f[4] = {truth[0], c.f2 > 0.0 ? c.f2 : truth[1], truth[2], truth[3]};
+      const double b[4] = {widths[0], c.b2 > 0.0 ? c.b2 : widths[1], widths[2], widths[3]};
+      const double read = f[1];
+      SourcePhase phase;
+      const bool moved = phase.PlaceHeld({frame.data(), static_cast<int>(kBlock), 11025.0, 400.0}, f, b, 4, 1, 100.0);
+      const std::string name = std::string(testvoices::FamilyName(c.family)) + " Rd " + std::to_string(rd) +
+                               ", F2 read " + std::to_string(read) + " Hz, " + std::to_string(b[1]) + " Hz wide";
+      EXPECT_EQ(moved, c.moves) << name;
+      if (c.moves) {
+        EXPECT_NEAR(f[1], truth[1], 0.01 * c.within * truth[1]) << name << ": F2 in Hz";
+        EXPECT_LT(std::fabs(f[1] - read), 0.5 * 400.0) << name << ": within half a spacing, Hz";
+      } else {
+        EXPECT_EQ(f[1], read) << name;
+      }
+      EXPECT_EQ(f[0], truth[0]) << name;
+      EXPECT_EQ(f[2], truth[2]) << name;
+    }
   }
 }
 
