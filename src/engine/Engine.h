@@ -7,9 +7,10 @@
 // to the user-interface thread. RecordStream::Write, ProcessRecordedBlock and the FormantValue, block
 // and audio listeners run on the capture thread; the F0 job and the analysis of a file or of the
 // take again (reading, blocks, F0 pass) with their progress and completion listeners on the worker
-// thread. No lock is taken: StopRecord returns only after the capture thread has ended, a job runs
-// only while the caller keeps every other command away, and the F0 result is swapped atomically so
-// that a chart reading it during the job never sees a released one.
+// thread; that analysis's F0 pass may run on a thread of its own beside the blocks, which the worker
+// joins before it installs anything. No lock is taken: StopRecord returns only after the capture
+// thread has ended, a job runs only while the caller keeps every other command away, and the F0 result
+// is swapped atomically so that a chart reading it during the job never sees a released one.
 
 #include <atomic>
 #include <cstdint>
@@ -109,10 +110,11 @@ class Engine {
 
   // Analyses the sound in memory again as if it had just been recorded: its samples go block by block
   // through the recording's block handler, so the formant track is the one the microphone gave, and
-  // then the F0 pass runs; both on the worker thread, with the settings of this moment. The progress
-  // listeners hear one rising scale over the whole job, the completion listeners the end as after a
-  // recording. The tracks are replaced only when the whole job has succeeded: false, with nothing
-  // changed, while recording or analysing or without a worker.
+  // the F0 pass runs, on the worker thread with the settings of this moment (where the machine has a
+  // second core, the F0 pass on a thread of its own beside the blocks). The progress listeners hear one
+  // rising scale over the whole job, the completion listeners the end as after a recording. The tracks
+  // are replaced only when the whole job has succeeded: false, with nothing changed, while recording or
+  // analysing or without a worker.
   bool StartReanalysis();
   // The same for any common audio file, read and converted to the recording format on the worker
   // first, with the reading on the same progress scale; the sound is replaced with the tracks, and

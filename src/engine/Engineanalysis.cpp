@@ -1,10 +1,13 @@
 // The Engine's analyses of sound that was not just recorded: a file brought into the recording format,
-// or the take in memory again with new settings. Both run wholly on the worker thread through
-// AnalyseTake, so what they give is what a recording of the same sound would have given. The samples
-// are held once: a file's sound is converted straight into the stream that becomes the session's, and a
-// take is analysed where it lies.
+// or the take in memory again with new settings. Both run on the worker thread through AnalyseTake, so
+// what they give is what a recording of the same sound would have given. The samples are held once: a
+// file's sound is converted straight into the stream that becomes the session's, and a take is analysed
+// where it lies. Where the machine has a second core, the F0 pass takes it beside the blocks: the user
+// waits behind the progress dialog, the capture thread is idle (no analysis while recording), and the
+// tracks are the same bit for bit.
 
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "base/Stagedprogress.h"
@@ -17,6 +20,11 @@ namespace vowelscope {
 namespace {
 
 const char* const kAnalysisFailed = "分析を開始できませんでした。";
+
+// Two where the machine has a second core; one where it has one or cannot say (0).
+TakeAnalysisCores AvailableCores() {
+  return std::thread::hardware_concurrency() >= 2 ? TakeAnalysisCores::Two : TakeAnalysisCores::One;
+}
 
 }  // namespace
 
@@ -68,7 +76,7 @@ void Engine::RunSoundAnalysisJob() {
   if (readable) {
     const auto* samples = reinterpret_cast<const int16_t*>(source.GetData());
     analysis = AnalyseTake({samples, source.GetLength()}, analysisSettings,
-                           &progress.Begin(kTakeAnalysisCost / total));
+                           &progress.Begin(kTakeAnalysisCost / total), AvailableCores());
   }
 
   // Only a whole analysis replaces the session; a failed one leaves the sound and tracks that were there.

@@ -123,30 +123,48 @@ class EngineAnalysisTest : public ::testing::Test {
   std::unique_ptr<Listener> listener;
 };
 
-TEST_F(EngineAnalysisTest, FileInTheRecordingFormat_GivesExactlyTheTracksOfARecording) {
+// The recording's tracks come from the capture's blocks and an F0 pass after them; the file's and the
+// take's analysed again from AnalyseTake, whose F0 pass runs beside the blocks on a machine with a second
+// core. Both readings of the same samples, with the same settings, are the recording's bit for bit.
+TEST_F(EngineAnalysisTest, FileInTheRecordingFormat_AndTheTakeAgain_GiveExactlyTheTracksOfARecording) {
   const testvoices::Voice voice = Vowel(testvoices::Speaker::Woman, 0);
   Record(voice.samples);
   const std::vector<FormantValue> recordedTrack = *engine->GetFormantTrack();
   const auto recordedF0 = engine->GetFZeroResult();
+  auto expectTheRecordingsTracks = [&] {
+    const std::vector<FormantValue>& track = *engine->GetFormantTrack();
+    ASSERT_EQ(track.size(), recordedTrack.size());
+    for (size_t i = 0; i < track.size(); ++i) {
+      EXPECT_EQ(track[i].power, recordedTrack[i].power) << "block " << i;
+      EXPECT_EQ(track[i].f1, recordedTrack[i].f1) << "block " << i;
+      EXPECT_EQ(track[i].f2, recordedTrack[i].f2) << "block " << i;
+    }
+    const auto f0 = engine->GetFZeroResult();
+    ASSERT_NE(f0, recordedF0) << "a new result";
+    ASSERT_EQ(f0->values.size(), recordedF0->values.size());
+    for (size_t i = 0; i < f0->values.size(); ++i) {
+      EXPECT_EQ(f0->values[i].frequency, recordedF0->values[i].frequency) << "frame " << i;
+      EXPECT_EQ(f0->values[i].score, recordedF0->values[i].score) << "frame " << i;
+    }
+  };
 
   const fs::path file = dir / "take.wav";
   ASSERT_TRUE(soxfiles::Convert(voice.samples, 11025, "", file));
   ASSERT_TRUE(Analyse(file));
   EXPECT_EQ(engine->GetImportDescription(), "11025 Hz モノラルの音声を読み込みました");
   EXPECT_EQ(Sound(), voice.samples);
-  const std::vector<FormantValue>& track = *engine->GetFormantTrack();
-  ASSERT_EQ(track.size(), recordedTrack.size());
-  for (size_t i = 0; i < track.size(); ++i) {
-    EXPECT_EQ(track[i].power, recordedTrack[i].power) << "block " << i;
-    EXPECT_EQ(track[i].f1, recordedTrack[i].f1) << "block " << i;
-    EXPECT_EQ(track[i].f2, recordedTrack[i].f2) << "block " << i;
+  {
+    SCOPED_TRACE("file");
+    expectTheRecordingsTracks();
   }
-  const auto f0 = engine->GetFZeroResult();
-  ASSERT_NE(f0, recordedF0);
-  ASSERT_EQ(f0->values.size(), recordedF0->values.size());
-  for (size_t i = 0; i < f0->values.size(); ++i) {
-    EXPECT_EQ(f0->values[i].frequency, recordedF0->values[i].frequency) << "frame " << i;
-    EXPECT_EQ(f0->values[i].score, recordedF0->values[i].score) << "frame " << i;
+
+  listener->Clear();
+  ASSERT_TRUE(engine->StartReanalysis());
+  ASSERT_TRUE(listener->WaitAnalyses(1));
+  EXPECT_EQ(Sound(), voice.samples);
+  {
+    SCOPED_TRACE("take again");
+    expectTheRecordingsTracks();
   }
 }
 
