@@ -298,6 +298,18 @@ double SourcePhase::LeastBend(const double* frequencies, const double* bandwidth
   return least;
 }
 
+bool SourcePhase::PairsAbout(const Frame& frame, const double* frequencies, const double* bandwidths, int count,
+                             int which, ComplexNumber* others, int* fromPair, int* toPair) {
+  const int by = static_cast<int>(std::lround(frequencies[which] / frame.pitch));
+  *fromPair = std::max(3, by - 1);
+  *toPair = std::min(by, kHarmonics - 2);
+  if (*fromPair > *toPair || !Measure(frame, *toPair + 2, *fromPair - 1)) return false;
+  *toPair = std::min(*toPair, measured - 2);  // a high voice's harmonics may end below 4 kHz first
+  if (*fromPair > *toPair) return false;
+  Inverse(frequencies, bandwidths, count, others, *toPair + 2, *fromPair - 1, which);
+  return true;
+}
+
 bool SourcePhase::PlaceNarrow(const Frame& frame, double* frequencies, const double* bandwidths, int count, int which) {
   const double pitch = frame.pitch;
   if (which < 1 || which >= std::min(count, 4) || !(pitch > 0.0)) return false;
@@ -312,14 +324,9 @@ bool SourcePhase::PlaceNarrow(const Frame& frame, double* frequencies, const dou
   // read a little off turns by up to half a turn within its own width: in a back vowel F1 lies by H2 (a woman's /o/
   // at 225 Hz, F1 520 Hz read 495, or read a third low where her voice is breathy), and in a child's /e/ at 400 Hz
   // F3 by H8. No place of F2 bears that pair out, so the pair that bears a place out best is taken.
-  const int by = static_cast<int>(std::lround(read / pitch));
-  const int fromPair = std::max(3, by - 1);
-  int toPair = std::min(by, kHarmonics - 2);
-  if (fromPair > toPair || !Measure(frame, toPair + 2, fromPair - 1)) return false;
-  toPair = std::min(toPair, measured - 2);  // a high voice's harmonics may end below 4 kHz first
-  if (fromPair > toPair) return false;
+  int fromPair = 0, toPair = 0;
   ComplexNumber others[kHarmonics + 1];
-  Inverse(frequencies, bandwidths, count, others, toPair + 2, fromPair - 1, which);
+  if (!PairsAbout(frame, frequencies, bandwidths, count, which, others, &fromPair, &toPair)) return false;
   const double angle = 2.0 * kPi * read / rate;
   const ComplexNumber unit(std::cos(angle), std::sin(angle));
   auto poleOf = [&](double width) {
@@ -397,14 +404,9 @@ bool SourcePhase::PlaceHeld(const Frame& frame, double* frequencies, const doubl
   if (which < 1 || which >= std::min(count, 4) || !(pitch > 0.0) || !(frequencies[which] > 0.0)) return false;
   const double read = frequencies[which];
   // The same pairs of triples as PlaceNarrow's, about the harmonic nearest the place read.
-  const int by = static_cast<int>(std::lround(read / pitch));
-  const int fromPair = std::max(3, by - 1);
-  int toPair = std::min(by, kHarmonics - 2);
-  if (fromPair > toPair || !Measure(frame, toPair + 2, fromPair - 1)) return false;
-  toPair = std::min(toPair, measured - 2);
-  if (fromPair > toPair) return false;
+  int fromPair = 0, toPair = 0;
   ComplexNumber others[kHarmonics + 1];
-  Inverse(frequencies, bandwidths, count, others, toPair + 2, fromPair - 1, which);
+  if (!PairsAbout(frame, frequencies, bandwidths, count, which, others, &fromPair, &toPair)) return false;
   // The place read, as wide as read or held narrow, on the pair that bears it out better.
   double stay = std::numeric_limits<double>::infinity();
   for (const double wide : {bandwidths[which], width}) {

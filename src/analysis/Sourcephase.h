@@ -132,6 +132,11 @@ class SourcePhase {
   // and that one the pole given; once that reaches `enough`, no more triples are taken (a larger one is returned).
   double BendsWith(const ComplexNumber* others, ComplexNumber pole, int first, int last,
                    double enough = std::numeric_limits<double>::infinity()) const;
+  // The pairs of triples of harmonics about the one nearest resonance `which` (centred on it and the one below,
+  // from H3 up; fewer where the voice's harmonics end first), measured, and the rest of the tract's Inverse over
+  // them into `others`. False where no pair can be had.
+  bool PairsAbout(const Frame& frame, const double* frequencies, const double* bandwidths, int count, int which,
+                  ComplexNumber* others, int* fromPair, int* toPair);
   // A search for one resonance's place within half a harmonic's spacing of where it was read (`read`, Hz), between
   // the resonances beside it (`lower`, `upper`; 0: none), judged on the triples of harmonics centred on `first` ..
   // `last`, the tract being the rest (`others`, their Inverse at harmonics first - 1 .. last + 1) and that one;
